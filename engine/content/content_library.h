@@ -1,0 +1,87 @@
+#pragma once
+// The game's content folder: scenes (scenes/<Name>.json), object templates
+// (templates/<Name>.json) and settings assets (settings/<Name>.json). It
+// builds scene objects from them for the runtime, loads settings assets by
+// name, and checks every file for the content checker.
+//
+// Scene file:    { "name": "GamePlay", "objects": [ <object>, ... ] }
+// Template file: { "name": "ExitDialog", "object": <object> }
+// Settings file: { "type": "GameSettings", <field>: <value>, ... }
+// Object:        { "name", "tag", "active", "transform": { "position", "rotation"
+//                  (Euler degrees), "scale" }, "rect": { "anchorMin", "anchorMax",
+//                  "pivot", "position", "size" }, "components": [ { "type": T,
+//                  "enabled": bool, <field>: <value> } ], "children": [ ... ],
+//                  "template": "Name" (start from a copy of that template) }
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/content/registry.h"
+#include "engine/core/runtime.h"
+
+namespace engine {
+
+class ContentLibrary : public ContentProvider {
+ public:
+  explicit ContentLibrary(std::filesystem::path root);
+
+  const std::filesystem::path& root() const { return root_; }
+
+  bool buildScene(Runtime&, std::string_view name, std::vector<std::shared_ptr<SceneObject>>& roots,
+                  std::string& error) override;
+  std::shared_ptr<SceneObject> buildTemplate(Runtime&, std::string_view name, std::string& error) override;
+  bool callOperation(Behaviour& b, std::string_view op) override { return engine::callOperation(b, op); }
+
+  /// Builds a scene from JSON text (tests and tools); errors are appended.
+  bool buildSceneFromText(Runtime* runtime, const std::string& file, const std::string& text,
+                          std::vector<std::shared_ptr<SceneObject>>& roots, std::vector<ContentError>& errors);
+
+  /// The settings asset of that name, loaded once and cached; null if missing or bad (errors logged once).
+  std::shared_ptr<SettingsAsset> loadSettings(std::string_view name);
+
+  /// Checks every scene, template and settings file; one entry per problem.
+  std::vector<ContentError> validate();
+
+  /// The library the game runs on (set by the app and by tests).
+  static ContentLibrary* current();
+  static void setCurrent(ContentLibrary* library);
+
+ private:
+  struct Parsed {
+    bool ok = false;
+    Json json;
+  };
+  Parsed parseFile(const std::filesystem::path& file, std::vector<ContentError>& errors);
+  std::string relative(const std::filesystem::path& p) const;
+  std::shared_ptr<SceneObject> buildObject(Runtime* rt, const Json& j, const std::string& parentPath,
+                                           LoadContext& ctx, int depth);
+  void buildComponents(SceneObject& obj, const Json& list, LoadContext& ctx);
+  bool applyObjectFields(SceneObject& obj, const Json& j, LoadContext& ctx);
+  std::shared_ptr<SceneObject> buildTemplateInto(Runtime* rt, std::string_view name, LoadContext& ctx,
+                                                 std::vector<ContentError>& errors, int depth);
+  bool readSettings(const Json& j, const std::string& file, std::shared_ptr<SettingsAsset>& out,
+                    std::vector<ContentError>& errors);
+
+  std::filesystem::path root_;
+  std::unordered_map<std::string, std::shared_ptr<SettingsAsset>> settings_;
+  std::unordered_map<std::string, bool> settingsFailed_;
+};
+
+/// Loads the named settings asset from `library` as T; null if missing or of another type.
+template <class T>
+std::shared_ptr<T> loadSettingsAssetFrom(ContentLibrary& library, std::string_view name) {
+  return std::dynamic_pointer_cast<T>(library.loadSettings(name));
+}
+
+/// Loads the named settings asset from the current library as T; null if missing or of another type.
+template <class T>
+std::shared_ptr<T> loadSettingsAsset(std::string_view name) {
+  ContentLibrary* lib = ContentLibrary::current();
+  if (!lib) return nullptr;
+  return std::dynamic_pointer_cast<T>(lib->loadSettings(name));
+}
+
+}  // namespace engine

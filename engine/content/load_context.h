@@ -1,0 +1,83 @@
+#pragma once
+// What a field reader needs while content is read: where it is (file, object
+// path, field), where errors go, and a way to resolve object paths once every
+// object of the file exists.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class SceneObject;
+using Json = nlohmann::json;
+
+/// One problem found in content: file, object path and field, and what is wrong.
+struct ContentError {
+  std::string file;
+  std::string objectPath;
+  std::string field;
+  std::string message;
+  /// Fatal errors fail the load; the others skip one component and go on.
+  bool fatal = true;
+  /// "file: object 'A/B': field 'x': message"
+  std::string format() const;
+};
+
+class LoadContext {
+ public:
+  using Resolver = std::function<SceneObject*(std::string_view path)>;
+
+  LoadContext(std::string file, std::vector<ContentError>* errors) : file_(std::move(file)), errors_(errors) {}
+
+  const std::string& file() const { return file_; }
+  const std::string& objectPath() const { return objectPath_; }
+  const std::string& field() const { return field_; }
+  void setObjectPath(std::string p) { objectPath_ = std::move(p); }
+  void setField(std::string f) { field_ = std::move(f); }
+
+  /// Records an error at the current place.
+  void error(std::string message, bool fatal = true);
+  std::size_t errorCount() const { return errors_->size(); }
+
+  /// Runs `fixup` after every object of the file exists, at the current place.
+  void defer(std::function<void(LoadContext&)> fixup);
+  /// Runs the deferred fixups with `resolver` (object path -> object, or null).
+  void resolveAll(const Resolver& resolver);
+  /// The object at `path`, during fixups.
+  SceneObject* resolve(std::string_view path) const { return resolver_ ? resolver_(path) : nullptr; }
+
+ private:
+  struct Fixup {
+    std::string objectPath;
+    std::string field;
+    std::function<void(LoadContext&)> fn;
+  };
+  std::string file_;
+  std::string objectPath_;
+  std::string field_;
+  std::vector<ContentError>* errors_;
+  std::vector<Fixup> fixups_;
+  Resolver resolver_;
+};
+
+/// Scoped change of the current field name ("levelInfo[2].levelTime").
+class FieldScope {
+ public:
+  FieldScope(LoadContext& ctx, const std::string& name) : ctx_(ctx), saved_(ctx.field()) {
+    ctx.setField(saved_.empty() ? name : (name.starts_with('[') ? saved_ + name : saved_ + "." + name));
+  }
+  ~FieldScope() { ctx_.setField(saved_); }
+
+ private:
+  LoadContext& ctx_;
+  std::string saved_;
+};
+
+/// Line and column (from 1) of a byte offset in text.
+std::pair<int, int> lineAndColumn(std::string_view text, std::size_t offset);
+
+}  // namespace engine

@@ -1,0 +1,242 @@
+#pragma once
+// The component registry: type name -> factory, fields and public operations.
+// Each behaviour, settings asset and record declares itself in one block:
+//
+//   void Timer::describe(engine::FieldTable<Timer>& t) {
+//     t.field("Interval", &Timer::Interval)
+//      .field("TimerText", &Timer::TimerText)
+//      .op("StartTimer", &Timer::StartTimer)
+//      .op("StopTimer", &Timer::StopTimer);
+//   }
+//   registry.addBehaviour<Timer>("Timer");
+//
+// The scene loader, the content checker, bound events and timed calls by name
+// all read these tables.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "engine/content/codec.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/type_directory.h"
+
+namespace engine {
+
+/// The one simple argument an operation may take.
+using OpArg = std::variant<std::monostate, int, float, bool, std::string>;
+enum class ArgKind { None, Int, Float, Bool, String };
+const char* argKindName(ArgKind k);
+
+struct FieldInfo {
+  std::string name;
+  std::function<bool(void* self, const Json&, LoadContext&)> read;
+};
+
+struct OpInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(void* self, const OpArg&)> call;
+};
+
+/// Base of settings assets loaded by name ("Game Settings").
+class SettingsAsset {
+ public:
+  virtual ~SettingsAsset() = default;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+  std::function<std::shared_ptr<Behaviour>()> createBehaviour;
+  std::function<std::shared_ptr<SettingsAsset>()> createSettings;
+  /// From the base pointer to the object the field readers expect.
+  std::function<void*(Behaviour*)> selfOfBehaviour;
+  std::function<void*(SettingsAsset*)> selfOfSettings;
+  /// Checks a component after its fields are read; an error skips it at load.
+  std::function<std::optional<std::string>(void* self)> check;
+
+  const FieldInfo* field(std::string_view n) const;
+  const OpInfo* op(std::string_view n) const;
+};
+
+template <class T>
+class FieldTable {
+ public:
+  explicit FieldTable(TypeInfo& info) : info_(info) {}
+
+  /// Declares a field read from content under `name`.
+  template <class F, class C>
+  FieldTable& field(std::string name, F C::*member) {
+    info_.fields.push_back({std::move(name), [member](void* self, const Json& j, LoadContext& ctx) {
+                              return Codec<F>::read(j, static_cast<T*>(self)->*member, ctx);
+                            }});
+    return *this;
+  }
+  /// Declares a public operation with no argument.
+  template <class C>
+  FieldTable& op(std::string name, void (C::*fn)()) {
+    info_.ops.push_back({std::move(name), ArgKind::None, [fn](void* self, const OpArg&) { (static_cast<T*>(self)->*fn)(); }});
+    return *this;
+  }
+  /// Declares a public operation with one simple argument (int, float, bool or string).
+  template <class C, class A>
+  FieldTable& op(std::string name, void (C::*fn)(A)) {
+    using Arg = std::remove_cvref_t<A>;
+    ArgKind kind = argKindOf<Arg>();
+    info_.ops.push_back({std::move(name), kind, [fn](void* self, const OpArg& a) {
+                           (static_cast<T*>(self)->*fn)(argValue<Arg>(a));
+                         }});
+    return *this;
+  }
+  /// Declares a check run after the fields are read: return an error text to skip the component.
+  FieldTable& check(std::function<std::optional<std::string>(const T&)> fn) {
+    info_.check = [fn](void* self) { return fn(*static_cast<const T*>(self)); };
+    return *this;
+  }
+
+  template <class Arg>
+  static ArgKind argKindOf() {
+    if constexpr (std::is_same_v<Arg, int>) return ArgKind::Int;
+    else if constexpr (std::is_same_v<Arg, float>) return ArgKind::Float;
+    else if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
+    else {
+      static_assert(std::is_same_v<Arg, std::string>, "operations take int, float, bool or string");
+      return ArgKind::String;
+    }
+  }
+  template <class Arg>
+  static Arg argValue(const OpArg& a) {
+    if constexpr (std::is_same_v<Arg, float>) {
+      if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
+    }
+    if (auto* v = std::get_if<Arg>(&a)) return *v;
+    return Arg{};
+  }
+
+ private:
+  TypeInfo& info_;
+};
+
+class Registry {
+ public:
+  static Registry& instance();
+
+  /// Registers a behaviour type under `name` (T::describe declares its fields and operations).
+  template <class T>
+  TypeInfo& addBehaviour(std::string name) {
+    TypeInfo& info = make<T>(std::move(name));
+    info.createBehaviour = [] {
+      auto b = std::make_shared<T>();
+      b->setHooks(hooksOf<T>());
+      return std::static_pointer_cast<Behaviour>(b);
+    };
+    info.selfOfBehaviour = [](Behaviour* b) -> void* { return static_cast<T*>(b); };
+    return info;
+  }
+  /// Registers a settings asset type under `name`.
+  template <class T>
+  TypeInfo& addSettings(std::string name) {
+    TypeInfo& info = make<T>(std::move(name));
+    info.createSettings = [] { return std::static_pointer_cast<SettingsAsset>(std::make_shared<T>()); };
+    info.selfOfSettings = [](SettingsAsset* s) -> void* { return static_cast<T*>(s); };
+    return info;
+  }
+
+  const TypeInfo* find(std::string_view name) const;
+  /// Makes a registered behaviour (its type info set), or null for an unknown name.
+  std::shared_ptr<Behaviour> create(std::string_view name) const;
+  std::vector<std::string> names() const;
+
+ private:
+  template <class T>
+  TypeInfo& make(std::string name) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    FieldTable<T> table(*info);
+    if constexpr (requires { T::describe(table); }) T::describe(table);
+    TypeInfo& ref = *info;
+    types_[name] = std::move(info);
+    TypeDirectory::add(typeid(T), &ref, ref.name);
+    return ref;
+  }
+  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> types_;
+};
+
+/// Reads a described record field by field; unknown keys are errors.
+template <DescribedRecord T>
+struct Codec<T> {
+  static const char* kind() { return "an object"; }
+  static const TypeInfo& table() {
+    static TypeInfo info = [] {
+      TypeInfo t;
+      FieldTable<T> table(t);
+      T::describe(table);
+      return t;
+    }();
+    return info;
+  }
+  static bool read(const Json& j, T& v, LoadContext& ctx) {
+    if (!j.is_object()) return typeError(ctx, kind(), j), false;
+    bool ok = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      FieldScope scope(ctx, it.key());
+      const FieldInfo* f = table().field(it.key());
+      if (!f) {
+        ctx.error("unknown field");
+        ok = false;
+        continue;
+      }
+      ok = f->read(&v, it.value(), ctx) && ok;
+    }
+    return ok;
+  }
+};
+
+/// A list of calls to public operations of scene objects, fired in order.
+/// Firing copies the list first and skips targets destroyed meanwhile.
+class BoundEvent {
+ public:
+  struct Call {
+    Ref<SceneObject> target;
+    std::string targetPath;
+    std::string component;
+    std::string op;
+    OpArg arg;
+  };
+
+  /// Calls every bound operation, then every listener added from code.
+  void fire() const;
+  void addCall(Call call) { calls_.push_back(std::move(call)); }
+  /// A code-side listener (tests, engine glue).
+  void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+  void clear() {
+    calls_.clear();
+    listeners_.clear();
+  }
+  std::size_t size() const { return calls_.size() + listeners_.size(); }
+  bool empty() const { return size() == 0; }
+  const std::vector<Call>& calls() const { return calls_; }
+
+ private:
+  std::vector<Call> calls_;
+  std::vector<std::function<void()>> listeners_;
+};
+
+template <>
+struct Codec<BoundEvent> {
+  static const char* kind() { return "a list of calls"; }
+  static bool read(const Json& j, BoundEvent& v, LoadContext& ctx);
+};
+
+/// Calls `op` of behaviour `b` with `arg`; false (and an error line) if it cannot.
+bool callOperation(Behaviour& b, std::string_view op, const OpArg& arg = {});
+
+}  // namespace engine

@@ -1,0 +1,224 @@
+#pragma once
+// What the player does this frame: keys, pointer (mouse button 1 or the first
+// finger), touches, game controllers, tilt, and the game's named axes.
+//
+// Each frame, in this order:
+//   input.beginFrame();                        // forget last frame's went-down/went-up
+//   while (SDL_PollEvent(&e)) input.handleEvent(e);
+//   input.update(realDt);                      // move the smoothed axes
+//   ... behaviours query input ...
+//
+// Injected input (tests, the autoplay driver) goes through the same paths as
+// SDL events, so every query answers the same for both.
+//
+// Named axes, each -1..1 unless said otherwise:
+//   "Horizontal"       D/Right minus A/Left, or the left stick x
+//   "Vertical"         W/Up minus S/Down, or the left stick y (up positive), or
+//                      right trigger minus left trigger
+//   "Mouse X"/"Mouse Y" mouse motion this frame times 0.1 per pixel (y up positive)
+//   "Mouse ScrollWheel" wheel notches this frame (away from the player positive)
+// axis() smooths the key part toward its target (3 units/s, back to 0 at 3 units/s,
+// snapping through 0 on reversal); axisRaw() gives the key part as -1, 0 or 1. Stick and
+// triggers are analogue and never smoothed; where keys and pad disagree the larger wins.
+// Axis names ignore case.
+//
+// Tilt: with an accelerometer (openAccelerometer()), tilt() is the direction gravity pulls
+// in the device's axes, in g: x right, y top, z toward the viewer; lying face up reads
+// (0, 0, -1). Without one, Q and E tilt left and right by 0.5 g around that rest reading.
+//
+// Game controllers open themselves on SDL_CONTROLLERDEVICEADDED (the app initialises
+// SDL_INIT_GAMECONTROLLER); every pad feeds one shared state.
+
+#include <SDL.h>
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// A key, as an SDL keycode (SDLK_w, SDLK_SPACE...).
+using Key = SDL_Keycode;
+/// A game controller button, as SDL numbers them (SDL_CONTROLLER_BUTTON_B...).
+using GamepadButton = SDL_GameControllerButton;
+/// A game controller axis, as SDL numbers them (SDL_CONTROLLER_AXIS_TRIGGERRIGHT...).
+using GamepadAxis = SDL_GameControllerAxis;
+
+/// Where a touch is in its life this frame.
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+/// One finger on the screen; an ended touch stays listed for the frame it ended.
+struct Touch {
+  std::int64_t id = 0;
+  /// Pixels from the top-left corner of the screen.
+  glm::vec2 position{0.0f};
+  /// Pixels moved this frame.
+  glm::vec2 delta{0.0f};
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+ public:
+  Input();
+  /// Closes the game controllers and the accelerometer this object opened.
+  ~Input();
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  // ---- the frame ----
+
+  /// Starts a frame: clears went-down/went-up keys, buttons, pointer, wheel and mouse motion.
+  void beginFrame();
+  /// Feeds one SDL event (keys, mouse, fingers, controllers, sensor, focus loss).
+  void handleEvent(const SDL_Event& event);
+  /// Moves the smoothed axes toward their targets over `dt` seconds (real time).
+  void update(float dt);
+  /// The window's size in pixels; touch positions are scaled to it (default 1x1).
+  void setScreenSize(int width, int height);
+  /// Releases every held key, mouse button and pad button, as on losing focus.
+  void releaseAll();
+
+  // ---- keys ----
+
+  /// The keycode for a name ("w", "space", "escape", "f11", "left", "left shift"; case ignored);
+  /// SDLK_UNKNOWN for an unknown name. Does not need SDL initialised.
+  static Key keyFromName(std::string_view name);
+  /// True if the key went down this frame (key repeat does not count).
+  bool keyDown(Key key) const;
+  /// True if the key went up this frame.
+  bool keyUp(Key key) const;
+  /// True while the key is held.
+  bool keyHeld(Key key) const;
+  /// keyDown() by name; an unknown name reads false and logs one warning the first time.
+  bool keyDown(std::string_view name) const;
+  /// keyUp() by name.
+  bool keyUp(std::string_view name) const;
+  /// keyHeld() by name.
+  bool keyHeld(std::string_view name) const;
+
+  // ---- axes ----
+
+  /// A named axis, smoothed (see the top of this file); an injected value wins.
+  float axis(std::string_view name) const;
+  /// A named axis with the key part unsmoothed; an injected value wins.
+  float axisRaw(std::string_view name) const;
+
+  /// True if Escape, the system back key, or pad B or Back went down this frame.
+  bool backPressed() const;
+
+  // ---- pointer and touch ----
+
+  /// Pointer position in pixels from the top-left corner (mouse, or the first finger).
+  glm::vec2 pointerPosition() const { return pointerPosition_; }
+  /// True if the pointer went down this frame.
+  bool pointerDown() const { return pointerWentDown_; }
+  /// True if the pointer went up this frame.
+  bool pointerUp() const { return pointerWentUp_; }
+  /// True while mouse button 1 or the first finger is down.
+  bool pointerHeld() const { return mouseHeld_ || primaryFinger_.has_value(); }
+  /// Every finger on the screen, plus those that lifted this frame.
+  const std::vector<Touch>& touches() const { return touches_; }
+
+  // ---- tilt ----
+
+  /// Opens the first accelerometer SDL knows of; false (and one info line) if there is none.
+  bool openAccelerometer();
+  /// True once an accelerometer is open.
+  bool hasAccelerometer() const { return sensor_ != nullptr; }
+  /// The tilt in g (see the top of this file); an injected tilt wins.
+  glm::vec3 tilt() const;
+
+  // ---- game controllers ----
+
+  /// A controller axis after the dead zone: sticks -1..1 (y down positive, as SDL), triggers 0..1.
+  float gamepadAxis(GamepadAxis axis) const;
+  /// True if the pad button went down this frame.
+  bool gamepadButtonDown(GamepadButton button) const;
+  /// True if the pad button went up this frame.
+  bool gamepadButtonUp(GamepadButton button) const;
+  /// True while the pad button is held.
+  bool gamepadButtonHeld(GamepadButton button) const;
+  /// Number of game controllers open.
+  int gamepadCount() const { return static_cast<int>(gamepads_.size()); }
+
+  // ---- injection (tests and the autoplay driver) ----
+
+  /// Presses a key by name, as a key-down event would; an unknown name logs one warning.
+  void injectKeyDown(std::string_view name);
+  /// Releases a key by name, as a key-up event would.
+  void injectKeyUp(std::string_view name);
+  /// Moves the pointer to (x, y) pixels and sets mouse button 1 down or up (no mouse motion).
+  void injectPointer(float x, float y, bool down);
+  /// Holds a named axis at `value` (clamped to -1..1) in axis() and axisRaw() until cleared.
+  void injectAxis(std::string_view name, float value);
+  /// Gives a named axis back to the real devices.
+  void clearInjectedAxis(std::string_view name);
+  /// Holds tilt() at `reading` (in g) until cleared.
+  void injectTilt(glm::vec3 reading);
+  /// Gives tilt() back to the accelerometer or the keys.
+  void clearInjectedTilt();
+
+ private:
+  enum class AxisId { Horizontal, Vertical, MouseX, MouseY, MouseScrollWheel, Count };
+  static constexpr std::size_t kAxisCount = static_cast<std::size_t>(AxisId::Count);
+
+  struct Gamepad {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID id = -1;
+  };
+
+  std::optional<AxisId> axisId(std::string_view name) const;
+  Key namedKey(std::string_view name) const;
+  float axisValue(std::string_view name, bool smoothed) const;
+  float keyAxis(AxisId id) const;
+  float padAxis(AxisId id) const;
+  float pointerAxis(AxisId id) const;
+
+  void keyEvent(Key key, bool down);
+  void pointerButton(bool down);
+  void padButton(int button, bool down);
+  void addGamepad(int deviceIndex);
+  void removeGamepad(SDL_JoystickID id);
+  void fingerEvent(const SDL_TouchFingerEvent& finger, Uint32 type);
+
+  // Keys held now, and those that went down or up this frame (a handful; no allocation per frame).
+  std::vector<Key> held_;
+  std::vector<Key> wentDown_;
+  std::vector<Key> wentUp_;
+
+  std::array<float, kAxisCount> smoothed_{};
+  std::array<std::optional<float>, kAxisCount> injectedAxis_{};
+
+  glm::vec2 screenSize_{1.0f};
+  glm::vec2 pointerPosition_{0.0f};
+  glm::vec2 mouseDelta_{0.0f};
+  float wheel_ = 0.0f;
+  bool mouseHeld_ = false;
+  bool pointerWentDown_ = false;
+  bool pointerWentUp_ = false;
+  std::optional<std::int64_t> primaryFinger_;
+  std::vector<Touch> touches_;
+
+  std::vector<Gamepad> gamepads_;
+  std::array<float, SDL_CONTROLLER_AXIS_MAX> padAxes_{};
+  std::bitset<SDL_CONTROLLER_BUTTON_MAX> padHeld_;
+  std::bitset<SDL_CONTROLLER_BUTTON_MAX> padWentDown_;
+  std::bitset<SDL_CONTROLLER_BUTTON_MAX> padWentUp_;
+
+  SDL_Sensor* sensor_ = nullptr;
+  SDL_SensorID sensorId_ = -1;
+  bool ownsSensorSubsystem_ = false;
+  glm::vec3 accelerometer_{0.0f, 0.0f, -1.0f};
+  std::optional<glm::vec3> injectedTilt_;
+
+  // Unknown key and axis names already warned about, so a query in a loop logs once.
+  mutable std::vector<std::string> warnedNames_;
+};
+
+}  // namespace engine

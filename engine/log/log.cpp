@@ -1,0 +1,140 @@
+#include "engine/log/log.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct Subscription {
+  std::uint64_t handle;
+  LogSubscriber fn;
+};
+
+struct LogState {
+  std::vector<Subscription> subscribers;
+  std::uint64_t nextHandle = 1;
+  bool echo = true;
+  bool echoPlain = true;
+  int depth = 0;  // a subscriber that logs must not recurse forever
+};
+
+LogState& state() {
+  static LogState s;
+  return s;
+}
+
+const char* typeTag(LogType type) {
+  switch (type) {
+    case LogType::Error: return "error";
+    case LogType::Assert: return "assert";
+    case LogType::Warning: return "warning";
+    case LogType::Log: return "log";
+    case LogType::Exception: return "exception";
+  }
+  return "log";
+}
+
+std::string stripColourTags(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<') {
+      std::string_view rest = text.substr(i);
+      if (rest.starts_with("<color=") || rest.starts_with("</color>")) {
+        std::size_t close = text.find('>', i);
+        if (close != std::string_view::npos) {
+          i = close;
+          continue;
+        }
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+void Log::write(LogType type, std::string_view text) {
+  LogState& s = state();
+  if (s.echo) {
+    std::string shown = s.echoPlain ? stripColourTags(text) : std::string(text);
+    std::fprintf(stderr, "[%s] %s\n", typeTag(type), shown.c_str());
+  }
+  if (s.subscribers.empty() || s.depth > 2) return;
+  LogEntry entry{std::string(text), captureStackTrace(2), type};
+  ++s.depth;
+  // Copy first: a subscriber may unsubscribe itself or others while it runs.
+  std::vector<Subscription> targets = s.subscribers;
+  for (const Subscription& sub : targets) {
+    bool stillThere = std::any_of(s.subscribers.begin(), s.subscribers.end(),
+                                  [&](const Subscription& x) { return x.handle == sub.handle; });
+    if (stillThere) sub.fn(entry);
+  }
+  --s.depth;
+}
+
+std::uint64_t Log::subscribe(LogSubscriber subscriber) {
+  LogState& s = state();
+  std::uint64_t handle = s.nextHandle++;
+  s.subscribers.push_back({handle, std::move(subscriber)});
+  return handle;
+}
+
+void Log::unsubscribe(std::uint64_t handle) {
+  auto& subs = state().subscribers;
+  std::erase_if(subs, [&](const Subscription& x) { return x.handle == handle; });
+}
+
+void Log::setEcho(bool on) { state().echo = on; }
+void Log::setEchoPlain(bool on) { state().echoPlain = on; }
+
+std::string Log::captureStackTrace(int skipFrames) {
+  void* frames[32];
+  int n = backtrace(frames, 32);
+  std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, n), &std::free);
+  std::string out;
+  if (!symbols) return out;
+  for (int i = skipFrames; i < n; ++i) {
+    std::string line = symbols.get()[i];
+    // "binary(mangled+0x12) [0x...]": demangle the part between '(' and '+'.
+    std::size_t open = line.find('(');
+    std::size_t plus = line.find('+', open == std::string::npos ? 0 : open);
+    if (open != std::string::npos && plus != std::string::npos && plus > open + 1) {
+      std::string mangled = line.substr(open + 1, plus - open - 1);
+      int status = 0;
+      std::unique_ptr<char, decltype(&std::free)> demangled(
+          abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
+      if (status == 0 && demangled) line = demangled.get();
+      else line = mangled;
+    }
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+LogCapture::LogCapture() {
+  handle_ = Log::subscribe([this](const LogEntry& e) { entries_.push_back(e); });
+}
+
+LogCapture::~LogCapture() { Log::unsubscribe(handle_); }
+
+bool LogCapture::contains(std::string_view fragment) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const LogEntry& e) { return e.text.find(fragment) != std::string::npos; });
+}
+
+int LogCapture::count(std::string_view line) const {
+  return static_cast<int>(
+      std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.text == line; }));
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// The engine's log: typed entries with text and a stack trace, echoed to
+// standard error and handed to every subscriber (the on-screen console,
+// tests). Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// Kinds of log entry, numbered as the game's console expects them.
+enum class LogType : int { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+
+/// One entry as subscribers receive it.
+struct LogEntry {
+  std::string text;
+  std::string stackTrace;
+  LogType type = LogType::Log;
+};
+
+using LogSubscriber = std::function<void(const LogEntry&)>;
+
+class Log {
+ public:
+  static void info(std::string_view text) { write(LogType::Log, text); }
+  static void warning(std::string_view text) { write(LogType::Warning, text); }
+  static void error(std::string_view text) { write(LogType::Error, text); }
+  static void assertion(std::string_view text) { write(LogType::Assert, text); }
+  static void exception(std::string_view text) { write(LogType::Exception, text); }
+
+  /// Writes one entry: echoes it (unless echo is off) and notifies subscribers.
+  static void write(LogType type, std::string_view text);
+
+  /// Registers a subscriber; returns a handle for unsubscribe().
+  static std::uint64_t subscribe(LogSubscriber subscriber);
+  static void unsubscribe(std::uint64_t handle);
+
+  /// Turns the echo to standard error on or off (tests keep their output quiet).
+  static void setEcho(bool on);
+  /// Strips rich-text colour tags from the echo (on by default).
+  static void setEchoPlain(bool on);
+
+  /// A readable stack trace of the caller, one frame a line.
+  static std::string captureStackTrace(int skipFrames = 1);
+};
+
+/// Collects every entry while it lives; for tests.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<LogEntry>& entries() const { return entries_; }
+  /// True if some entry's text contains the fragment.
+  bool contains(std::string_view fragment) const;
+  /// Number of entries whose text equals the line exactly.
+  int count(std::string_view line) const;
+  void clear() { entries_.clear(); }
+
+ private:
+  std::vector<LogEntry> entries_;
+  std::uint64_t handle_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,348 @@
+#include "engine/store/store.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+
+// How long a write waits for another process holding the file, in ms (default 250).
+constexpr int kBusyTimeoutMs = 250;
+
+// The value column has no declared type on purpose: each value keeps its own
+// type (INTEGER or TEXT), so a string "12" never reads back as the integer 12.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kSelect = "SELECT value FROM settings WHERE key = ?1";
+constexpr const char* kUpsert =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+constexpr const char* kErase = "DELETE FROM settings WHERE key = ?1";
+constexpr const char* kEraseAll = "DELETE FROM settings";
+
+// Files SQLite keeps beside the store; they move aside together with it.
+constexpr std::array<const char*, 3> kCompanions = {"-wal", "-shm", "-journal"};
+
+Store* g_current = nullptr;
+
+Store& standIn() {
+  static std::unique_ptr<Store> store = Store::openInMemory();
+  return *store;
+}
+
+// Resets a cached statement when the call that used it ends, whatever the path.
+class Use {
+ public:
+  explicit Use(sqlite3_stmt* statement) : statement_(statement) {}
+  ~Use() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  // SQLite binds a null pointer as NULL, not as the empty string an empty view means.
+  const char* bytes = text.data() != nullptr ? text.data() : "";
+  // The bytes outlive the step: the statement is reset before the call returns.
+  sqlite3_bind_text64(statement, index, bytes, text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+bool isTaken(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+std::filesystem::path withSuffix(const std::filesystem::path& path, std::string_view suffix) {
+  std::filesystem::path out = path;
+  out += suffix;
+  return out;
+}
+
+// A name beside the file that nothing uses yet: <file>.corrupt-<unix time>[-n].
+std::filesystem::path asideName(const std::filesystem::path& file) {
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  const std::string stem = file.string() + ".corrupt-" + std::to_string(now);
+  std::filesystem::path name = stem;
+  for (int n = 2; isTaken(name) || isTaken(withSuffix(name, "-wal")); ++n)
+    name = stem + "-" + std::to_string(n);
+  return name;
+}
+
+// Moves one file to its new name; a companion that cannot move is deleted so
+// that a stale journal is never replayed into the fresh store.
+bool moveOrDrop(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason) {
+  std::error_code ec;
+  std::filesystem::rename(from, to, ec);
+  if (!ec) return true;
+  std::error_code removeEc;
+  if (std::filesystem::remove(from, removeEc)) return true;
+  reason = "could not move '" + from.string() + "' aside: " + ec.message();
+  return false;
+}
+
+// Moves the corrupt file and its companions aside; returns the new name, or an
+// empty path with the reason filled in.
+std::filesystem::path moveAside(const std::filesystem::path& file, std::string& reason) {
+  const std::filesystem::path aside = asideName(file);
+  std::error_code ec;
+  std::filesystem::rename(file, aside, ec);
+  if (ec) {
+    reason = "could not move it aside: " + ec.message();
+    return {};
+  }
+  for (const char* suffix : kCompanions) {
+    const std::filesystem::path companion = withSuffix(file, suffix);
+    if (isTaken(companion) && !moveOrDrop(companion, withSuffix(aside, suffix), reason)) return {};
+  }
+  return aside;
+}
+
+// The integrity check reports one finding a line; the log wants one line, kept short.
+std::string oneLine(std::string_view report) {
+  constexpr std::size_t kMaxLength = 200;  // characters of the report we keep
+  constexpr std::string_view kBanner = "*** in database main ***\n";
+  if (report.starts_with(kBanner)) report.remove_prefix(kBanner.size());
+  std::string line;
+  for (char c : report.substr(0, kMaxLength)) {
+    if (c == '\n') {
+      line += "; ";
+    } else {
+      line += c;
+    }
+  }
+  if (report.size() > kMaxLength) line += "...";
+  return line;
+}
+
+// False for a non-empty file that does not start like an SQLite database. We
+// look before SQLite does: SQLite resets a journal it cannot make sense of,
+// and the bytes moved aside should be the bytes that were there.
+bool looksLikeDatabase(const std::filesystem::path& file) {
+  static constexpr char kMagic[] = "SQLite format 3";  // sixteen bytes with its terminating NUL
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return true;
+  char head[sizeof kMagic] = {};
+  in.read(head, sizeof head);
+  const std::streamsize got = in.gcount();
+  return got == 0 || (got == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0);
+}
+
+}  // namespace
+
+std::unique_ptr<Store> Store::open(const std::filesystem::path& file) {
+  std::unique_ptr<Store> store(new Store());
+  store->file_ = file;
+  Attempt attempt = store->openFile();
+  if (attempt.outcome == Outcome::Corrupt) attempt = store->replaceCorruptFile(attempt.reason);
+  if (attempt.outcome != Outcome::Ok) {
+    Log::error("store: cannot use '" + file.string() + "' (" + attempt.reason +
+               "); stored settings are kept in memory for this run");
+    store->fallBackToMemory();
+  }
+  return store;
+}
+
+Store::Attempt Store::openFile() {
+  // SQLite would quietly make a throwaway file for an empty name.
+  if (file_.empty()) return {Outcome::Failed, "no file name given"};
+  // A folder we could not make shows up as the open failing just below.
+  std::error_code ignored;
+  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ignored);
+  if (!looksLikeDatabase(file_)) return {Outcome::Corrupt, "not a database file"};
+  return connect(file_.string());
+}
+
+Store::Attempt Store::replaceCorruptFile(const std::string& damage) {
+  disconnect();
+  std::string reason;
+  const std::filesystem::path aside = moveAside(file_, reason);
+  if (aside.empty()) return {Outcome::Failed, "corrupt (" + damage + "); " + reason};
+  Attempt fresh = connect(file_.string());
+  if (fresh.outcome != Outcome::Ok) {
+    return {Outcome::Failed, "corrupt (" + damage + "); the fresh store failed too: " + fresh.reason};
+  }
+  Log::error("store: '" + file_.string() + "' is corrupt (" + damage + "); moved it aside to '" +
+             aside.string() + "' and started a fresh store");
+  return fresh;
+}
+
+std::unique_ptr<Store> Store::openInMemory() {
+  std::unique_ptr<Store> store(new Store());
+  store->fallBackToMemory();
+  return store;
+}
+
+Store::~Store() {
+  if (g_current == this) g_current = nullptr;
+  disconnect();
+}
+
+void Store::fallBackToMemory() {
+  disconnect();
+  inMemory_ = true;
+  Attempt attempt = connect(":memory:");
+  if (attempt.outcome != Outcome::Ok) {
+    Log::error("store: could not even open an in-memory store (" + attempt.reason +
+               "); settings are not kept");
+    disconnect();
+  }
+}
+
+Store::Attempt Store::connect(const std::string& target) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (int rc = sqlite3_open_v2(target.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) return classify(rc);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // SQLite quietly opens a write-protected file read-only; every write would then fail.
+  if (sqlite3_db_readonly(db_, "main") == 1) return {Outcome::Failed, "the file is read-only"};
+
+  Attempt attempt = checkIntegrity();
+  // WAL with synchronous=NORMAL: a commit is one append, and it survives a killed process.
+  for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", kSchema}) {
+    if (attempt.outcome == Outcome::Ok) attempt = exec(sql);
+  }
+  const std::array<std::pair<const char*, sqlite3_stmt**>, 4> statements = {
+      {{kSelect, &select_}, {kUpsert, &upsert_}, {kErase, &erase_}, {kEraseAll, &eraseAll_}}};
+  for (const auto& [sql, statement] : statements) {
+    if (attempt.outcome == Outcome::Ok) attempt = prepare(sql, statement);
+  }
+  return attempt;
+}
+
+Store::Attempt Store::classify(int code) {
+  const int primary = code & 0xff;
+  const bool corrupt = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+  const char* message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+  return {corrupt ? Outcome::Corrupt : Outcome::Failed, message};
+}
+
+Store::Attempt Store::checkIntegrity() {
+  sqlite3_stmt* check = nullptr;
+  if (int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr); rc != SQLITE_OK) {
+    return classify(rc);
+  }
+  Attempt attempt;
+  const int rc = sqlite3_step(check);
+  if (rc == SQLITE_ROW) {
+    const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    const std::string verdict = first != nullptr ? first : "";
+    if (verdict != "ok") attempt = {Outcome::Corrupt, "quick_check: " + oneLine(verdict)};
+  } else if (rc != SQLITE_DONE) {
+    attempt = classify(rc);
+  }
+  sqlite3_finalize(check);
+  return attempt;
+}
+
+Store::Attempt Store::exec(const char* sql) {
+  if (int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK) return classify(rc);
+  return {};
+}
+
+Store::Attempt Store::prepare(const char* sql, sqlite3_stmt** statement) {
+  const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+  if (rc != SQLITE_OK) return classify(rc);
+  return {};
+}
+
+void Store::disconnect() {
+  for (sqlite3_stmt** statement : {&select_, &upsert_, &erase_, &eraseAll_}) {
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+  }
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+std::string Store::name() const {
+  return inMemory_ ? std::string("the in-memory store") : "'" + file_.string() + "'";
+}
+
+bool Store::fail(std::string_view action) const {
+  const char* why = db_ != nullptr ? sqlite3_errmsg(db_) : "it is not open";
+  Log::error("store: could not " + std::string(action) + " in " + name() + ": " + why);
+  return false;
+}
+
+bool Store::fail(std::string_view action, std::string_view key) const {
+  return fail(std::string(action) + " '" + std::string(key) + "'");
+}
+
+bool Store::setInt(std::string_view key, int value) {
+  if (upsert_ == nullptr) return fail("write", key);
+  Use use(upsert_);
+  bindText(upsert_, 1, key);
+  sqlite3_bind_int(upsert_, 2, value);
+  return sqlite3_step(upsert_) == SQLITE_DONE || fail("write", key);
+}
+
+bool Store::setString(std::string_view key, std::string_view value) {
+  if (upsert_ == nullptr) return fail("write", key);
+  Use use(upsert_);
+  bindText(upsert_, 1, key);
+  bindText(upsert_, 2, value);
+  return sqlite3_step(upsert_) == SQLITE_DONE || fail("write", key);
+}
+
+int Store::getInt(std::string_view key, int defaultValue) const {
+  if (select_ == nullptr) return defaultValue;
+  Use use(select_);
+  bindText(select_, 1, key);
+  if (sqlite3_step(select_) != SQLITE_ROW || sqlite3_column_type(select_, 0) != SQLITE_INTEGER) {
+    return defaultValue;
+  }
+  // Only a file edited by hand can hold an integer wider than the game's 32 bits.
+  const sqlite3_int64 value = sqlite3_column_int64(select_, 0);
+  return value < INT_MIN || value > INT_MAX ? defaultValue : static_cast<int>(value);
+}
+
+std::string Store::getString(std::string_view key, std::string_view defaultValue) const {
+  if (select_ == nullptr) return std::string(defaultValue);
+  Use use(select_);
+  bindText(select_, 1, key);
+  if (sqlite3_step(select_) != SQLITE_ROW || sqlite3_column_type(select_, 0) != SQLITE_TEXT) {
+    return std::string(defaultValue);
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
+  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(select_, 0)));
+}
+
+bool Store::hasKey(std::string_view key) const {
+  if (select_ == nullptr) return false;
+  Use use(select_);
+  bindText(select_, 1, key);
+  return sqlite3_step(select_) == SQLITE_ROW;
+}
+
+bool Store::deleteKey(std::string_view key) {
+  if (erase_ == nullptr) return fail("delete", key);
+  Use use(erase_);
+  bindText(erase_, 1, key);
+  return sqlite3_step(erase_) == SQLITE_DONE || fail("delete", key);
+}
+
+bool Store::deleteAll() {
+  if (eraseAll_ == nullptr) return fail("delete every key");
+  Use use(eraseAll_);
+  return sqlite3_step(eraseAll_) == SQLITE_DONE || fail("delete every key");
+}
+
+void Store::setCurrent(Store* store) { g_current = store; }
+
+Store* Store::current() { return g_current != nullptr ? g_current : &standIn(); }
+
+}  // namespace engine

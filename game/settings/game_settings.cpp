@@ -1,0 +1,54 @@
+#include "game/settings/game_settings.h"
+
+#include "engine/content/content_library.h"
+#include "engine/store/store.h"
+
+namespace Vantrel {
+namespace {
+std::shared_ptr<GameSettings>& cached() {
+  static std::shared_ptr<GameSettings> instance;
+  return instance;
+}
+constexpr const char* kShowUiAnimationKey = "SHOW_UI_ANIMATION_VANTREL";
+}  // namespace
+
+std::shared_ptr<GameSettings> GameSettings::Instance() {
+  std::shared_ptr<GameSettings>& instance = cached();
+  if (instance) return instance;
+  instance = engine::loadSettingsAsset<GameSettings>(gameSettingsAssetName);
+  // A missing asset is not an error: a fresh one with the defaults stands in.
+  if (!instance) instance = std::make_shared<GameSettings>();
+  return instance;
+}
+
+void GameSettings::forgetInstance() { cached().reset(); }
+
+bool GameSettings::showUIAnimation() {
+  engine::Store* store = engine::Store::current();
+  return store && store->getInt(kShowUiAnimationKey, 0) == 1;
+}
+
+void GameSettings::setShowUIAnimation(bool on) {
+  if (engine::Store* store = engine::Store::current()) store->setInt(kShowUiAnimationKey, on ? 1 : 0);
+}
+
+void GameSettings::describe(engine::FieldTable<GameSettings>& t) {
+  t.field("mainMenuSceneName", &GameSettings::mainMenuSceneName)
+      .field("loadingSceneName", &GameSettings::loadingSceneName)
+      .field("levelSelectionSceneName", &GameSettings::levelSelectionSceneName)
+      .field("garageSceneName", &GameSettings::garageSceneName)
+      .field("gamePlaySceneName", &GameSettings::gamePlaySceneName)
+      .field("startupLoadingSceneName", &GameSettings::startupLoadingSceneName)
+      .field("gameCompleteSceneName", &GameSettings::gameCompleteSceneName)
+      .field("pausedTimeScale", &GameSettings::pausedTimeScale)
+      .field("resumedTimeScale", &GameSettings::resumedTimeScale)
+      .field("buttonClickSound", &GameSettings::buttonClickSound)
+      .field("coinsCountingSound", &GameSettings::coinsCountingSound)
+      .field("successfulEventSound", &GameSettings::successfulEventSound)
+      .field("unsuccessfulEventSound", &GameSettings::unsuccessfulEventSound)
+      .field("isTestBuild", &GameSettings::isTestBuild)
+      .field("uiAnimationDistanceValue", &GameSettings::uiAnimationDistanceValue)
+      .field("uiAnimationDurationValue", &GameSettings::uiAnimationDurationValue);
+}
+
+}  // namespace Vantrel

@@ -1,0 +1,165 @@
+// A damaged store file must not stop the game: it is moved aside with one
+// error line and a fresh store takes its place.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/log/log.h"
+#include "engine/store/store.h"
+#include "tests/engine/store/store_test_support.h"
+
+namespace engine {
+namespace {
+
+using test::readBytes;
+using test::TempFolder;
+using test::writeBytes;
+
+constexpr std::size_t kPageSize = 4096;  // SQLite's default page size, which our store keeps
+
+std::string noise(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
+  return bytes;
+}
+
+// Overwrites [begin, end) of the file with noise.
+void scramble(const std::filesystem::path& file, std::size_t begin, std::size_t end) {
+  std::string bytes = readBytes(file);
+  ASSERT_GE(bytes.size(), end) << file;
+  bytes.replace(begin, end - begin, noise(end - begin, 7));
+  writeBytes(file, bytes);
+}
+
+int errorCount(const LogCapture& capture) {
+  return static_cast<int>(std::count_if(capture.entries().begin(), capture.entries().end(),
+                                        [](const LogEntry& e) { return e.type == LogType::Error; }));
+}
+
+class StoreCorruptTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Log::setEcho(false); }
+  void TearDown() override { Log::setEcho(true); }
+
+  // A healthy store on disk, closed (so its journal is folded into the file), with two pages of settings.
+  void writeHealthyStore() {
+    auto store = Store::open(file_);
+    for (int i = 0; i < 200; ++i) store->setString("setting" + std::to_string(i), std::string(40, 'v'));
+    store.reset();
+    ASSERT_GE(std::filesystem::file_size(file_), 2 * kPageSize);
+  }
+
+  // Files that were moved aside: <file>.corrupt-..., without their companions.
+  std::vector<std::filesystem::path> asideFiles() const {
+    std::vector<std::filesystem::path> found;
+    const std::string prefix = file_.filename().string() + ".corrupt-";
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      const std::string name = entry.path().filename().string();
+      const bool companion = name.ends_with("-wal") || name.ends_with("-shm");
+      if (name.starts_with(prefix) && !companion) found.push_back(entry.path());
+    }
+    return found;
+  }
+
+  // Opens the damaged file and checks what the player would need: one error
+  // line naming the file, the old bytes kept aside, a working fresh store.
+  void expectRecovery(const std::string& damaged) {
+    LogCapture capture;
+    auto store = Store::open(file_);
+    EXPECT_EQ(errorCount(capture), 1);
+    EXPECT_TRUE(capture.contains(file_.string()));
+    for (const LogEntry& entry : capture.entries()) {
+      EXPECT_EQ(entry.text.find('\n'), std::string::npos) << "not one line: " << entry.text;
+    }
+
+    const std::vector<std::filesystem::path> aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(readBytes(aside[0]) == damaged) << "the bytes moved aside differ from the damaged file";
+
+    EXPECT_FALSE(store->inMemory());
+    EXPECT_FALSE(store->hasKey("setting0"));
+    EXPECT_TRUE(store->setInt("Level", 12));
+    EXPECT_EQ(store->getInt("Level"), 12);
+    store.reset();
+
+    capture.clear();
+    EXPECT_EQ(Store::open(file_)->getInt("Level"), 12);
+    EXPECT_EQ(errorCount(capture), 0);
+  }
+
+  TempFolder folder_;
+  std::filesystem::path file_ = folder_.path() / "settings.db";
+};
+
+TEST_F(StoreCorruptTest, GarbageFileAndItsJournalAreMovedAside) {
+  const std::string garbage = noise(3 * kPageSize, 1);
+  const std::string garbageWal = noise(kPageSize, 2);
+  writeBytes(file_, garbage);
+  writeBytes(file_.string() + "-wal", garbageWal);
+  expectRecovery(garbage);
+  const std::vector<std::filesystem::path> aside = asideFiles();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(readBytes(aside[0].string() + "-wal") == garbageWal) << "the journal moved aside differs";
+}
+
+TEST_F(StoreCorruptTest, ShortTextFileIsMovedAside) {
+  const std::string text = "this is not a settings file\n";
+  writeBytes(file_, text);
+  expectRecovery(text);
+}
+
+TEST_F(StoreCorruptTest, ScrambledDatabasePagesAreMovedAside) {
+  struct Case {
+    const char* what;
+    std::size_t begin;
+    std::size_t end;
+  };
+  // The whole header page; the page after the 100-byte file header (the
+  // table list); and a page of settings, which only the integrity check sees.
+  const std::vector<Case> cases = {{"header page", 0, kPageSize},
+                                   {"table list", 100, kPageSize},
+                                   {"settings page", kPageSize, 2 * kPageSize}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& old : std::filesystem::directory_iterator(folder_.path())) std::filesystem::remove(old);
+    writeHealthyStore();
+    scramble(file_, c.begin, c.end);
+    expectRecovery(readBytes(file_));
+  }
+}
+
+TEST_F(StoreCorruptTest, EmptyFileIsAFreshStoreNotACorruptOne) {
+  writeBytes(file_, "");
+  LogCapture capture;
+  auto store = Store::open(file_);
+  EXPECT_EQ(errorCount(capture), 0);
+  EXPECT_TRUE(asideFiles().empty());
+  EXPECT_FALSE(store->inMemory());
+  EXPECT_TRUE(store->setInt("Level", 1));
+  EXPECT_EQ(store->getInt("Level"), 1);
+}
+
+TEST_F(StoreCorruptTest, ASecondCorruptionKeepsTheFirstAsideFile) {
+  // Both happen within the same second more often than not: the names must still differ.
+  const std::string first = noise(kPageSize, 3);
+  const std::string second = noise(kPageSize, 4);
+  writeBytes(file_, first);
+  Store::open(file_).reset();
+  writeBytes(file_, second);
+  Store::open(file_).reset();
+
+  std::vector<std::string> kept;
+  for (const std::filesystem::path& aside : asideFiles()) kept.push_back(readBytes(aside));
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::string> expected = {first, second};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_TRUE(kept == expected) << kept.size() << " files kept aside";
+}
+
+}  // namespace
+}  // namespace engine
