@@ -1,0 +1,35 @@
+#include "engine/ui/widgets.h"
+
+namespace engine {
+
+void Text::describe(FieldTable<Text>& t) {
+  t.field("text", &Text::text)
+      .field("color", &Text::color)
+      .field("fontSize", &Text::fontSize)
+      .field("alignment", &Text::alignment)
+      .field("wrap", &Text::wrap)
+      .field("richText", &Text::richText);
+}
+
+void Image::describe(FieldTable<Image>& t) {
+  t.field("color", &Image::color)
+      .field("sprite", &Image::sprite)
+      .field("type", &Image::type)
+      .field("fillMethod", &Image::fillMethod)
+      .field("fillOrigin", &Image::fillOrigin)
+      .field("fillAmount", &Image::fillAmount_)
+      .check([](const Image& i) -> std::optional<std::string> {
+        if (i.fillAmount_ < 0.f || i.fillAmount_ > 1.f) return "fillAmount must lie within 0 and 1";
+        return std::nullopt;
+      });
+}
+
+void registerUiTypes(Registry& r) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  r.addBehaviour<Text>("Text");
+  r.addBehaviour<Image>("Image");
+}
+
+}  // namespace engine

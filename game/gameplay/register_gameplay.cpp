@@ -1,0 +1,7 @@
+#include "game/gameplay/register_gameplay.h"
+
+namespace game {
+
+void registerGameplayTypes(engine::Registry&) {}
+
+}  // namespace game
