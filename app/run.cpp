@@ -5,7 +5,15 @@
 #include <filesystem>
 #include <memory>
 
+#include <SDL2/SDL.h>
+
+#include "engine/audio/audio.h"
 #include "engine/content/content_library.h"
+#include "engine/input/input.h"
+#include "engine/platform/platform.h"
+#include "engine/render/renderer.h"
+#include "engine/render/scene_render.h"
+#include "engine/render/window.h"
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
 #include "engine/store/store.h"
@@ -40,7 +48,30 @@ int validate(engine::ContentLibrary& library) {
 
 }  // namespace
 
+// The frame loop: events, input and audio on real time, then one runtime frame.
+int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& window, engine::Input& input) {
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    input.beginFrame();
+    if (!window.pollEvents()) break;
+    Uint64 now = SDL_GetPerformanceCounter();
+    float measured = static_cast<float>((now - last) / ticksPerSecond);
+    last = now;
+    float dt = options.fixedDt > 0.f ? options.fixedDt : measured;
+    glm::ivec2 size = window.drawableSize();
+    input.setScreenSize(size.x, size.y);
+    engine::Platform::setScreenSize(size);
+    input.update(dt);
+    engine::AudioDevice::instance().update(dt);
+    runtime.tick(dt);
+    if (runtime.quitRequested()) break;
+  }
+  return 0;
+}
+
 int runGame(const Options& options) {
+  int status = 0;
   game::registerTypes();
   fs::path content = contentDirectory(options);
   if (!fs::is_directory(content)) {
@@ -58,21 +89,60 @@ int runGame(const Options& options) {
   std::unique_ptr<engine::Store> store = engine::Store::open(data / "store.db");
   engine::Store::setCurrent(store.get());
 
-  engine::Runtime runtime;
-  runtime.setContentProvider(&library);
-  std::string scene = options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
+  engine::Platform::setDataDirectory(data);
   std::string error;
-  if (!runtime.loadSceneNow(scene, &error)) {
-    std::fprintf(stderr, "tractor: %s\n", error.c_str());
-    engine::Store::setCurrent(nullptr);
-    return 2;
-  }
 
-  const float dt = options.fixedDt > 0.f ? options.fixedDt : 1.f / 60.f;
-  for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-    runtime.tick(dt);
-    if (runtime.quitRequested()) break;
+  // The window comes first: without a GL context there is nothing to run.
+  engine::WindowOptions windowOptions;
+  windowOptions.headless = options.headless;
+  windowOptions.title = "Tractor";
+  std::unique_ptr<engine::Window> window = engine::Window::create(windowOptions, &error);
+  if (!window) {
+    std::fprintf(stderr, "tractor: cannot open a window with OpenGL ES 3: %s\n", error.c_str());
+    engine::Store::setCurrent(nullptr);
+    return 1;
   }
+  std::unique_ptr<engine::Renderer> renderer = engine::Renderer::create(*window, &error);
+  if (!renderer) {
+    std::fprintf(stderr, "tractor: cannot start the renderer: %s\n", error.c_str());
+    engine::Store::setCurrent(nullptr);
+    return 1;
+  }
+  engine::Platform::setScreenSize(window->drawableSize());
+
+  engine::Input input;
+  engine::Input::setCurrent(&input);
+  input.setScreenSize(window->drawableSize().x, window->drawableSize().y);
+  window->addEventHook([&](const SDL_Event& e) {
+    input.handleEvent(e);
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window->toggleFullscreen();
+  });
+  engine::AudioDevice::instance().open(options.headless);
+
+  {
+    engine::Runtime runtime;
+    runtime.setContentProvider(&library);
+    engine::Platform::onQuit([&runtime] { runtime.requestQuit(); });
+    engine::RenderSystem renderSystem(renderer.get(), window.get());
+    runtime.addSystem(&renderSystem);
+
+    std::string scene = options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
+    if (!runtime.loadSceneNow(scene, &error)) {
+      std::fprintf(stderr, "tractor: %s\n", error.c_str());
+      status = 2;
+    } else {
+      status = runFrames(options, runtime, *window, input);
+      if (!options.screenshot.empty() && !renderer->saveScreenshot(options.screenshot, 1)) {
+        std::fprintf(stderr, "tractor: could not write the screenshot %s\n", options.screenshot.c_str());
+        status = 1;
+      }
+    }
+    engine::Platform::onQuit({});
+  }
+  engine::Input::setCurrent(nullptr);
+  engine::AudioDevice::instance().close();
+  renderer.reset();
+  window.reset();
   engine::Store::setCurrent(nullptr);
-  return 0;
+  return status;
 }

@@ -1,9 +1,14 @@
 #include "game/register_types.h"
 
 #include "engine/content/registry.h"
+#include "engine/render/scene_render.h"
 #include "engine/ui/widgets.h"
 #include "game/gameplay/register_gameplay.h"
+#include "game/analytics/register_analytics.h"
+#include "game/gameplay/register_level.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/register_settings.h"
+#include "game/ui/register_ui.h"
 
 namespace game {
 
@@ -13,8 +18,13 @@ void registerTypes() {
   done = true;
   engine::Registry& r = engine::Registry::instance();
   engine::registerUiTypes(r);
+  engine::registerRenderTypes(r);
   r.addSettings<Vantrel::GameSettings>("Vantrel.GameSettings");
   registerGameplayTypes(r);
+  registerLevelTypes(r);
+  registerSettingsBehaviours(r);
+  registerUiBehaviours(r);
+  registerAnalyticsTypes(r);
 }
 
 }  // namespace game

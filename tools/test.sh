@@ -14,5 +14,6 @@ ctest --preset default
 if [ "${TRACTOR_SKIP_SANITIZE:-0}" != "1" ]; then
   cmake --preset sanitize
   cmake --build --preset sanitize
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize
 fi

@@ -66,6 +66,8 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
   virtual void onTriggerStay(const Contact&) {}
   virtual void onTriggerExit(const Contact&) {}
   virtual void onCollisionEnter(const Contact&) {}
+  /// A pointer (mouse or touch) pressed and released on this object's UI element.
+  virtual void onPointerClick() {}
 
   /// The scene object that carries this behaviour.
   SceneObject& object() const { return *object_; }

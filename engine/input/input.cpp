@@ -453,4 +453,16 @@ void Input::clearInjectedAxis(std::string_view name) {
 void Input::injectTilt(glm::vec3 reading) { injectedTilt_ = reading; }
 void Input::clearInjectedTilt() { injectedTilt_.reset(); }
 
+namespace {
+Input* gCurrentInput = nullptr;
+}  // namespace
+
+Input& Input::current() {
+  if (gCurrentInput) return *gCurrentInput;
+  static Input quiet;
+  return quiet;
+}
+
+void Input::setCurrent(Input* input) { gCurrentInput = input; }
+
 }  // namespace engine

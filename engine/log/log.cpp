@@ -115,6 +115,8 @@ std::string Log::captureStackTrace(int skipFrames) {
       if (status == 0 && demangled) line = demangled.get();
       else line = mangled;
     }
+    // The log's own frames (write, error, ...) say nothing about the caller.
+    if (out.empty() && line.find("engine::Log::") != std::string::npos) continue;
     out += line;
     out += '\n';
   }

@@ -1,0 +1,125 @@
+#pragma once
+// The renderer's GL state, shared by renderer.cpp (resources, queueing) and
+// renderer_passes.cpp (drawing a frame). Internal to the renderer.
+
+#include <GLES3/gl3.h>
+
+#include <vector>
+
+#include "engine/render/detail/frame_queue.h"
+#include "engine/render/detail/gl_program.h"
+#include "engine/render/detail/shadow_fit.h"
+#include "engine/render/renderer.h"
+
+namespace engine::render_detail {
+
+/// A mesh on the GPU: interleaved vertices (position, normal, uv) and 32-bit indices.
+struct GpuMesh {
+  GLuint vao = 0;
+  GLuint vertexBuffer = 0;
+  GLuint indexBuffer = 0;
+  GLsizei indexCount = 0;
+};
+
+/// A texture on the GPU.
+struct GpuTexture {
+  GLuint id = 0;
+  glm::ivec2 size{0};
+};
+
+/// One overlay vertex as the overlay program reads it.
+struct OverlayVertex {
+  glm::vec2 position;
+  glm::vec2 uv;
+  glm::vec4 color;
+};
+
+/// Consecutive overlay quads with the same texture, drawn in one call.
+struct OverlayRun {
+  GLuint texture = 0;
+  GLsizei firstQuad = 0;
+  GLsizei quadCount = 0;
+};
+
+struct LitUniforms {
+  GLint viewProj, lightViewProj, uvScale, normalOffset, texture, shadowMap, color, emission, toLight,
+      lightColor, ambient, cameraPos, fogColor, fog, shadow, alphaCutoff;
+};
+struct DepthUniforms {
+  GLint lightViewProj;
+};
+struct SkyUniforms {
+  GLint invViewProj, top, horizon, ground, toSun, sunColor, sunOn, fogColor, fogOn;
+};
+struct ParticleUniforms {
+  GLint viewProj, right, up, size, cameraPos, color, fogColor, fog;
+};
+struct OverlayUniforms {
+  GLint screenSize, texture;
+};
+
+}  // namespace engine::render_detail
+
+namespace engine {
+
+struct Renderer::Impl {
+  explicit Impl(Window& w, const RendererOptions& o) : window(w), options(o) {}
+  ~Impl();
+
+  // Set-up, in renderer_passes.cpp.
+  bool buildPrograms(std::string* error);
+  bool buildShadowMap(std::string* error);
+  void buildStreamingBuffers();
+
+  // One frame, in renderer_passes.cpp.
+  void uploadFrame();
+  int render(GLuint framebuffer, glm::ivec2 size);
+  void shadowPass(const render_detail::ShadowFit& fit, int& drawCalls);
+  void litPass(bool transparent, const render_detail::ShadowFit& fit, int& drawCalls);
+  void skyPass(int& drawCalls);
+  void particlePass(int& drawCalls);
+  void overlayPass(int& drawCalls);
+  void drawBatch(const render_detail::Batch& batch, int& drawCalls);
+
+  // Resources, in renderer.cpp.
+  GLuint glTexture(TextureHandle handle) const;
+  TextureHandle addTexture(GLuint id, glm::ivec2 size);
+
+  Window& window;
+  RendererOptions options;
+
+  render_detail::GlProgram litProgram, depthProgram, skyProgram, particleProgram, overlayProgram;
+  render_detail::LitUniforms lit{};
+  render_detail::DepthUniforms depth{};
+  render_detail::SkyUniforms sky{};
+  render_detail::ParticleUniforms particle{};
+  render_detail::OverlayUniforms overlay{};
+
+  std::vector<render_detail::GpuMesh> meshes;
+  std::vector<render_detail::GpuTexture> textures;
+  TextureHandle white{};
+  TextureHandle placeholder{};
+
+  GLuint shadowFramebuffer = 0;
+  GLuint shadowTexture = 0;
+  GLuint instanceBuffer = 0;
+  GLuint skyVao = 0;
+  GLuint particleVao = 0;
+  GLuint particleCornerBuffer = 0;
+  GLuint particleBuffer = 0;
+  GLuint overlayVao = 0;
+  GLuint overlayVertexBuffer = 0;
+  GLuint overlayIndexBuffer = 0;
+  std::size_t overlayIndexQuads = 0;
+
+  std::vector<render_detail::OverlayVertex> overlayVertices;
+  std::vector<render_detail::OverlayRun> overlayRuns;
+  std::vector<std::uint32_t> overlayIndices;
+
+  /// The frame being queued, and the last one rendered (kept for screenshots).
+  render_detail::FrameQueue pending;
+  render_detail::FrameQueue last;
+  bool warnedBadDraw = false;
+};
+
+}  // namespace engine

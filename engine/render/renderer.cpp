@@ -1,0 +1,444 @@
+#include "engine/render/renderer.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <utility>
+
+#include "engine/log/log.h"
+#include "engine/render/detail/renderer_impl.h"
+#include "engine/render/window.h"
+
+namespace engine {
+namespace {
+
+using render_detail::GpuMesh;
+using render_detail::GpuTexture;
+
+// Floats per interleaved vertex: position 3, normal 3, uv 2.
+constexpr int kVertexFloats = 8;
+
+void reportFailure(std::string* error, const std::string& line) {
+  if (error != nullptr) {
+    *error = line;
+  } else {
+    Log::error(line);
+  }
+}
+
+// Why a mesh cannot be uploaded, or empty if it can.
+std::string meshProblem(const MeshData& data) {
+  std::size_t count = data.positions.size();
+  if (count == 0) return "it has no vertices";
+  if (!data.normals.empty() && data.normals.size() != count) return "normals and positions differ in number";
+  if (!data.uvs.empty() && data.uvs.size() != count) return "uvs and positions differ in number";
+  if (data.indices.size() % 3 != 0) return "the index count is not a multiple of 3";
+  if (data.indices.empty() && count % 3 != 0)
+    return "it has no indices and the vertex count is not a multiple of 3";
+  for (std::uint32_t index : data.indices) {
+    if (index >= count)
+      return "index " + std::to_string(index) + " is past its " + std::to_string(count) + " vertices";
+  }
+  for (const glm::vec3& p : data.positions) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+      return "a position is not a number";
+  }
+  return {};
+}
+
+// Smooth normals from the triangles, each weighted by its area.
+std::vector<glm::vec3> normalsFromTriangles(const MeshData& data, const std::vector<std::uint32_t>& indices) {
+  std::vector<glm::vec3> normals(data.positions.size(), glm::vec3(0.f));
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const glm::vec3& a = data.positions[indices[i]];
+    glm::vec3 face = glm::cross(data.positions[indices[i + 1]] - a, data.positions[indices[i + 2]] - a);
+    for (std::size_t k = 0; k < 3; ++k) normals[indices[i + k]] += face;
+  }
+  for (glm::vec3& n : normals) n = glm::length(n) > 1e-12f ? glm::normalize(n) : glm::vec3(0.f, 1.f, 0.f);
+  return normals;
+}
+
+std::vector<float> interleave(const MeshData& data, const std::vector<glm::vec3>& normals) {
+  std::vector<float> vertices;
+  vertices.reserve(data.positions.size() * kVertexFloats);
+  for (std::size_t i = 0; i < data.positions.size(); ++i) {
+    glm::vec2 uv = data.uvs.empty() ? glm::vec2(0.f) : data.uvs[i];
+    const glm::vec3& p = data.positions[i];
+    const glm::vec3& n = normals[i];
+    vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+  }
+  return vertices;
+}
+
+GpuMesh uploadMesh(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
+  GpuMesh mesh;
+  glGenVertexArrays(1, &mesh.vao);
+  glGenBuffers(1, &mesh.vertexBuffer);
+  glGenBuffers(1, &mesh.indexBuffer);
+  glBindVertexArray(mesh.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+               GL_STATIC_DRAW);
+  const GLsizei stride = kVertexFloats * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+  // Slots 3..6 carry the per-instance world matrix; drawBatch() points them into the instance buffer.
+  for (GLuint column = 0; column < 4; ++column) {
+    glEnableVertexAttribArray(3 + column);
+    glVertexAttribDivisor(3 + column, 1);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  mesh.indexCount = static_cast<GLsizei>(indices.size());
+  return mesh;
+}
+
+struct PixelFormat {
+  GLenum internal;
+  GLenum format;
+  GLint swizzle[4];
+};
+
+PixelFormat pixelFormat(int channels) {
+  switch (channels) {
+    case 1:
+      return {GL_R8, GL_RED, {GL_ONE, GL_ONE, GL_ONE, GL_RED}};
+    case 2:
+      return {GL_RG8, GL_RG, {GL_RED, GL_RED, GL_RED, GL_GREEN}};
+    case 3:
+      return {GL_RGB8, GL_RGB, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
+    default:
+      return {GL_RGBA8, GL_RGBA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
+  }
+}
+
+GLuint uploadTexture(int width, int height, int channels, const std::uint8_t* data,
+                     const TextureOptions& options) {
+  PixelFormat format = pixelFormat(channels);
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format.internal), width, height, 0, format.format,
+               GL_UNSIGNED_BYTE, data);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, format.swizzle[0]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, format.swizzle[1]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, format.swizzle[2]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, format.swizzle[3]);
+  GLint wrap = options.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  GLint magnify = options.smooth ? GL_LINEAR : GL_NEAREST;
+  GLint minify = magnify;
+  if (options.mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    minify = options.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return id;
+}
+
+bool isFinite(const glm::vec4& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+bool materialIsFinite(const Material& m) {
+  return isFinite(m.color) && isFinite(glm::vec4(m.emission, 0.f)) &&
+         isFinite(glm::vec4(m.uvScale, 0.f, 0.f));
+}
+
+// Reads the bound read framebuffer into top-row-first RGBA bytes.
+std::vector<std::uint8_t> readFramebuffer(glm::ivec2 size) {
+  const std::size_t rowBytes = static_cast<std::size_t>(size.x) * 4;
+  std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(size.y));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  std::vector<std::uint8_t> topDown(bottomUp.size());
+  for (int row = 0; row < size.y; ++row) {
+    std::copy_n(
+        bottomUp.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(row)), rowBytes,
+        topDown.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(size.y - 1 - row)));
+  }
+  return topDown;
+}
+
+// A framebuffer with colour and depth renderbuffers, freed on scope exit.
+struct OffscreenTarget {
+  GLuint framebuffer = 0;
+  GLuint color = 0;
+  GLuint depth = 0;
+
+  bool build(glm::ivec2 size, int samples, bool withDepth) {
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    if (withDepth) {
+      glGenRenderbuffers(1, &depth);
+      glBindRenderbuffer(GL_RENDERBUFFER, depth);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
+  ~OffscreenTarget() {
+    if (depth != 0) glDeleteRenderbuffers(1, &depth);
+    if (color != 0) glDeleteRenderbuffers(1, &color);
+    if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+  }
+};
+
+}  // namespace
+
+// ---- construction ----------------------------------------------------------------------------------
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), placeholder_(impl_->placeholder) {}
+
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(Window& window, std::string* error,
+                                           const RendererOptions& options) {
+  auto impl = std::make_unique<Impl>(window, options);
+  GLint maxTexture = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  impl->options.shadowMapSize = std::clamp(options.shadowMapSize, 256, std::max(maxTexture, 256));
+  std::string failure;
+  if (!impl->buildPrograms(&failure) || !impl->buildShadowMap(&failure)) {
+    reportFailure(error, failure);
+    return nullptr;
+  }
+  impl->buildStreamingBuffers();
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  const std::uint8_t magenta[4] = {255, 0, 255, 255};
+  impl->white = impl->addTexture(uploadTexture(1, 1, 4, white, {}), {1, 1});
+  impl->placeholder = impl->addTexture(uploadTexture(1, 1, 4, magenta, {}), {1, 1});
+  if (GLenum code = glGetError(); code != GL_NO_ERROR) {
+    reportFailure(error, "Renderer: OpenGL error " + std::to_string(code) + " while setting up");
+    return nullptr;
+  }
+  return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+Renderer::Impl::~Impl() {
+  for (const auto& mesh : meshes) {
+    if (mesh.vao == 0) continue;
+    glDeleteVertexArrays(1, &mesh.vao);
+    glDeleteBuffers(1, &mesh.vertexBuffer);
+    glDeleteBuffers(1, &mesh.indexBuffer);
+  }
+  for (const auto& texture : textures) {
+    if (texture.id != 0) glDeleteTextures(1, &texture.id);
+  }
+  const GLuint buffers[] = {instanceBuffer, particleCornerBuffer, particleBuffer, overlayVertexBuffer,
+                            overlayIndexBuffer};
+  glDeleteBuffers(std::size(buffers), buffers);
+  const GLuint arrays[] = {skyVao, particleVao, overlayVao};
+  glDeleteVertexArrays(std::size(arrays), arrays);
+  glDeleteFramebuffers(1, &shadowFramebuffer);
+  glDeleteTextures(1, &shadowTexture);
+}
+
+// ---- meshes ------------------------------------------------------------------------------------------
+
+MeshHandle Renderer::createMesh(const MeshData& data) {
+  if (std::string problem = meshProblem(data); !problem.empty()) {
+    Log::error("Renderer: mesh rejected because " + problem);
+    return {};
+  }
+  std::vector<std::uint32_t> sequential;
+  if (data.indices.empty()) {
+    sequential.resize(data.positions.size());
+    for (std::uint32_t i = 0; i < sequential.size(); ++i) sequential[i] = i;
+  }
+  const std::vector<std::uint32_t>& indices = data.indices.empty() ? sequential : data.indices;
+  std::vector<glm::vec3> computed;
+  if (data.normals.empty()) computed = normalsFromTriangles(data, indices);
+  const std::vector<glm::vec3>& normals = data.normals.empty() ? computed : data.normals;
+  impl_->meshes.push_back(uploadMesh(interleave(data, normals), indices));
+  return {static_cast<std::uint32_t>(impl_->meshes.size())};
+}
+
+void Renderer::destroyMesh(MeshHandle mesh) {
+  if (!mesh || mesh.id > impl_->meshes.size() || impl_->meshes[mesh.id - 1].vao == 0) {
+    Log::warning("Renderer: destroyMesh was given an unknown mesh " + std::to_string(mesh.id));
+    return;
+  }
+  GpuMesh& gpu = impl_->meshes[mesh.id - 1];
+  glDeleteVertexArrays(1, &gpu.vao);
+  glDeleteBuffers(1, &gpu.vertexBuffer);
+  glDeleteBuffers(1, &gpu.indexBuffer);
+  gpu = {};
+}
+
+// ---- textures ----------------------------------------------------------------------------------------
+
+TextureHandle Renderer::Impl::addTexture(GLuint id, glm::ivec2 size) {
+  textures.push_back({id, size});
+  return {static_cast<std::uint32_t>(textures.size())};
+}
+
+GLuint Renderer::Impl::glTexture(TextureHandle handle) const {
+  if (!handle) return textures[white.id - 1].id;
+  // A freed or made-up handle shows magenta, so the mistake is seen rather than hidden.
+  if (handle.id > textures.size() || textures[handle.id - 1].id == 0) return textures[placeholder.id - 1].id;
+  return textures[handle.id - 1].id;
+}
+
+TextureHandle Renderer::loadTexture(const std::string& path) {
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, STBI_rgb_alpha);
+  if (pixels == nullptr) {
+    const char* reason = stbi_failure_reason();
+    Log::error("Renderer: could not load texture '" + path + "': " + (reason ? reason : "unknown reason"));
+    return placeholder_;
+  }
+  TextureHandle handle = createTexture(width, height, 4, pixels);
+  stbi_image_free(pixels);
+  return handle;
+}
+
+TextureHandle Renderer::createTexture(int width, int height, int channels, const std::uint8_t* data,
+                                      const TextureOptions& options) {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (width <= 0 || height <= 0 || width > maxSize || height > maxSize || data == nullptr) {
+    Log::error("Renderer: cannot make a " + size + " texture (limit " + std::to_string(maxSize) + ", data " +
+               (data ? "given" : "missing") + ")");
+    return placeholder_;
+  }
+  if (channels < 1 || channels > 4) {
+    Log::error("Renderer: cannot make a texture with " + std::to_string(channels) + " channels");
+    return placeholder_;
+  }
+  return impl_->addTexture(uploadTexture(width, height, channels, data, options), {width, height});
+}
+
+void Renderer::destroyTexture(TextureHandle texture) {
+  // The placeholder is handed out for every failed load, so it outlives them all.
+  if (!texture || texture == impl_->placeholder || texture == impl_->white) return;
+  if (texture.id > impl_->textures.size() || impl_->textures[texture.id - 1].id == 0) {
+    Log::warning("Renderer: destroyTexture was given an unknown texture " + std::to_string(texture.id));
+    return;
+  }
+  GpuTexture& gpu = impl_->textures[texture.id - 1];
+  glDeleteTextures(1, &gpu.id);
+  gpu = {};
+}
+
+glm::ivec2 Renderer::textureSize(TextureHandle texture) const {
+  if (!texture || texture.id > impl_->textures.size()) return {0, 0};
+  return impl_->textures[texture.id - 1].size;
+}
+
+// ---- queueing ----------------------------------------------------------------------------------------
+
+void Renderer::beginFrame(const FrameSettings& settings) { impl_->pending.reset(settings); }
+
+void Renderer::draw(MeshHandle mesh, const Material& material, const glm::mat4& world) {
+  bool known = mesh && mesh.id <= impl_->meshes.size() && impl_->meshes[mesh.id - 1].vao != 0;
+  if (!known || !materialIsFinite(material)) {
+    // Once per renderer: a broken draw repeats every frame and would bury the log.
+    if (!impl_->warnedBadDraw) {
+      Log::error(known ? "Renderer: draw skipped, its material holds a value that is not a number"
+                       : "Renderer: draw skipped, mesh " + std::to_string(mesh.id) + " is unknown or freed");
+    }
+    impl_->warnedBadDraw = true;
+    return;
+  }
+  impl_->pending.draws.push_back({mesh, material, world});
+}
+
+void Renderer::drawParticles(std::span<const glm::vec3> positions, float size, glm::vec4 color) {
+  if (positions.empty()) return;
+  if (!(size > 0.f) || !isFinite(color)) {
+    if (!impl_->warnedBadDraw) Log::error("Renderer: particles skipped, their size or colour is unusable");
+    impl_->warnedBadDraw = true;
+    return;
+  }
+  auto& queue = impl_->pending;
+  queue.particleGroups.push_back({static_cast<std::uint32_t>(queue.particles.size()),
+                                  static_cast<std::uint32_t>(positions.size()), size, color});
+  queue.particles.insert(queue.particles.end(), positions.begin(), positions.end());
+}
+
+void Renderer::drawOverlay(std::span<const OverlayQuad> quads) {
+  impl_->pending.overlay.insert(impl_->pending.overlay.end(), quads.begin(), quads.end());
+}
+
+void Renderer::endFrame() {
+  impl_->pending.size = impl_->window.drawableSize();
+  impl_->pending.buildBatches();
+  std::swap(impl_->pending, impl_->last);
+  // Draws that arrive before the next beginFrame() go to a fresh frame with the same settings.
+  impl_->pending.reset(impl_->last.settings);
+  impl_->uploadFrame();
+  drawCalls_ = impl_->render(0, impl_->last.size);
+}
+
+glm::ivec2 Renderer::frameSize() const { return impl_->last.size; }
+
+// ---- reading pixels back -----------------------------------------------------------------------------
+
+std::vector<std::uint8_t> Renderer::readPixels() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return readFramebuffer(impl_->window.drawableSize());
+}
+
+bool Renderer::saveScreenshot(const std::string& pngPath, int multiplier) {
+  if (multiplier < 1 || multiplier > 8) {
+    Log::error("Renderer: screenshot '" + pngPath + "' needs a size multiplier of 1..8, not " +
+               std::to_string(multiplier));
+    return false;
+  }
+  glm::ivec2 size = impl_->last.size * multiplier;
+  GLint maxRenderbuffer = 0, maxSamples = 0;
+  GLint maxViewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  int limit = std::min(maxRenderbuffer, std::min(maxViewport[0], maxViewport[1]));
+  if (size.x <= 0 || size.y <= 0 || size.x > limit || size.y > limit) {
+    Log::error("Renderer: screenshot '" + pngPath + "' cannot be " + std::to_string(size.x) + "x" +
+               std::to_string(size.y) + " (no frame yet, or past the limit of " + std::to_string(limit) +
+               ")");
+    return false;
+  }
+  // Drawn multisampled, then resolved into a plain target that can be read.
+  OffscreenTarget drawn, resolved;
+  if (!drawn.build(size, std::min(4, maxSamples), true) || !resolved.build(size, 0, false)) {
+    Log::error("Renderer: screenshot '" + pngPath + "' could not get an offscreen framebuffer");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return false;
+  }
+  impl_->render(drawn.framebuffer, size);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.framebuffer);
+  glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolved.framebuffer);
+  std::vector<std::uint8_t> pixels = readFramebuffer(size);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // Screenshots are opaque whatever alpha the blending left behind.
+  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  if (stbi_write_png(pngPath.c_str(), size.x, size.y, 4, pixels.data(), size.x * 4) == 0) {
+    Log::error("Renderer: could not write screenshot '" + pngPath + "'");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

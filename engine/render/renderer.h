@@ -1,0 +1,191 @@
+#pragma once
+// The renderer's back end. It takes plain data each frame (camera matrices,
+// sun and sky settings, meshes with materials and world matrices, snow,
+// 2D overlay quads) and draws it on OpenGL ES 3.0: a shadow map from the sun,
+// the sky gradient, the lit scene with fog, particles, then the overlay.
+// It knows nothing of scene objects; components feed it.
+//
+// Colours are given as they appear on screen (0..1 per channel); lighting is
+// worked out in linear light internally. Main thread only; the Window that
+// owns the GL context must outlive the Renderer.
+
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/render/mesh_data.h"
+
+namespace engine {
+
+class Window;
+
+/// A mesh uploaded to the GPU; id 0 means none.
+struct MeshHandle {
+  std::uint32_t id = 0;
+  explicit operator bool() const { return id != 0; }
+  bool operator==(const MeshHandle&) const = default;
+};
+
+/// A texture on the GPU; id 0 means none (plain white).
+struct TextureHandle {
+  std::uint32_t id = 0;
+  explicit operator bool() const { return id != 0; }
+  bool operator==(const TextureHandle&) const = default;
+};
+
+/// How a surface looks. Draws with equal mesh and material are drawn together in one call.
+struct Material {
+  /// Tint multiplied with the texture; alpha below 1 draws the surface see-through.
+  glm::vec4 color{1.f};
+  /// Picture on the surface; none means plain colour.
+  TextureHandle texture{};
+  /// Light the surface gives off by itself (lamps, windows at night); added after lighting.
+  glm::vec3 emission{0.f};
+  /// Repeats of the texture across the mesh's uv square (default 1 x 1); large ground planes tile.
+  glm::vec2 uvScale{1.f};
+  bool operator==(const Material&) const = default;
+};
+
+/// Everything about a frame that is not a draw: camera, sun, sky, fog, shadows.
+struct FrameSettings {
+  /// World-to-camera matrix.
+  glm::mat4 view{1.f};
+  /// Camera-to-clip matrix (OpenGL depth range -1..1, e.g. glm::perspective).
+  glm::mat4 projection{1.f};
+  /// Camera position in world space (m).
+  glm::vec3 cameraPosition{0.f};
+
+  /// Direction the sunlight travels (from the sun towards the ground); need not be unit length.
+  glm::vec3 lightDirection{-0.45f, -0.8f, -0.4f};
+  /// Sunlight colour.
+  glm::vec3 lightColor{1.f, 0.95f, 0.86f};
+  /// Sunlight strength multiplier (default 1; 0 = night).
+  float lightIntensity = 1.f;
+  /// Light that reaches every surface, shadowed or not (the sky's fill light).
+  glm::vec3 ambientColor{0.52f, 0.58f, 0.68f};
+
+  /// Draws the sky gradient as background; when off, clearColor shows instead.
+  bool skyEnabled = true;
+  /// Sky colour straight up.
+  glm::vec3 skyTop{0.27f, 0.49f, 0.82f};
+  /// Sky colour at the horizon.
+  glm::vec3 skyHorizon{0.76f, 0.85f, 0.94f};
+  /// Colour below the horizon, seen past the edge of the ground.
+  glm::vec3 skyGround{0.42f, 0.44f, 0.40f};
+  /// Draws the sun's disc and glow in the sky, in the light's direction.
+  bool sunDisc = true;
+
+  /// Blends distant surfaces towards fogColor.
+  bool fogEnabled = true;
+  /// Colour far surfaces fade to; best kept close to skyHorizon.
+  glm::vec3 fogColor{0.76f, 0.85f, 0.94f};
+  /// Distance where fog begins (m, default 60).
+  float fogStart = 60.f;
+  /// Distance where surfaces are fully fogged (m, default 320).
+  float fogEnd = 320.f;
+
+  /// Casts shadows from the sun.
+  bool shadowsEnabled = true;
+  /// How far from the camera shadows reach (m, default 60); the shadow map is fitted to this stretch of view.
+  float shadowDistance = 60.f;
+
+  /// Background when the sky is off.
+  glm::vec4 clearColor{0.f, 0.f, 0.f, 1.f};
+};
+
+/// One rectangle of the 2D overlay, in drawable pixels with the origin at the top-left.
+struct OverlayQuad {
+  glm::vec2 min{0.f};
+  glm::vec2 max{0.f};
+  /// Texture coordinates at min and max ((0,0) is the picture's top-left).
+  glm::vec2 uvMin{0.f};
+  glm::vec2 uvMax{1.f};
+  /// Tint (and opacity) multiplied with the texture.
+  glm::vec4 color{1.f};
+  /// Picture; none means plain colour. One-channel textures tint color by their coverage.
+  TextureHandle texture{};
+};
+
+/// How a generated texture is sampled.
+struct TextureOptions {
+  /// Repeats outside 0..1 (true) or clamps to the edge (false).
+  bool repeat = true;
+  /// Builds mipmaps for smooth minification.
+  bool mipmaps = true;
+  /// Blends neighbouring texels (true) or picks the nearest (false).
+  bool smooth = true;
+};
+
+/// Construction choices that cannot change later.
+struct RendererOptions {
+  /// Shadow map side in texels (default 2048).
+  int shadowMapSize = 2048;
+};
+
+/// Draws frames into the window. See the file comment for the order of passes.
+class Renderer {
+ public:
+  /// Builds shaders and buffers on the window's context; null and one line in *error (or the log) on failure.
+  static std::unique_ptr<Renderer> create(Window& window, std::string* error,
+                                          const RendererOptions& options = {});
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Uploads a mesh. Missing normals are worked out from the triangles, missing uvs are zero;
+  /// inconsistent data logs one error and returns the empty handle.
+  MeshHandle createMesh(const MeshData& data);
+  /// Frees a mesh; later draws with its handle are ignored.
+  void destroyMesh(MeshHandle mesh);
+
+  /// Loads a PNG/JPEG/TGA/BMP file as RGBA; an unreadable file logs one error and returns the magenta
+  /// placeholder.
+  TextureHandle loadTexture(const std::string& path);
+  /// Uploads a picture of channels 1..4 bytes per texel, rows top first. One channel is coverage
+  /// (white with that alpha, for font atlases); two are grey and alpha.
+  TextureHandle createTexture(int width, int height, int channels, const std::uint8_t* data,
+                              const TextureOptions& options = {});
+  /// Frees a texture (the placeholder stays).
+  void destroyTexture(TextureHandle texture);
+  /// Size in texels, or 0 x 0 for an unknown handle.
+  glm::ivec2 textureSize(TextureHandle texture) const;
+  /// The magenta texture that stands in for pictures that failed to load.
+  TextureHandle placeholderTexture() const { return placeholder_; }
+
+  /// Starts a frame; draws queued before the next endFrame() use these settings.
+  void beginFrame(const FrameSettings& settings);
+  /// Queues one mesh with a material at a world matrix (no mirroring scale).
+  void draw(MeshHandle mesh, const Material& material, const glm::mat4& world);
+  /// Queues camera-facing round particles (snow), size in metres across, colour with opacity.
+  void drawParticles(std::span<const glm::vec3> positions, float size, glm::vec4 color);
+  /// Queues 2D quads drawn over the scene in submission order, alpha-blended.
+  void drawOverlay(std::span<const OverlayQuad> quads);
+  /// Renders the queued frame into the window's back buffer (the caller swaps).
+  void endFrame();
+
+  /// GL draw calls the last endFrame() issued, all passes included.
+  int drawCallsLastFrame() const { return drawCalls_; }
+  /// Pixel size of the last rendered frame.
+  glm::ivec2 frameSize() const;
+
+  /// Renders the last frame again at multiplier times the size per side (1..8) and writes it as a PNG.
+  bool saveScreenshot(const std::string& pngPath, int multiplier = 1);
+  /// The back buffer as RGBA bytes, top row first; call after endFrame() and before swapping.
+  std::vector<std::uint8_t> readPixels() const;
+
+ private:
+  struct Impl;
+  explicit Renderer(std::unique_ptr<Impl> impl);
+
+  std::unique_ptr<Impl> impl_;
+  TextureHandle placeholder_{};
+  int drawCalls_ = 0;
+};
+
+}  // namespace engine

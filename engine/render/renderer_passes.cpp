@@ -1,0 +1,365 @@
+// Drawing one frame: the sun's shadow map, lit surfaces, sky, see-through
+// surfaces, particles, then the 2D overlay.
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
+
+#include "engine/render/detail/renderer_impl.h"
+#include "engine/render/detail/shader_sources.h"
+
+namespace engine {
+namespace {
+
+using namespace render_detail;
+
+// Alpha below which opaque surfaces are cut away (cut-out leaves, fences) (default 0.5).
+constexpr float kOpaqueAlphaCutoff = 0.5f;
+// Shadow lookups move this many texels off the surface along its normal (default 1.5).
+constexpr float kNormalOffsetTexels = 1.5f;
+// Shadows fade out over the last fifth of the shadow distance.
+constexpr float kShadowFadeStart = 0.8f;
+// Depth bias while drawing the shadow map: slope factor and constant units.
+constexpr float kShadowSlopeBias = 1.5f;
+constexpr float kShadowConstantBias = 2.f;
+
+glm::vec3 toLinear(glm::vec3 c) { return glm::pow(glm::max(c, glm::vec3(0.f)), glm::vec3(2.2f)); }
+
+void setVec3(GLint location, glm::vec3 v) { glUniform3fv(location, 1, glm::value_ptr(v)); }
+void setVec4(GLint location, glm::vec4 v) { glUniform4fv(location, 1, glm::value_ptr(v)); }
+void setMat4(GLint location, const glm::mat4& m) {
+  glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
+}
+
+glm::vec3 fogParams(const FrameSettings& s) { return {s.fogStart, s.fogEnd, s.fogEnabled ? 1.f : 0.f}; }
+
+void useAlphaBlending() {
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Uploads a whole array into a streaming buffer, replacing what it held.
+template <typename T>
+void stream(GLenum target, GLuint buffer, const std::vector<T>& data) {
+  if (data.empty()) return;
+  glBindBuffer(target, buffer);
+  glBufferData(target, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data(), GL_STREAM_DRAW);
+}
+
+}  // namespace
+
+// ---- set-up ------------------------------------------------------------------------------------------
+
+bool Renderer::Impl::buildPrograms(std::string* error) {
+  if (!litProgram.build("lit", kLitVertex, kLitFragment, error) ||
+      !depthProgram.build("shadow", kDepthVertex, kDepthFragment, error) ||
+      !skyProgram.build("sky", kSkyVertex, kSkyFragment, error) ||
+      !particleProgram.build("particle", kParticleVertex, kParticleFragment, error) ||
+      !overlayProgram.build("overlay", kOverlayVertex, kOverlayFragment, error)) {
+    return false;
+  }
+  const GlProgram& l = litProgram;
+  lit = {
+      l.uniform("uViewProj"), l.uniform("uLightViewProj"), l.uniform("uUvScale"), l.uniform("uNormalOffset"),
+      l.uniform("uTexture"),  l.uniform("uShadowMap"),     l.uniform("uColor"),   l.uniform("uEmission"),
+      l.uniform("uToLight"),  l.uniform("uLightColor"),    l.uniform("uAmbient"), l.uniform("uCameraPos"),
+      l.uniform("uFogColor"), l.uniform("uFog"),           l.uniform("uShadow"),  l.uniform("uAlphaCutoff")};
+  depth = {depthProgram.uniform("uLightViewProj")};
+  const GlProgram& s = skyProgram;
+  sky = {s.uniform("uInvViewProj"), s.uniform("uTop"),      s.uniform("uHorizon"),
+         s.uniform("uGround"),      s.uniform("uToSun"),    s.uniform("uSunColor"),
+         s.uniform("uSunOn"),       s.uniform("uFogColor"), s.uniform("uFogOn")};
+  const GlProgram& p = particleProgram;
+  particle = {p.uniform("uViewProj"),  p.uniform("uRight"), p.uniform("uUp"),       p.uniform("uSize"),
+              p.uniform("uCameraPos"), p.uniform("uColor"), p.uniform("uFogColor"), p.uniform("uFog")};
+  overlay = {overlayProgram.uniform("uScreenSize"), overlayProgram.uniform("uTexture")};
+  // Texture units never change: 0 for the surface picture, 1 for the shadow map.
+  litProgram.use();
+  glUniform1i(lit.texture, 0);
+  glUniform1i(lit.shadowMap, 1);
+  overlayProgram.use();
+  glUniform1i(overlay.texture, 0);
+  glUseProgram(0);
+  return true;
+}
+
+bool Renderer::Impl::buildShadowMap(std::string* error) {
+  const int size = options.shadowMapSize;
+  glGenTextures(1, &shadowTexture);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
+  // Linear filtering on a compare texture gives a 2x2 soft lookup for free.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFramebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!complete) *error = "Renderer: the driver refuses a " + std::to_string(size) + " texel shadow map";
+  return complete;
+}
+
+void Renderer::Impl::buildStreamingBuffers() {
+  glGenBuffers(1, &instanceBuffer);
+  glGenVertexArrays(1, &skyVao);
+
+  // Particles: a unit square's corners, and one centre per particle.
+  const float corners[] = {-1.f, -1.f, 1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
+  glGenVertexArrays(1, &particleVao);
+  glGenBuffers(1, &particleCornerBuffer);
+  glGenBuffers(1, &particleBuffer);
+  glBindVertexArray(particleVao);
+  glBindBuffer(GL_ARRAY_BUFFER, particleCornerBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glEnableVertexAttribArray(3);
+  glVertexAttribDivisor(3, 1);
+
+  glGenVertexArrays(1, &overlayVao);
+  glGenBuffers(1, &overlayVertexBuffer);
+  glGenBuffers(1, &overlayIndexBuffer);
+  glBindVertexArray(overlayVao);
+  glBindBuffer(GL_ARRAY_BUFFER, overlayVertexBuffer);
+  const GLsizei stride = sizeof(OverlayVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(OverlayVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(OverlayVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(OverlayVertex, color)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIndexBuffer);
+  glBindVertexArray(0);
+}
+
+// ---- one frame ---------------------------------------------------------------------------------------
+
+void Renderer::Impl::uploadFrame() {
+  stream(GL_ARRAY_BUFFER, instanceBuffer, last.instances);
+  stream(GL_ARRAY_BUFFER, particleBuffer, last.particles);
+
+  overlayVertices.clear();
+  overlayRuns.clear();
+  for (const OverlayQuad& q : last.overlay) {
+    overlayVertices.push_back({q.min, q.uvMin, q.color});
+    overlayVertices.push_back({{q.max.x, q.min.y}, {q.uvMax.x, q.uvMin.y}, q.color});
+    overlayVertices.push_back({q.max, q.uvMax, q.color});
+    overlayVertices.push_back({{q.min.x, q.max.y}, {q.uvMin.x, q.uvMax.y}, q.color});
+    GLuint texture = glTexture(q.texture);
+    if (overlayRuns.empty() || overlayRuns.back().texture != texture) {
+      GLsizei first = overlayRuns.empty() ? 0 : overlayRuns.back().firstQuad + overlayRuns.back().quadCount;
+      overlayRuns.push_back({texture, first, 0});
+    }
+    ++overlayRuns.back().quadCount;
+  }
+  stream(GL_ARRAY_BUFFER, overlayVertexBuffer, overlayVertices);
+  if (last.overlay.size() > overlayIndexQuads) {
+    overlayIndexQuads = std::max<std::size_t>({last.overlay.size(), overlayIndexQuads * 2, 256});
+    overlayIndices.clear();
+    for (std::uint32_t q = 0; q < overlayIndexQuads; ++q) {
+      std::uint32_t v = q * 4;
+      overlayIndices.insert(overlayIndices.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
+    }
+    glBindVertexArray(overlayVao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(overlayIndices.size() * sizeof(std::uint32_t)),
+                 overlayIndices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+  }
+}
+
+int Renderer::Impl::render(GLuint framebuffer, glm::ivec2 size) {
+  const FrameSettings& s = last.settings;
+  int drawCalls = 0;
+  bool anyOpaque =
+      std::any_of(last.batches.begin(), last.batches.end(), [](const Batch& b) { return !b.transparent; });
+  ShadowFit fit{};
+  if (s.shadowsEnabled && anyOpaque && s.lightIntensity > 0.f) {
+    fit = fitShadow(s, options.shadowMapSize);
+    shadowPass(fit, drawCalls);
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, size.x, size.y);
+  glDepthMask(GL_TRUE);
+  glClearColor(s.clearColor.r, s.clearColor.g, s.clearColor.b, s.clearColor.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+
+  litPass(false, fit, drawCalls);
+  // The sky goes after opaque surfaces so it only fills what they left uncovered.
+  if (s.skyEnabled) skyPass(drawCalls);
+  litPass(true, fit, drawCalls);
+  particlePass(drawCalls);
+  overlayPass(drawCalls);
+  glBindVertexArray(0);
+  return drawCalls;
+}
+
+void Renderer::Impl::drawBatch(const Batch& batch, int& drawCalls) {
+  // A mesh freed after its draw was queued (a screenshot re-render) is passed over.
+  const GpuMesh& mesh = meshes[batch.mesh.id - 1];
+  if (mesh.vao == 0) return;
+  glBindVertexArray(mesh.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  std::size_t offset = batch.first * sizeof(glm::mat4);
+  for (GLuint column = 0; column < 4; ++column) {
+    glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                          reinterpret_cast<const void*>(offset + column * sizeof(glm::vec4)));
+  }
+  glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(batch.count));
+  ++drawCalls;
+}
+
+void Renderer::Impl::shadowPass(const ShadowFit& fit, int& drawCalls) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+  glViewport(0, 0, options.shadowMapSize, options.shadowMapSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  // Both sides cast, so a single-sided roof still shades the ground under it.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(kShadowSlopeBias, kShadowConstantBias);
+  depthProgram.use();
+  setMat4(depth.lightViewProj, fit.lightViewProj);
+  for (const Batch& batch : last.batches) {
+    if (!batch.transparent) drawBatch(batch, drawCalls);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::Impl::litPass(bool transparent, const ShadowFit& fit, int& drawCalls) {
+  auto wanted = [transparent](const Batch& b) { return b.transparent == transparent; };
+  if (std::none_of(last.batches.begin(), last.batches.end(), wanted)) return;
+  const FrameSettings& s = last.settings;
+  bool shadows = fit.radius > 0.f;
+  litProgram.use();
+  setMat4(lit.viewProj, s.projection * s.view);
+  setMat4(lit.lightViewProj, fit.lightViewProj);
+  glUniform1f(lit.normalOffset, fit.texelWorld * kNormalOffsetTexels);
+  setVec3(lit.toLight, -sunDirection(s));
+  setVec3(lit.lightColor, toLinear(s.lightColor) * std::max(s.lightIntensity, 0.f));
+  setVec3(lit.ambient, toLinear(s.ambientColor));
+  setVec3(lit.cameraPos, s.cameraPosition);
+  setVec3(lit.fogColor, s.fogColor);
+  setVec3(lit.fog, fogParams(s));
+  setVec4(lit.shadow, {shadows ? 1.f : 0.f, 1.f / static_cast<float>(options.shadowMapSize),
+                       kShadowFadeStart * s.shadowDistance, s.shadowDistance});
+  glUniform1f(lit.alphaCutoff, transparent ? 0.004f : kOpaqueAlphaCutoff);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  glActiveTexture(GL_TEXTURE0);
+  if (transparent) {
+    useAlphaBlending();
+    glDepthMask(GL_FALSE);
+  }
+  for (const Batch& batch : last.batches) {
+    if (!wanted(batch)) continue;
+    const Material& m = batch.material;
+    setVec4(lit.color, {toLinear(glm::vec3(m.color)), m.color.a});
+    setVec3(lit.emission, toLinear(m.emission));
+    glUniform2f(lit.uvScale, m.uvScale.x, m.uvScale.y);
+    glBindTexture(GL_TEXTURE_2D, glTexture(m.texture));
+    drawBatch(batch, drawCalls);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void Renderer::Impl::skyPass(int& drawCalls) {
+  const FrameSettings& s = last.settings;
+  skyProgram.use();
+  setMat4(sky.invViewProj, glm::inverse(s.projection * s.view));
+  setVec3(sky.top, s.skyTop);
+  setVec3(sky.horizon, s.skyHorizon);
+  setVec3(sky.ground, s.skyGround);
+  setVec3(sky.toSun, -sunDirection(s));
+  setVec3(sky.sunColor, s.lightColor * std::clamp(s.lightIntensity, 0.f, 1.f));
+  glUniform1f(sky.sunOn, s.sunDisc && s.lightIntensity > 0.f ? 1.f : 0.f);
+  setVec3(sky.fogColor, s.fogColor);
+  glUniform1f(sky.fogOn, s.fogEnabled ? 1.f : 0.f);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(skyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++drawCalls;
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+}
+
+void Renderer::Impl::particlePass(int& drawCalls) {
+  if (last.particleGroups.empty()) return;
+  const FrameSettings& s = last.settings;
+  particleProgram.use();
+  setMat4(particle.viewProj, s.projection * s.view);
+  // The camera's right and up axes in world space are the view matrix's first two rows.
+  setVec3(particle.right, {s.view[0][0], s.view[1][0], s.view[2][0]});
+  setVec3(particle.up, {s.view[0][1], s.view[1][1], s.view[2][1]});
+  setVec3(particle.cameraPos, s.cameraPosition);
+  setVec3(particle.fogColor, s.fogColor);
+  setVec3(particle.fog, fogParams(s));
+  useAlphaBlending();
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(particleVao);
+  glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+  for (const ParticleGroup& group : last.particleGroups) {
+    glUniform1f(particle.size, group.size);
+    setVec4(particle.color, group.color);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3),
+                          reinterpret_cast<const void*>(group.first * sizeof(glm::vec3)));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(group.count));
+    ++drawCalls;
+  }
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void Renderer::Impl::overlayPass(int& drawCalls) {
+  if (overlayRuns.empty()) return;
+  overlayProgram.use();
+  // Quads are laid out in the window's pixels; a larger screenshot scales them up with everything else.
+  glUniform2f(overlay.screenSize, static_cast<float>(last.size.x), static_cast<float>(last.size.y));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  useAlphaBlending();
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(overlayVao);
+  for (const OverlayRun& run : overlayRuns) {
+    glBindTexture(GL_TEXTURE_2D, run.texture);
+    std::size_t offset = static_cast<std::size_t>(run.firstQuad) * 6 * sizeof(std::uint32_t);
+    glDrawElements(GL_TRIANGLES, run.quadCount * 6, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
+    ++drawCalls;
+  }
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+}
+
+}  // namespace engine

@@ -1,0 +1,331 @@
+#include "engine/render/scene_render.h"
+
+#include <algorithm>
+#include <random>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/content/content_library.h"
+#include "engine/core/scene_object.h"
+#include "engine/log/log.h"
+#include "engine/render/window.h"
+
+namespace engine {
+namespace {
+
+// Components register themselves while enabled, so a frame walks only what draws.
+struct Drawables {
+  std::vector<Camera*> cameras;
+  std::vector<MeshRenderer*> meshes;
+  std::vector<DirectionalLight*> lights;
+  std::vector<SnowParticles*> snow;
+};
+
+Drawables& drawables() {
+  static Drawables d;
+  return d;
+}
+
+template <class T>
+void addTo(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+template <class T>
+void removeFrom(std::vector<T*>& list, T* item) {
+  std::erase(list, item);
+}
+
+// Scene-wide light and sky, set from the scene's RenderSettings and changed by the game.
+struct Environment {
+  SkyMaterialRef sky;
+  std::shared_ptr<SkyMaterial> skyAsset;
+  glm::vec4 ambient{0.52f, 0.58f, 0.68f, 1.f};
+  bool fog = true;
+  glm::vec4 fogColor{0.76f, 0.85f, 0.94f, 1.f};
+  float fogStart = 60.f;
+  float fogEnd = 320.f;
+  bool shadows = true;
+};
+
+Environment& environment() {
+  static Environment e;
+  return e;
+}
+
+RenderSystem* gSystem = nullptr;
+
+const char* const kMeshNames[] = {"box", "cylinder", "sphere", "plane", "cone"};
+
+bool isKnownMesh(const std::string& name) {
+  return std::find(std::begin(kMeshNames), std::end(kMeshNames), name) != std::end(kMeshNames);
+}
+
+glm::vec3 rgb(const glm::vec4& c) { return glm::vec3(c); }
+
+}  // namespace
+
+// ---- components ----------------------------------------------------------
+
+void Camera::onEnable() { addTo(drawables().cameras, this); }
+void Camera::onDisable() { removeFrom(drawables().cameras, this); }
+
+Camera* Camera::main() {
+  Camera* best = nullptr;
+  for (Camera* c : drawables().cameras)
+    if (c->isActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
+  return best;
+}
+
+glm::mat4 Camera::view() const {
+  const Transform& t = transform();
+  glm::vec3 p = t.position();
+  return glm::lookAt(p, p + t.forward(), t.up());
+}
+
+glm::mat4 Camera::projection(float aspect) const {
+  return glm::perspective(glm::radians(fieldOfView), aspect > 0.f ? aspect : 1.f, nearClip, farClip);
+}
+
+void Camera::describe(FieldTable<Camera>& t) {
+  t.field("fieldOfView", &Camera::fieldOfView)
+      .field("nearClip", &Camera::nearClip)
+      .field("farClip", &Camera::farClip)
+      .field("depth", &Camera::depth)
+      .check([](const Camera& c) -> std::optional<std::string> {
+        if (!(c.fieldOfView > 0.f && c.fieldOfView < 180.f)) return "fieldOfView must lie between 0 and 180 degrees";
+        if (!(c.nearClip > 0.f && c.farClip > c.nearClip)) return "clip planes need 0 < nearClip < farClip";
+        return std::nullopt;
+      });
+}
+
+void MeshRenderer::onEnable() {
+  if (!isKnownMesh(mesh))
+    Log::error("render: " + object().path() + ": unknown mesh '" + mesh + "'; drawn as a magenta box");
+  addTo(drawables().meshes, this);
+}
+void MeshRenderer::onDisable() { removeFrom(drawables().meshes, this); }
+
+void MeshRenderer::describe(FieldTable<MeshRenderer>& t) {
+  t.field("mesh", &MeshRenderer::mesh)
+      .field("color", &MeshRenderer::color)
+      .field("texture", &MeshRenderer::texture)
+      .field("emission", &MeshRenderer::emission)
+      .field("uvScale", &MeshRenderer::uvScale);
+}
+
+void DirectionalLight::onEnable() { addTo(drawables().lights, this); }
+void DirectionalLight::onDisable() { removeFrom(drawables().lights, this); }
+
+DirectionalLight* DirectionalLight::main() {
+  for (DirectionalLight* l : drawables().lights)
+    if (l->isActiveAndEnabled()) return l;
+  return nullptr;
+}
+
+void DirectionalLight::describe(FieldTable<DirectionalLight>& t) {
+  t.field("color", &DirectionalLight::color).field("intensity", &DirectionalLight::intensity);
+}
+
+void SkyMaterial::describe(FieldTable<SkyMaterial>& t) {
+  t.field("top", &SkyMaterial::top)
+      .field("horizon", &SkyMaterial::horizon)
+      .field("ground", &SkyMaterial::ground)
+      .field("sunDisc", &SkyMaterial::sunDisc);
+}
+
+void RenderSettings::onCreate() {
+  Environment& e = environment();
+  e.ambient = ambientLight;
+  e.fog = fog;
+  e.fogColor = fogColor;
+  e.fogStart = fogStart;
+  e.fogEnd = fogEnd;
+  e.shadows = shadows;
+  if (!skybox.empty()) setSkybox(skybox);
+}
+
+void RenderSettings::describe(FieldTable<RenderSettings>& t) {
+  t.field("skybox", &RenderSettings::skybox)
+      .field("ambientLight", &RenderSettings::ambientLight)
+      .field("fog", &RenderSettings::fog)
+      .field("fogColor", &RenderSettings::fogColor)
+      .field("fogStart", &RenderSettings::fogStart)
+      .field("fogEnd", &RenderSettings::fogEnd)
+      .field("shadows", &RenderSettings::shadows);
+}
+
+void RenderSettings::setSkybox(const SkyMaterialRef& sky) {
+  std::shared_ptr<SkyMaterial> asset = loadSettingsAsset<SkyMaterial>(sky.name);
+  if (!asset) {
+    Log::error("render: no sky material named '" + sky.name + "'; the sky stays as it is");
+    return;
+  }
+  environment().sky = sky;
+  environment().skyAsset = asset;
+}
+
+SkyMaterialRef RenderSettings::skyboxName() { return environment().sky; }
+void RenderSettings::setAmbientLight(const glm::vec4& colour) { environment().ambient = colour; }
+glm::vec4 RenderSettings::ambientLightColour() { return environment().ambient; }
+
+void SnowParticles::onEnable() { addTo(drawables().snow, this); }
+void SnowParticles::onDisable() { removeFrom(drawables().snow, this); }
+
+void SnowParticles::onStart() {
+  std::mt19937 rng(1234);
+  std::uniform_real_distribution<float> u(-1.f, 1.f);
+  flakes_.resize(std::max(0, count));
+  drift_.resize(flakes_.size());
+  for (std::size_t i = 0; i < flakes_.size(); ++i) {
+    flakes_[i] = {u(rng) * radius, (u(rng) * 0.5f + 0.5f) * height, u(rng) * radius};
+    drift_[i] = u(rng);
+  }
+}
+
+void SnowParticles::onFrame() {
+  // The column of snow follows the drawing camera; flakes wrap around inside it.
+  if (Camera* cam = Camera::main()) centre_ = cam->transform().position();
+  float dt = runtime().clock().frameDeltaTime();
+  double t = runtime().clock().gameTime();
+  for (std::size_t i = 0; i < flakes_.size(); ++i) {
+    glm::vec3& f = flakes_[i];
+    f.y -= fallSpeed * dt * (0.8f + 0.4f * (drift_[i] * 0.5f + 0.5f));
+    f.x += std::sin(static_cast<float>(t) * 0.7f + drift_[i] * 6.f) * 0.3f * dt;
+    if (f.y < 0.f) f.y += height;
+  }
+}
+
+void SnowParticles::describe(FieldTable<SnowParticles>& t) {
+  t.field("count", &SnowParticles::count)
+      .field("radius", &SnowParticles::radius)
+      .field("height", &SnowParticles::height)
+      .field("fallSpeed", &SnowParticles::fallSpeed)
+      .field("size", &SnowParticles::size);
+}
+
+// ---- the system ----------------------------------------------------------
+
+RenderSystem::RenderSystem(Renderer* renderer, Window* window) : renderer_(renderer), window_(window) {
+  gSystem = this;
+}
+
+RenderSystem::~RenderSystem() {
+  if (gSystem == this) gSystem = nullptr;
+}
+
+RenderSystem* RenderSystem::current() { return gSystem; }
+
+MeshHandle RenderSystem::meshFor(const std::string& name, bool& known) {
+  known = isKnownMesh(name);
+  const std::string& key = known ? name : std::string("box");
+  for (auto& [n, h] : meshCache_)
+    if (n == key) return h;
+  MeshData data = key == "cylinder" ? makeCylinder()
+                  : key == "sphere" ? makeSphere()
+                  : key == "plane"  ? makePlane()
+                  : key == "cone"   ? makeCone()
+                                    : makeBox();
+  MeshHandle h = renderer_->createMesh(data);
+  meshCache_.emplace_back(key, h);
+  return h;
+}
+
+TextureHandle RenderSystem::textureFor(const std::string& name) {
+  if (name.empty()) return {};
+  for (auto& [n, h] : textureCache_)
+    if (n == name) return h;
+  ContentLibrary* lib = ContentLibrary::current();
+  std::string path = lib ? (lib->root() / "images" / (name + ".png")).string() : name;
+  TextureHandle h = renderer_->loadTexture(path);
+  textureCache_.emplace_back(name, h);
+  return h;
+}
+
+void RenderSystem::render(Runtime&) {
+  if (!renderer_) return;
+  FrameSettings fs;
+  glm::ivec2 size = window_ ? window_->drawableSize() : glm::ivec2(1280, 720);
+  float aspect = size.y > 0 ? float(size.x) / float(size.y) : 1.f;
+  if (Camera* cam = Camera::main()) {
+    fs.view = cam->view();
+    fs.projection = cam->projection(aspect);
+    fs.cameraPosition = cam->transform().position();
+  } else {
+    fs.projection = glm::perspective(glm::radians(60.f), aspect, 0.3f, 1000.f);
+  }
+  const Environment& env = environment();
+  if (DirectionalLight* light = DirectionalLight::main()) {
+    fs.lightDirection = light->transform().forward();
+    fs.lightColor = rgb(light->color);
+    fs.lightIntensity = light->intensity;
+  } else {
+    fs.lightIntensity = 0.f;
+  }
+  fs.ambientColor = rgb(env.ambient);
+  if (env.skyAsset) {
+    fs.skyTop = rgb(env.skyAsset->top);
+    fs.skyHorizon = rgb(env.skyAsset->horizon);
+    fs.skyGround = rgb(env.skyAsset->ground);
+    fs.sunDisc = env.skyAsset->sunDisc;
+  }
+  fs.fogEnabled = env.fog;
+  fs.fogColor = rgb(env.fogColor);
+  fs.fogStart = env.fogStart;
+  fs.fogEnd = env.fogEnd;
+  fs.shadowsEnabled = env.shadows;
+  renderer_->beginFrame(fs);
+  frameBegun_ = true;
+
+  meshesDrawn_ = 0;
+  for (MeshRenderer* m : drawables().meshes) {
+    if (!m->isActiveAndEnabled()) continue;
+    bool known = true;
+    MeshHandle mesh = meshFor(m->mesh, known);
+    Material mat;
+    mat.color = known ? m->color : glm::vec4(1.f, 0.f, 1.f, 1.f);
+    mat.texture = known ? textureFor(m->texture) : TextureHandle{};
+    mat.emission = m->emission;
+    mat.uvScale = m->uvScale;
+    renderer_->draw(mesh, mat, m->transform().localToWorld());
+    ++meshesDrawn_;
+  }
+  for (SnowParticles* s : drawables().snow) {
+    if (!s->isActiveAndEnabled() || s->flakes().empty()) continue;
+    thread_local std::vector<glm::vec3> world;
+    world.resize(s->flakes().size());
+    glm::vec3 centre = Camera::main() ? Camera::main()->transform().position() : glm::vec3(0.f);
+    centre.y -= s->height * 0.35f;
+    for (std::size_t i = 0; i < world.size(); ++i) world[i] = centre + s->flakes()[i];
+    renderer_->drawParticles(world, s->size, glm::vec4(1.f, 1.f, 1.f, 0.9f));
+  }
+}
+
+void RenderSystem::endFrame(Runtime&) {
+  if (!renderer_ || !frameBegun_) return;
+  renderer_->endFrame();
+  frameBegun_ = false;
+  for (auto& [path, mult] : screenshots_)
+    if (!renderer_->saveScreenshot(path, mult)) Log::error("render: could not write the screenshot " + path);
+  screenshots_.clear();
+  if (present_ && window_) window_->swap();
+}
+
+void RenderSystem::sceneUnloading(Runtime&) { environment() = Environment(); }
+
+void RenderSystem::requestScreenshot(std::string path, int multiplier) {
+  screenshots_.emplace_back(std::move(path), std::clamp(multiplier, 1, 8));
+}
+
+void registerRenderTypes(Registry& r) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  r.addBehaviour<Camera>("Camera");
+  r.addBehaviour<MeshRenderer>("MeshRenderer");
+  r.addBehaviour<DirectionalLight>("DirectionalLight");
+  r.addBehaviour<RenderSettings>("RenderSettings");
+  r.addBehaviour<SnowParticles>("SnowParticles");
+  r.addSettings<SkyMaterial>("SkyMaterial");
+}
+
+}  // namespace engine

@@ -1,0 +1,158 @@
+#pragma once
+// The scene side of rendering: components that scene objects carry (cameras,
+// mesh renderers, the directional light, scene-wide light and sky settings,
+// falling snow) and the system that turns them into one frame for the renderer.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/content/asset_ref.h"
+#include "engine/content/registry.h"
+#include "engine/core/runtime.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class Window;
+
+/// A view into the scene. The enabled camera with the highest depth draws.
+class Camera : public Behaviour {
+ public:
+  float fieldOfView = 60.f;  // vertical, degrees
+  float nearClip = 0.3f;     // m
+  float farClip = 1000.f;    // m
+  int depth = 0;
+
+  void onEnable() override;
+  void onDisable() override;
+  /// The camera that draws this frame, or null.
+  static Camera* main();
+  glm::mat4 view() const;
+  glm::mat4 projection(float aspect) const;
+  static void describe(FieldTable<Camera>& t);
+};
+
+/// Draws a primitive mesh ("box", "cylinder", "sphere", "plane", "cone") with a material.
+/// The mesh is unit-sized and centred; the object's scale sizes it.
+class MeshRenderer : public Behaviour {
+ public:
+  std::string mesh = "box";
+  glm::vec4 color{1.f};
+  std::string texture;        // picture in content/images; empty: plain colour
+  glm::vec3 emission{0.f};    // light given off by itself (lamps)
+  glm::vec2 uvScale{1.f};     // texture repeats across the mesh
+
+  void onEnable() override;
+  void onDisable() override;
+  static void describe(FieldTable<MeshRenderer>& t);
+};
+
+/// The sun (or moon): its direction is the object's forward axis.
+class DirectionalLight : public Behaviour {
+ public:
+  glm::vec4 color{1.f, 0.95f, 0.86f, 1.f};
+  float intensity = 1.f;
+  void onEnable() override;
+  void onDisable() override;
+  static DirectionalLight* main();
+  static void describe(FieldTable<DirectionalLight>& t);
+};
+
+/// A sky: a gradient of top, horizon and ground colours, loaded by name ("Sky Day").
+class SkyMaterial : public SettingsAsset {
+ public:
+  glm::vec4 top{0.27f, 0.49f, 0.82f, 1.f};
+  glm::vec4 horizon{0.76f, 0.85f, 0.94f, 1.f};
+  glm::vec4 ground{0.42f, 0.44f, 0.40f, 1.f};
+  bool sunDisc = true;
+  static void describe(FieldTable<SkyMaterial>& t);
+};
+struct SkyKind {};
+using SkyMaterialRef = AssetRef<SkyKind>;
+
+/// Scene-wide lighting: the sky material, the ambient light colour and distance fog.
+/// A scene carries one; the game swaps the sky and the ambient colour at run time.
+class RenderSettings : public Behaviour {
+ public:
+  SkyMaterialRef skybox;
+  glm::vec4 ambientLight{0.52f, 0.58f, 0.68f, 1.f};
+  bool fog = true;
+  glm::vec4 fogColor{0.76f, 0.85f, 0.94f, 1.f};
+  float fogStart = 60.f;   // m
+  float fogEnd = 320.f;    // m
+  bool shadows = true;
+
+  void onCreate() override;
+  static void describe(FieldTable<RenderSettings>& t);
+
+  /// The scene's sky; an unknown name keeps the current sky and logs one error.
+  static void setSkybox(const SkyMaterialRef& sky);
+  static SkyMaterialRef skyboxName();
+  static void setAmbientLight(const glm::vec4& colour);
+  static glm::vec4 ambientLightColour();
+};
+
+/// Falling snow around the drawing camera.
+class SnowParticles : public Behaviour {
+ public:
+  int count = 1500;
+  float radius = 25.f;    // m around the camera
+  float height = 14.f;    // m of the falling column
+  float fallSpeed = 1.6f; // m/s
+  float size = 0.07f;     // m across
+  void onStart() override;
+  void onFrame() override;
+  void onEnable() override;
+  void onDisable() override;
+  const std::vector<glm::vec3>& flakes() const { return flakes_; }
+  static void describe(FieldTable<SnowParticles>& t);
+
+ private:
+  std::vector<glm::vec3> flakes_;
+  std::vector<float> drift_;
+  glm::vec3 centre_{0.f};
+};
+
+/// Draws the active scene each frame; writes requested screenshots at the end of the frame.
+class RenderSystem : public System {
+ public:
+  RenderSystem(Renderer* renderer, Window* window);
+  ~RenderSystem() override;
+  static RenderSystem* current();
+
+  void render(Runtime& rt) override;
+  void endFrame(Runtime& rt) override;
+  void sceneUnloading(Runtime& rt) override;
+
+  /// Writes the frame to a PNG at the end of this frame, `multiplier` times the screen per side.
+  void requestScreenshot(std::string path, int multiplier = 1);
+  Renderer* renderer() const { return renderer_; }
+  /// Draw calls of the last frame.
+  int drawCalls() const { return renderer_ ? renderer_->drawCallsLastFrame() : 0; }
+  /// Swap the window after each frame (off for tests that read pixels after the frame).
+  void setPresent(bool on) { present_ = on; }
+
+  /// Mesh renderers drawn last frame (for tests and benchmarks).
+  int meshesDrawn() const { return meshesDrawn_; }
+
+ private:
+  MeshHandle meshFor(const std::string& name, bool& known);
+  TextureHandle textureFor(const std::string& name);
+
+  Renderer* renderer_;
+  Window* window_;
+  bool present_ = true;
+  int meshesDrawn_ = 0;
+  std::vector<std::pair<std::string, MeshHandle>> meshCache_;
+  std::vector<std::pair<std::string, TextureHandle>> textureCache_;
+  std::vector<std::pair<std::string, int>> screenshots_;
+  bool frameBegun_ = false;
+};
+
+/// Registers the rendering components and the sky material asset.
+void registerRenderTypes(Registry& r);
+
+}  // namespace engine

@@ -1,0 +1,181 @@
+#include "engine/render/window.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+
+// Hands a failure to the caller's string, or to the log when the caller gave none.
+void reportFailure(std::string* error, const std::string& line) {
+  if (error != nullptr) {
+    *error = line;
+  } else {
+    Log::error(line);
+  }
+}
+
+void requestContextAttributes(int msaaSamples) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaaSamples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaaSamples > 0 ? msaaSamples : 0);
+}
+
+Uint32 windowFlags(const WindowOptions& options) {
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  return flags;
+}
+
+// True if the current context speaks OpenGL ES 3.0 or later.
+bool contextIsEs3() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version == nullptr) return false;
+  const char* prefix = "OpenGL ES ";
+  if (std::strncmp(version, prefix, std::strlen(prefix)) != 0) return false;
+  return version[std::strlen(prefix)] >= '3';
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error) {
+  if (options.width <= 0 || options.height <= 0) {
+    reportFailure(error, "Window: size " + std::to_string(options.width) + "x" +
+                             std::to_string(options.height) + " is not positive");
+    return nullptr;
+  }
+  // The hint must be in place before SDL starts its video driver; override beats a stray environment value.
+  if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    reportFailure(error, std::string("Window: could not start SDL video: ") + SDL_GetError());
+    return nullptr;
+  }
+
+  std::unique_ptr<Window> window(new Window());
+  window->headless_ = options.headless;
+  // Some drivers refuse multisampled surfaces; a plain one is better than no window.
+  for (int samples : {options.msaaSamples, 0}) {
+    requestContextAttributes(samples);
+    window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       options.width, options.height, windowFlags(options));
+    if (window->window_ != nullptr) window->context_ = SDL_GL_CreateContext(window->window_);
+    if (window->context_ != nullptr || samples == 0) break;
+    if (window->window_ != nullptr) SDL_DestroyWindow(window->window_);
+    window->window_ = nullptr;
+  }
+  if (window->window_ == nullptr || window->context_ == nullptr) {
+    reportFailure(error, std::string("Window: could not create an OpenGL ES 3.0 context: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(window->window_, window->context_);
+  if (!contextIsEs3()) {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    reportFailure(error, std::string("Window: the driver offers '") + (version ? version : "nothing") +
+                             "' but the game needs OpenGL ES 3.0");
+    return nullptr;
+  }
+  window->setVsync(options.vsync);
+  return window;
+}
+
+Window::~Window() {
+  if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+glm::ivec2 Window::drawableSize() const {
+  glm::ivec2 size{0};
+  SDL_GL_GetDrawableSize(window_, &size.x, &size.y);
+  return size;
+}
+
+glm::ivec2 Window::size() const {
+  glm::ivec2 size{0};
+  SDL_GetWindowSize(window_, &size.x, &size.y);
+  return size;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+void Window::toggleFullscreen() {
+  Uint32 next = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (SDL_SetWindowFullscreen(window_, next) != 0) {
+    Log::warning(std::string("Window: could not switch fullscreen: ") + SDL_GetError());
+  }
+}
+
+bool Window::isFullscreen() const {
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void Window::setVsync(bool on) {
+  // Headless surfaces have no display to wait for, so a refusal there is expected.
+  if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && !headless_) {
+    Log::warning(std::string("Window: could not set vsync: ") + SDL_GetError());
+  }
+}
+
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+int Window::addEventHook(EventCallback hook) {
+  int id = nextHookId_++;
+  // A hook added while events are being handed out joins after this poll, so the list never moves under us.
+  (dispatching_ ? addedHooks_ : hooks_).push_back({id, std::move(hook), false});
+  return id;
+}
+
+void Window::removeEventHook(int id) {
+  // Only marked here: a hook may remove itself while it runs, so it is destroyed after the poll.
+  for (auto* list : {&hooks_, &addedHooks_}) {
+    for (Hook& hook : *list) {
+      if (hook.id == id) hook.removed = true;
+    }
+  }
+  if (!dispatching_) dropRemovedHooks();
+}
+
+bool Window::pollEvents(const EventCallback& callback) {
+  SDL_Event event;
+  dispatching_ = true;
+  while (SDL_PollEvent(&event) != 0) dispatch(event, callback);
+  dispatching_ = false;
+  std::move(addedHooks_.begin(), addedHooks_.end(), std::back_inserter(hooks_));
+  addedHooks_.clear();
+  dropRemovedHooks();
+  return !quitRequested_;
+}
+
+void Window::dropRemovedHooks() {
+  std::erase_if(hooks_, [](const Hook& hook) { return hook.removed; });
+}
+
+void Window::dispatch(const SDL_Event& event, const EventCallback& callback) {
+  if (event.type == SDL_QUIT) quitRequested_ = true;
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+      event.window.windowID == SDL_GetWindowID(window_)) {
+    quitRequested_ = true;
+  }
+  for (const Hook& hook : hooks_) {
+    if (!hook.removed) hook.callback(event);
+  }
+  if (callback) callback(event);
+}
+
+}  // namespace engine

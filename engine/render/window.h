@@ -1,0 +1,99 @@
+#pragma once
+// The game's window: an SDL2 window with an OpenGL ES 3.0 context. It also
+// owns the event pump, so input and the developer tools receive every event
+// through hooks while the main loop only asks whether to keep running.
+
+#include <functional>
+#include <glm/vec2.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+
+/// How the window is opened.
+struct WindowOptions {
+  /// Caption in the title bar.
+  std::string title = "Tractor";
+  /// Client size in screen points (default 1280 x 720).
+  int width = 1280;
+  int height = 720;
+  /// Renders into an invisible surface through SDL's "offscreen" driver (tests, benchmarks, CI).
+  bool headless = false;
+  /// Lets the player drag the window edges.
+  bool resizable = true;
+  /// Asks for a full-resolution drawable on high-DPI screens.
+  bool highDpi = true;
+  /// Waits for the display refresh on swap.
+  bool vsync = true;
+  /// Multisample anti-aliasing samples per pixel (default 4; 0 = off). Falls back to 0 if refused.
+  int msaaSamples = 4;
+};
+
+/// An SDL2 window with a current OpenGL ES 3.0 context. One per program.
+class Window {
+ public:
+  /// Receives one polled SDL event.
+  using EventCallback = std::function<void(const SDL_Event&)>;
+
+  /// Opens the window; on failure returns null and writes one line to *error (or logs it when error is null).
+  static std::unique_ptr<Window> create(const WindowOptions& options, std::string* error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Size of the rendering surface in pixels (larger than size() on high-DPI screens).
+  glm::ivec2 drawableSize() const;
+  /// Size of the window in screen points.
+  glm::ivec2 size() const;
+  /// Presents the back buffer.
+  void swap();
+  /// Switches between windowed and desktop fullscreen.
+  void toggleFullscreen();
+  /// True while in fullscreen.
+  bool isFullscreen() const;
+  /// Turns waiting for the display refresh on or off.
+  void setVsync(bool on);
+  /// Changes the caption.
+  void setTitle(const std::string& title);
+  /// True if the window was opened with the offscreen driver.
+  bool headless() const { return headless_; }
+
+  /// Registers a hook that sees every polled event; returns an id for removeEventHook().
+  int addEventHook(EventCallback hook);
+  /// Unregisters a hook (safe to call from inside a hook).
+  void removeEventHook(int id);
+  /// Drains SDL's queue, handing each event to the hooks and then to callback; false once quit was asked for.
+  bool pollEvents(const EventCallback& callback = {});
+  /// True once the player closed the window or the program was told to quit.
+  bool quitRequested() const { return quitRequested_; }
+
+  /// The SDL window, for libraries that need it (the developer overlay).
+  SDL_Window* sdlWindow() const { return window_; }
+  /// The SDL_GLContext, for libraries that need it.
+  void* glContext() const { return context_; }
+
+ private:
+  Window() = default;
+  struct Hook {
+    int id = 0;
+    EventCallback callback;
+    bool removed = false;
+  };
+  void dispatch(const SDL_Event& event, const EventCallback& callback);
+  void dropRemovedHooks();
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool headless_ = false;
+  bool quitRequested_ = false;
+  bool dispatching_ = false;
+  int nextHookId_ = 1;
+  std::vector<Hook> hooks_;
+  std::vector<Hook> addedHooks_;
+};
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "game/analytics/register_analytics.h"
+
+namespace game {
+
+void registerAnalyticsTypes(engine::Registry&) {}
+
+}  // namespace game

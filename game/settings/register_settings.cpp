@@ -1,0 +1,7 @@
+#include "game/settings/register_settings.h"
+
+namespace game {
+
+void registerSettingsBehaviours(engine::Registry&) {}
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "game/ui/register_ui.h"
+
+namespace game {
+
+void registerUiBehaviours(engine::Registry&) {}
+
+}  // namespace game
