@@ -17,8 +17,14 @@ void collect(SceneObject& root, std::vector<SceneObject*>& out) {
 Runtime::Runtime() : previous_(gCurrent) { gCurrent = this; }
 
 Runtime::~Runtime() {
-  // Tear down without lifecycle calls into behaviours that may be half gone:
-  // routines first (their frames refer to behaviours), then the objects.
+  // Systems may be gone already; behaviours still get their disable and destroy
+  // calls so that they leave every list they joined.
+  systems_.clear();
+  routines_.clear();
+  std::vector<std::shared_ptr<SceneObject>> roots = sceneRoots_;
+  roots.insert(roots.end(), keptRoots_.begin(), keptRoots_.end());
+  for (auto& root : roots) destroyNow(*root);
+  processDestroys();
   routines_.clear();
   sceneRoots_.clear();
   keptRoots_.clear();

@@ -16,3 +16,24 @@ TEST(HeadlessRun, RunsFramesAndLeavesAStoreInTheDataFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessRun, WritesTheLastFrameAsAPicture) {
+  e2e::TempDir dir("tractor-shot");
+  std::string png = (dir.path / "out.png").string();
+  e2e::Result r = e2e::runTractor("--headless --scene Showcase --frames 5 --fixed-dt 0.02 --data-dir " +
+                                  dir.path.string() + " --screenshot " + png);
+  EXPECT_EQ(r.status, 0) << r.output;
+  ASSERT_TRUE(std::filesystem::exists(png));
+  EXPECT_GT(std::filesystem::file_size(png), 10000u) << "a lit scene, not an empty picture";
+}
+
+TEST(HeadlessRun, NoGraphicsContextIsOneClearLineAndStatusOne) {
+  e2e::TempDir dir("tractor-nogl");
+  e2e::Result r = e2e::runTractor("--frames 1 --data-dir " + dir.path.string(), "SDL_VIDEODRIVER=no-such-driver");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("tractor: cannot open a window with OpenGL ES 3"), std::string::npos) << r.output;
+}
+
+}  // namespace

@@ -15,9 +15,10 @@ struct Result {
   std::string output;  // standard output and standard error together
 };
 
-inline Result runTractor(const std::string& args) {
+/// Runs the program with `args`; `env` ("NAME=value ...") is put before the command.
+inline Result runTractor(const std::string& args, const std::string& env = "") {
   Result r;
-  std::string cmd = std::string(TRACTOR_BINARY) + " " + args + " 2>&1";
+  std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(TRACTOR_BINARY) + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf{};

@@ -1,0 +1,60 @@
+// Frame time of the showcase scene at 1280x720, headless, through the whole
+// engine frame (behaviours, scene render components, the renderer), with the
+// draw calls of a frame.
+
+#include <benchmark/benchmark.h>
+
+#include "engine/content/content_library.h"
+#include "engine/log/log.h"
+#include "engine/render/scene_render.h"
+#include "engine/render/window.h"
+
+namespace {
+
+void showcaseFrame(benchmark::State& state, const char* scene, int msaa) {
+  engine::Log::setEcho(false);
+  engine::registerRenderTypes(engine::Registry::instance());
+  engine::ContentLibrary library(TRACTOR_CONTENT_DIR);
+  engine::ContentLibrary::setCurrent(&library);
+  engine::WindowOptions o;
+  o.headless = true;
+  o.vsync = false;
+  o.msaaSamples = msaa;
+  std::string error;
+  auto window = engine::Window::create(o, &error);
+  auto renderer = window ? engine::Renderer::create(*window, &error) : nullptr;
+  if (!renderer) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  {
+    engine::Runtime rt;
+    engine::RenderSystem system(renderer.get(), window.get());
+    rt.setContentProvider(&library);
+    rt.addSystem(&system);
+    if (!rt.loadSceneNow(scene, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    rt.tick(0.016f);
+    for (auto _ : state) {
+      rt.tick(0.016f);
+      // Wait for the GPU so the time is the frame's, not the queue's.
+      benchmark::DoNotOptimize(renderer->readPixels().size());
+    }
+    state.counters["draw_calls"] = renderer->drawCallsLastFrame();
+    state.counters["meshes"] = system.meshesDrawn();
+    rt.removeSystem(&system);
+  }
+  engine::ContentLibrary::setCurrent(nullptr);
+}
+
+// The argument is the multisampling of the window (the game asks for 4; 0 is the fallback).
+void BM_ShowcaseDay(benchmark::State& state) { showcaseFrame(state, "Showcase", int(state.range(0))); }
+void BM_ShowcaseNight(benchmark::State& state) { showcaseFrame(state, "ShowcaseNight", int(state.range(0))); }
+BENCHMARK(BM_ShowcaseDay)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ShowcaseNight)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,119 @@
+// The showcase scene drawn headless through the scene components.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/content/content_library.h"
+#include "engine/log/log.h"
+#include "engine/render/scene_render.h"
+#include "engine/render/window.h"
+
+namespace {
+
+struct ShowcaseRender : ::testing::Test {
+  void SetUp() override {
+    engine::Log::setEcho(false);
+    engine::registerRenderTypes(engine::Registry::instance());
+    engine::ContentLibrary::setCurrent(&library);
+    engine::WindowOptions o;
+    o.headless = true;
+    o.width = 320;
+    o.height = 180;
+    o.msaaSamples = 0;
+    std::string error;
+    window = engine::Window::create(o, &error);
+    ASSERT_TRUE(window) << error;
+    renderer = engine::Renderer::create(*window, &error);
+    ASSERT_TRUE(renderer) << error;
+    system = std::make_unique<engine::RenderSystem>(renderer.get(), window.get());
+    system->setPresent(false);
+    rt.setContentProvider(&library);
+    rt.addSystem(system.get());
+  }
+  void TearDown() override {
+    rt.removeSystem(system.get());
+    engine::ContentLibrary::setCurrent(nullptr);
+  }
+  // RGB of the pixel at (x, y) of the last frame, 0..255.
+  glm::ivec3 pixel(const std::vector<std::uint8_t>& px, int x, int y) {
+    glm::ivec2 s = renderer->frameSize();
+    const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * s.x + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  engine::ContentLibrary library{TRACTOR_CONTENT_DIR};
+  engine::Runtime rt;
+  std::unique_ptr<engine::Window> window;
+  std::unique_ptr<engine::Renderer> renderer;
+  std::unique_ptr<engine::RenderSystem> system;
+};
+
+TEST_F(ShowcaseRender, ThePictureIsNotBlank) {
+  ASSERT_TRUE(rt.loadSceneNow("Showcase"));
+  rt.tick(0.02f);
+  auto px = renderer->readPixels();
+  ASSERT_FALSE(px.empty());
+  std::set<int> distinct;
+  for (std::size_t i = 0; i < px.size(); i += 4 * 97) distinct.insert(px[i] << 16 | px[i + 1] << 8 | px[i + 2]);
+  EXPECT_GT(distinct.size(), 50u);
+  EXPECT_GT(system->meshesDrawn(), 100);
+  EXPECT_LT(renderer->drawCallsLastFrame(), 80) << "the hundred trees are batched";
+}
+
+TEST_F(ShowcaseRender, SkyAndLightSetByCodeShowWhereExpected) {
+  ASSERT_TRUE(rt.loadSceneNow("Showcase"));
+  rt.tick(0.02f);
+  auto day = renderer->readPixels();
+  glm::ivec3 skyDay = pixel(day, 160, 2);
+  glm::ivec3 groundDay = pixel(day, 160, 170);
+
+  // The night sky: top colour #04070F.
+  engine::RenderSettings::setSkybox({"Sky Night"});
+  auto* sun = engine::DirectionalLight::main();
+  ASSERT_NE(sun, nullptr);
+  sun->color = {1.f, 0.f, 0.f, 1.f};
+  engine::RenderSettings::setAmbientLight({0.f, 0.f, 0.f, 1.f});
+  rt.tick(0.02f);
+  auto night = renderer->readPixels();
+  glm::ivec3 skyNight = pixel(night, 160, 2);
+  glm::ivec3 groundNight = pixel(night, 160, 170);
+  EXPECT_GT(skyDay.b, 150);
+  EXPECT_LT(skyNight.r + skyNight.g + skyNight.b, 90) << "the night sky is dark near the top";
+  // Red sunlight and no ambient: the lit grass loses its green and keeps some red.
+  EXPECT_GT(groundDay.g, groundDay.r);
+  EXPECT_LT(groundNight.g, groundDay.g / 3);
+  EXPECT_GE(groundNight.r, groundNight.g);
+}
+
+TEST_F(ShowcaseRender, TheHighestDepthEnabledCameraDraws) {
+  ASSERT_TRUE(rt.loadSceneNow("Showcase"));
+  rt.tick(0.02f);
+  EXPECT_EQ(engine::Camera::main()->object().name(), "Main Camera");
+  rt.findByPath("Top Camera")->setActive(true);
+  EXPECT_EQ(engine::Camera::main()->object().name(), "Top Camera");
+  rt.tick(0.02f);
+  auto top = renderer->readPixels();
+  // Looking straight down: no sky at the top of the picture.
+  glm::ivec3 p = pixel(top, 160, 2);
+  EXPECT_GT(p.g, p.b);
+}
+
+TEST_F(ShowcaseRender, AnUnknownMeshIsOneErrorAndAMagentaBox) {
+  engine::LogCapture log;
+  auto& cam = rt.createObject("cam");
+  cam.addComponent<engine::Camera>();
+  cam.transform().setPosition({0, 0, 3});
+  auto& thing = rt.createObject("thing");
+  thing.addComponent<engine::MeshRenderer>().mesh = "teapot";
+  thing.setActive(false);
+  thing.setActive(true);
+  rt.tick(0.02f);
+  EXPECT_TRUE(log.contains("unknown mesh 'teapot'"));
+  auto px = renderer->readPixels();
+  glm::ivec3 c = pixel(px, 160, 90);
+  EXPECT_GT(c.r, 60);
+  EXPECT_GT(c.b, 60);
+  EXPECT_LT(c.g, c.r / 2);
+}
+
+}  // namespace
