@@ -91,7 +91,8 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
     typeName_ = name;
   }
 
-  /// Starts a routine on this behaviour's object; it stops when the object is deactivated or destroyed.
+  /// Starts a routine on this behaviour's object; it stops when the object is deactivated or destroyed,
+  /// or when this behaviour is destroyed.
   std::uint64_t startRoutine(Routine routine);
   /// Stops every routine of this behaviour's object.
   void stopAllRoutines();

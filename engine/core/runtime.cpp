@@ -324,8 +324,9 @@ std::uint64_t Runtime::startRoutine(Behaviour& owner, Routine routine) {
                  " is inactive; the routine does not start");
     return 0;
   }
+  // A routine ends with its object's deactivation and with its own behaviour's destruction.
   return routines_.start(owner.object_->id(), std::move(routine), clock_.gameTime(), clock_.realTime(),
-                         clock_.frameCount());
+                         clock_.frameCount(), owner.id_);
 }
 
 // ---- destruction ---------------------------------------------------------
@@ -336,6 +337,7 @@ void Runtime::destroyNow(Behaviour& b) {
   if (b.created_) b.onDestroy();
   b.destroyed_ = true;
   timedCalls_.cancelAll(b.id_);
+  routines_.stopAll(b.id_);
   SceneObject* o = b.object_;
   std::shared_ptr<Behaviour> keep = b.shared_from_this();
   std::erase_if(o->components_, [&](auto& p) { return p.get() == &b; });

@@ -139,4 +139,9 @@ int LogCapture::count(std::string_view line) const {
       std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.text == line; }));
 }
 
+int LogCapture::count(LogType type, std::string_view line) const {
+  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+                                        [&](const LogEntry& e) { return e.type == type && e.text == line; }));
+}
+
 }  // namespace engine

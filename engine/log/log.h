@@ -60,6 +60,8 @@ class LogCapture {
   bool contains(std::string_view fragment) const;
   /// Number of entries whose text equals the line exactly.
   int count(std::string_view line) const;
+  /// Number of entries of `type` whose text equals the line exactly.
+  int count(LogType type, std::string_view line) const;
   void clear() { entries_.clear(); }
 
  private:

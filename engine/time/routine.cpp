@@ -22,11 +22,11 @@ bool RoutineScheduler::due(const Entry& e, double gameTime, double realTime, std
 }
 
 RoutineScheduler::Id RoutineScheduler::start(Owner owner, Routine routine, double gameTime, double realTime,
-                                             std::uint64_t frame) {
+                                             std::uint64_t frame, Owner secondOwner) {
   Routine::Handle h = routine.release();
   if (!h) return 0;
   Id id = nextId_++;
-  entries_.push_back(Entry{id, owner, h, frame, 0.0, WaitKind::NextFrame, false});
+  entries_.push_back(Entry{id, owner, secondOwner, h, frame, 0.0, WaitKind::NextFrame, false});
   Id outer = std::exchange(running_, id);
   h.resume();
   running_ = outer;
@@ -49,7 +49,7 @@ void RoutineScheduler::stop(Id id) {
 
 void RoutineScheduler::stopAll(Owner owner) {
   for (Entry& e : entries_)
-    if (e.owner == owner) e.stopped = true;
+    if (e.owner == owner || (owner != 0 && e.secondOwner == owner)) e.stopped = true;
   sweep();
 }
 

@@ -78,11 +78,13 @@ class RoutineScheduler {
   using Owner = std::uint64_t;
   using Id = std::uint64_t;
 
-  /// Starts `routine` for `owner` and runs it until its first wait. Returns its id (0 if it ended at once).
-  Id start(Owner owner, Routine routine, double gameTime, double realTime, std::uint64_t frame);
+  /// Starts `routine` for `owner` (and `secondOwner`, 0 for none) and runs it until its first wait.
+  /// stopAll() of either owner stops it. Returns its id (0 if it ended at once).
+  Id start(Owner owner, Routine routine, double gameTime, double realTime, std::uint64_t frame,
+           Owner secondOwner = 0);
   /// Stops one routine.
   void stop(Id id);
-  /// Stops every routine of `owner`.
+  /// Stops every routine of `owner` (first or second).
   void stopAll(Owner owner);
   /// Number of routines still running (all owners, or one).
   std::size_t count() const;
@@ -98,6 +100,7 @@ class RoutineScheduler {
   struct Entry {
     Id id = 0;
     Owner owner = 0;
+    Owner secondOwner = 0;
     Routine::Handle handle{};
     std::uint64_t suspendedFrame = 0;
     double resumeAt = 0.0;  // game or real time, by the wait kind

@@ -111,3 +111,15 @@ TEST(RoutineSafety, DeactivatingItsOwnObjectFromInsideIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Routines, StopWhenTheirOwnBehaviourAloneIsDestroyed) {
+  w->startRoutine(w->forever());
+  rt.destroy(w);
+  rt.tick(0.02f);
+  EXPECT_EQ(rt.routines().count(), 0u) << "a routine must not outlive the behaviour it runs in";
+  rt.tick(0.02f);
+}
+
+}  // namespace
