@@ -8,15 +8,20 @@
 #include <SDL2/SDL.h>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_system.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
+#include "engine/sdk/analytics/analytics_sdk.h"
+#include "engine/ui/ui_system.h"
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
 #include "engine/store/store.h"
+#include "game/devtools/autoplay_driver.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
 
@@ -49,7 +54,8 @@ int validate(engine::ContentLibrary& library) {
 }  // namespace
 
 // The frame loop: events, input and audio on real time, then one runtime frame.
-int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& window, engine::Input& input) {
+int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& window, engine::Input& input,
+              const AutoplayDriver* driver) {
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
   for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
@@ -63,9 +69,8 @@ int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& 
     input.setScreenSize(size.x, size.y);
     engine::Platform::setScreenSize(size);
     input.update(dt);
-    engine::AudioDevice::instance().update(dt);
     runtime.tick(dt);
-    if (runtime.quitRequested()) break;
+    if (runtime.quitRequested() || (driver && driver->finished())) break;
   }
   return 0;
 }
@@ -90,6 +95,9 @@ int runGame(const Options& options) {
   engine::Store::setCurrent(store.get());
 
   engine::Platform::setDataDirectory(data);
+  engine::AnalyticsSdk analytics;
+  analytics.setLogFile(data / "analytics-events.jsonl");
+  engine::AnalyticsSdk::setCurrent(&analytics);
   std::string error;
 
   // The window comes first: without a GL context there is nothing to run.
@@ -99,12 +107,14 @@ int runGame(const Options& options) {
   std::unique_ptr<engine::Window> window = engine::Window::create(windowOptions, &error);
   if (!window) {
     std::fprintf(stderr, "tractor: cannot open a window with OpenGL ES 3: %s\n", error.c_str());
+    engine::AnalyticsSdk::setCurrent(nullptr);
     engine::Store::setCurrent(nullptr);
     return 1;
   }
   std::unique_ptr<engine::Renderer> renderer = engine::Renderer::create(*window, &error);
   if (!renderer) {
     std::fprintf(stderr, "tractor: cannot start the renderer: %s\n", error.c_str());
+    engine::AnalyticsSdk::setCurrent(nullptr);
     engine::Store::setCurrent(nullptr);
     return 1;
   }
@@ -123,15 +133,33 @@ int runGame(const Options& options) {
     engine::Runtime runtime;
     runtime.setContentProvider(&library);
     engine::Platform::onQuit([&runtime] { runtime.requestQuit(); });
+    // The UI draws over the 3D frame and presents it, after its immediate-mode GUI pass.
     engine::RenderSystem renderSystem(renderer.get(), window.get());
+    renderSystem.setPresent(false);
+    engine::UiOptions uiOptions;
+    uiOptions.contentRoot = library.root();
+    uiOptions.present = true;
+    engine::UiSystem uiSystem(renderer.get(), window.get(), uiOptions);
+    engine::AudioUpdateSystem audioSystem;
+    engine::PhysicsSystem physicsSystem;
+    runtime.addSystem(&physicsSystem);
     runtime.addSystem(&renderSystem);
+    runtime.addSystem(&uiSystem);
+    runtime.addSystem(&audioSystem);
 
     std::string scene = options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
     if (!runtime.loadSceneNow(scene, &error)) {
       std::fprintf(stderr, "tractor: %s\n", error.c_str());
       status = 2;
     } else {
-      status = runFrames(options, runtime, *window, input);
+      AutoplayDriver* driver = nullptr;
+      if (options.autoplay) {
+        engine::SceneObject& holder = runtime.createObject("Autoplay");
+        runtime.keepAcrossScenes(&holder);
+        driver = &holder.addComponent<AutoplayDriver>();
+        driver->levelsToPlay = 3;
+      }
+      status = runFrames(options, runtime, *window, input, driver);
       if (!options.screenshot.empty() && !renderer->saveScreenshot(options.screenshot, 1)) {
         std::fprintf(stderr, "tractor: could not write the screenshot %s\n", options.screenshot.c_str());
         status = 1;
@@ -143,6 +171,7 @@ int runGame(const Options& options) {
   engine::AudioDevice::instance().close();
   renderer.reset();
   window.reset();
+  engine::AnalyticsSdk::setCurrent(nullptr);
   engine::Store::setCurrent(nullptr);
   return status;
 }

@@ -1,9 +1,13 @@
 #include "game/register_types.h"
 
 #include "engine/content/registry.h"
+#include "engine/physics/components.h"
 #include "engine/render/scene_render.h"
+#include "engine/vehicle/vehicle_components.h"
 #include "engine/ui/widgets.h"
+#include "game/gameplay/game_controller.h"
 #include "game/gameplay/register_gameplay.h"
+#include "game/menus/register_menus.h"
 #include "game/analytics/register_analytics.h"
 #include "game/gameplay/register_level.h"
 #include "game/settings/game_settings.h"
@@ -19,9 +23,13 @@ void registerTypes() {
   engine::Registry& r = engine::Registry::instance();
   engine::registerUiTypes(r);
   engine::registerRenderTypes(r);
+  engine::registerPhysicsTypes(r);
+  engine::registerVehicleTypes(r);
   r.addSettings<Vantrel::GameSettings>("Vantrel.GameSettings");
   registerGameplayTypes(r);
   registerLevelTypes(r);
+  registerGameControllerTypes(r);
+  registerMenuTypes(r);
   registerSettingsBehaviours(r);
   registerUiBehaviours(r);
   registerAnalyticsTypes(r);

@@ -483,6 +483,9 @@ void Runtime::tick(float realDt) {
     name.swap(pendingScene_);
     std::string error;
     if (!loadSceneNow(name, &error)) Log::error(error);
+    // Creation hooks of the new scene may ask for destruction (duplicates of kept objects).
+    processDestroys();
+    compactLists();
   }
   for (System* s : systems_) s->endFrame(*this);
 }

@@ -3,16 +3,23 @@
 // scaler maps the reference resolution the layout was made for onto the screen.
 
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/content/registry.h"
 #include "engine/core/behaviour.h"
+#include "engine/ui/widgets.h"
 
 namespace engine {
 
-/// The root of a UI tree; canvases draw in ascending sort order (higher on top).
+/// The root of a UI tree; canvases draw in ascending sort order (higher on top). Its rectangle is the
+/// whole screen in canvas units. A canvas below another canvas is laid out as part of the outer one.
 class Canvas : public Behaviour {
  public:
   int sortOrder = 0;
+  void onEnable() override;
+  void onDisable() override;
+  /// Every enabled canvas of every runtime, in the order they were enabled.
+  static const std::vector<Canvas*>& enabledCanvases();
   static void describe(FieldTable<Canvas>& t) { t.field("sortOrder", &Canvas::sortOrder); }
 };
 
@@ -38,7 +45,7 @@ class Button : public Behaviour {
   glm::vec4 normalColor{1.f};
   glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.f};
   glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
-  bool pressed = false;  // held down right now (set by the UI system)
+  bool pressed = false;  // held down with the pointer over it right now (set by the UI pass)
 
   /// Fires the click as a pointer would (does nothing when not interactable).
   void Click() {
@@ -56,7 +63,9 @@ class Button : public Behaviour {
   }
 };
 
-/// A horizontal slider with a value between minValue and maxValue; dragging sets it.
+/// A horizontal slider with a value between minValue and maxValue; pressing or dragging across its
+/// rectangle sets it. The UI pass keeps `fillImage`'s fill amount and `handle`'s horizontal anchors at
+/// the value's place in the range.
 class Slider : public Behaviour {
  public:
   float minValue = 0.f;
@@ -64,6 +73,8 @@ class Slider : public Behaviour {
   float value = 0.f;
   bool interactable = true;
   BoundEvent onValueChanged;
+  Ref<Image> fillImage;     // optional: a filled image showing the value
+  Ref<SceneObject> handle;  // optional: an element whose anchors follow the value
   void setValue(float v);
   /// The value as a fraction of the range (0 to 1).
   float normalizedValue() const {
@@ -75,6 +86,8 @@ class Slider : public Behaviour {
         .field("value", &Slider::value)
         .field("interactable", &Slider::interactable)
         .field("onValueChanged", &Slider::onValueChanged)
+        .field("fillImage", &Slider::fillImage)
+        .field("handle", &Slider::handle)
         .op("setValue", &Slider::setValue);
   }
 };

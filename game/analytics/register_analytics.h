@@ -4,4 +4,4 @@
 namespace game {
 /// Registers the analytics gateway and its markers.
 void registerAnalyticsTypes(engine::Registry& r);
-}
+}  // namespace game

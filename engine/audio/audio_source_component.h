@@ -1,0 +1,62 @@
+#pragma once
+// The audio source as a component of a scene object: a clip by name from the
+// content's sounds/ folder, played on its first frame or when asked, looping
+// or once, plus one-shots that overlap. The global listener volume lives on
+// AudioDevice (setListenerVolume) and applies to every source.
+
+#include <string>
+
+#include "engine/audio/audio.h"
+#include "engine/content/asset_ref.h"
+#include "engine/content/registry.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/runtime.h"
+
+namespace engine {
+
+/// A sound channel on a scene object ("AudioSource" in content).
+class AudioSourceComponent : public Behaviour {
+ public:
+  AudioClipRef clip;        // main clip by name: content/sounds/<name>.wav; empty plays nothing
+  bool loop = false;        // the main clip starts over at its end
+  bool playOnStart = true;  // play the main clip on the first frame and on every later enabling
+  float volume = 1.f;       // 0..1, default 1; applied at every play and by setVolume()
+
+  /// Starts the main clip from its beginning (restarting it); one-shots go on.
+  void play();
+  /// Stops the main clip and every one-shot of this source.
+  void stop();
+  /// Plays `oneShot` once on top of whatever this source plays.
+  void playOneShot(const AudioClipRef& oneShot);
+  /// True while the main clip or a one-shot of this source is playing.
+  bool isPlaying() const;
+  /// Sets the volume (clamped to 0..1) at once, also for what is playing now.
+  void setVolume(float v);
+
+  /// The loaded clip for a name in the current content library's sounds/ folder (silent if none).
+  static ClipHandle resolveClip(const AudioClipRef& ref, const std::string& who);
+
+  void onEnable() override;
+  void onStart() override;
+  void onDisable() override;
+  static void describe(FieldTable<AudioSourceComponent>& t);
+
+ private:
+  ClipHandle mainClip();
+
+  AudioSource source_;
+  std::string loadedName_;  // the name mainClip() last resolved
+  ClipHandle loaded_;
+  bool started_ = false;
+};
+
+/// Moves the sound device's clock on by each frame's real time; add it to the runtime once.
+class AudioUpdateSystem : public System {
+ public:
+  void lateFrame(Runtime& runtime) override;
+};
+
+/// Registers the audio components ("AudioSource") with the registry; safe to call twice.
+void registerAudioTypes(Registry& r);
+
+}  // namespace engine

@@ -1,0 +1,349 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/content/content_library.h"
+#include "engine/input/input.h"
+#include "engine/log/log.h"
+#include "engine/render/window.h"
+#include "engine/ui/detail/gui_pass.h"
+
+namespace engine {
+namespace {
+
+// Labels smaller than this on screen are not drawn (pixels per em, default 1).
+constexpr float kSmallestTextSize = 1.f;
+// Spare cached labels beyond twice the elements on screen before unused ones are dropped (default 64).
+constexpr std::size_t kTextCacheSlack = 64;
+
+template <class T>
+T* enabledComponent(const SceneObject& object) {
+  T* t = object.getComponent<T>();
+  return t && t->enabled() ? t : nullptr;
+}
+
+bool isRaycastTarget(const UiElement& e) {
+  if (e.image && e.image->isActiveAndEnabled() && e.image->enabledDrawing && e.image->raycastTarget)
+    return true;
+  return e.text && e.text->isActiveAndEnabled() && e.text->raycastTarget;
+}
+
+glm::vec4 buttonTint(const Button& b) {
+  if (!b.interactable) return b.disabledColor;
+  return b.pressed ? b.pressedColor : b.normalColor;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Renderer* renderer, Window* window, UiOptions options)
+    : renderer_(renderer), window_(window), options_(std::move(options)) {
+  if (!options_.gui || !window_ || !renderer_) return;
+  gui_ = GuiPass::create(*window_, fontPath());
+  if (gui_ && options_.hookWindowEvents)
+    eventHook_ = window_->addEventHook([this](const SDL_Event& event) { handleEvent(event); });
+}
+
+UiSystem::~UiSystem() {
+  if (eventHook_ != 0) window_->removeEventHook(eventHook_);
+  gui_.reset();
+  if (!renderer_) return;
+  for (auto& [name, texture] : sprites_)
+    if (texture && texture != renderer_->placeholderTexture()) renderer_->destroyTexture(texture);
+  if (font_)
+    for (const auto& atlas : font_->atlases())
+      if (atlas->texture) renderer_->destroyTexture(atlas->texture);
+}
+
+// ---- the frame ---------------------------------------------------------------------------------
+
+void UiSystem::beginFrame(Runtime& rt) {
+  layout(rt);
+  handlePointer();
+}
+
+void UiSystem::lateFrame(Runtime& rt) {
+  syncSliders();
+  layout(rt);
+}
+
+void UiSystem::render(Runtime& rt) {
+  buildQuads();
+  if (renderer_) renderer_->drawOverlay(quads_);
+  if (!gui_) return;
+  gui_->beginFrame();
+  rt.callGui();
+  gui_->endFrame();
+}
+
+void UiSystem::endFrame(Runtime& rt) {
+  drawGui();
+  if (options_.present && window_) window_->swap();
+  // Objects destroyed this frame are gone now: lay out again so queries between frames see the living.
+  layout(rt);
+  pruneTextCache();
+}
+
+void UiSystem::pruneTextCache() {
+  // Labels come and go within a scene (popups, floating scores): drop what no element shows any more,
+  // but only once the cache has clearly outgrown the labels on screen.
+  if (textCache_.size() <= 2 * elements_.size() + kTextCacheSlack) return;
+  std::erase_if(textCache_, [this](const auto& entry) {
+    return std::none_of(elements_.begin(), elements_.end(),
+                        [&](const UiElement& e) { return e.text == entry.first; });
+  });
+}
+
+void UiSystem::sceneUnloading(Runtime&) {
+  elements_.clear();
+  canvases_.clear();
+  textCache_.clear();
+  pressed_.reset();
+  dragging_.reset();
+  pressedButton_.reset();
+}
+
+void UiSystem::handleEvent(const SDL_Event& event) {
+  if (gui_) gui_->handleEvent(event);
+}
+
+void UiSystem::drawGui() {
+  if (gui_) gui_->draw();
+}
+
+bool UiSystem::guiWantsPointer() const { return gui_ && gui_->wantsPointer(); }
+
+glm::vec2 UiSystem::screenSize() const { return window_ ? glm::vec2(window_->drawableSize()) : screenSize_; }
+
+// ---- layout ------------------------------------------------------------------------------------
+
+void UiSystem::collectCanvases(Runtime& rt) {
+  canvases_.clear();
+  for (Canvas* c : Canvas::enabledCanvases()) {
+    if (&c->runtime() != &rt || !c->isActiveAndEnabled()) continue;
+    bool nested = false;
+    for (SceneObject* p = c->object().parent(); p && !nested; p = p->parent()) {
+      const Canvas* outer = p->getComponent<Canvas>();
+      nested = outer && outer->isActiveAndEnabled();
+    }
+    if (!nested) canvases_.push_back(c);
+  }
+  std::stable_sort(canvases_.begin(), canvases_.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+}
+
+void UiSystem::layout(Runtime& rt) {
+  elements_.clear();
+  collectCanvases(rt);
+  const glm::vec2 screen = screenSize();
+  for (std::size_t i = 0; i < canvases_.size(); ++i) {
+    SceneObject& root = canvases_[i]->object();
+    const CanvasScaler* scaler = enabledComponent<CanvasScaler>(root);
+    const float pixelsPerUnit = scaler ? scaler->scaleFor(screen) : 1.f;
+    // The canvas is the whole screen, measured in canvas units.
+    const UiRect area{glm::vec2(0.f), screen / pixelsPerUnit};
+    const UiMapping mapping = canvasToScreen(screen, pixelsPerUnit);
+    const int canvas = static_cast<int>(i);
+    addElement(root, mapping.apply(area), pixelsPerUnit, canvas);
+    for (std::size_t c = 0; c < root.childCount(); ++c) layoutNode(*root.child(c), area, mapping, canvas);
+  }
+}
+
+void UiSystem::layoutNode(SceneObject& object, const UiRect& parent, const UiMapping& mapping, int canvas) {
+  if (!object.activeSelf() || object.destroyed()) return;
+  const RectTransform* rect = object.rectTransform();
+  UiRect local = rect ? placeRect(*rect, parent) : parent;
+  // A transform position moves the element on from its anchored place (tweens slide panels this way).
+  const glm::vec2 moved(object.transform().localPosition());
+  local.min += moved;
+  local.max += moved;
+  const glm::vec2 pivot = rect ? pivotPoint(*rect, local) : local.center();
+  const glm::vec2 scale(object.transform().localScale());
+  const UiMapping placed = mapping.scaledAbout(pivot, scale);
+  addElement(object, placed.apply(local), std::abs(placed.scale.y), canvas);
+  for (std::size_t c = 0; c < object.childCount(); ++c) layoutNode(*object.child(c), local, placed, canvas);
+}
+
+void UiSystem::addElement(SceneObject& object, const UiRect& screen, float pixelsPerUnit, int canvas) {
+  UiElement e;
+  e.object = &object;
+  e.rect = screen;
+  e.pixelsPerUnit = pixelsPerUnit;
+  e.image = object.getComponent<Image>();
+  e.text = object.getComponent<Text>();
+  e.button = enabledComponent<Button>(object);
+  e.slider = enabledComponent<Slider>(object);
+  e.canvas = canvas;
+  elements_.push_back(e);
+}
+
+const UiElement* UiSystem::find(const SceneObject& object) const {
+  for (const UiElement& e : elements_)
+    if (e.object == &object) return &e;
+  return nullptr;
+}
+
+void UiSystem::syncSliders() {
+  for (const UiElement& e : elements_) {
+    if (!e.slider || !e.slider->isActiveAndEnabled()) continue;
+    const float t = e.slider->normalizedValue();
+    if (Image* fill = e.slider->fillImage.get()) fill->setFillAmount(t);
+    if (SceneObject* handle = e.slider->handle.get())
+      if (RectTransform* r = handle->rectTransform()) r->anchorMin.x = r->anchorMax.x = t;
+  }
+}
+
+// ---- the pointer -------------------------------------------------------------------------------
+
+SceneObject* UiSystem::hitTest(glm::vec2 pointer) const {
+  for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
+    if (it->rect.contains(pointer) && isRaycastTarget(*it)) return it->object;
+  return nullptr;
+}
+
+SceneObject* UiSystem::eventTarget(SceneObject* hit) const {
+  // A press on a button's label or a slider's handle belongs to the button or slider.
+  for (SceneObject* o = hit; o; o = o->parent()) {
+    if (enabledComponent<Button>(*o) || enabledComponent<Slider>(*o)) return o;
+    if (o->getComponent<Canvas>()) break;
+  }
+  return hit;
+}
+
+void UiSystem::handlePointer() {
+  const Input& input = Input::current();
+  if (guiWantsPointer()) {
+    pressed_.reset();
+    dragging_.reset();
+    setPressedButton(nullptr);
+    return;
+  }
+  const glm::vec2 pointer = input.pointerPosition();
+  SceneObject* target = eventTarget(hitTest(pointer));
+  if (input.pointerDown()) {
+    pressed_ = Ref<SceneObject>(target);
+    Slider* slider = target ? enabledComponent<Slider>(*target) : nullptr;
+    dragging_ =
+        slider && slider->interactable && slider->isActiveAndEnabled() ? Ref<Slider>(slider) : nullptr;
+  }
+  if (Slider* slider = dragging_.get();
+      slider && (input.pointerHeld() || input.pointerDown() || input.pointerUp()))
+    dragSlider(*slider, pointer);
+  if (input.pointerUp()) {
+    SceneObject* pressed = pressed_.get();
+    pressed_.reset();
+    dragging_.reset();
+    if (pressed && pressed == target) click(*pressed);
+  }
+  SceneObject* held = input.pointerHeld() ? pressed_.get() : nullptr;
+  setPressedButton(held && held == target ? enabledComponent<Button>(*held) : nullptr);
+}
+
+void UiSystem::click(SceneObject& target) {
+  if (Button* button = enabledComponent<Button>(target)) {
+    if (!button->interactable || !button->isActiveAndEnabled()) return;
+    button->onClick.fire();
+  }
+  // A copy: click handlers may add or remove components.
+  const std::vector<std::shared_ptr<Behaviour>> behaviours = target.components();
+  for (const auto& b : behaviours)
+    if (!b->destroyed() && b->isActiveAndEnabled()) b->onPointerClick();
+}
+
+void UiSystem::dragSlider(Slider& slider, glm::vec2 pointer) {
+  const UiElement* e = find(slider.object());
+  if (!e || e->rect.size().x <= 0.f) return;
+  const float t = std::clamp((pointer.x - e->rect.min.x) / e->rect.size().x, 0.f, 1.f);
+  slider.setValue(slider.minValue + (slider.maxValue - slider.minValue) * t);
+}
+
+void UiSystem::setPressedButton(Button* button) {
+  Button* old = pressedButton_.get();
+  if (old == button) return;
+  if (old) old->pressed = false;
+  if (button) button->pressed = true;
+  pressedButton_ = Ref<Button>(button);
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void UiSystem::buildQuads() {
+  quads_.clear();
+  for (const UiElement& e : elements_) {
+    if (e.image) appendImage(e);
+    if (e.text) appendText(e);
+  }
+}
+
+void UiSystem::appendImage(const UiElement& e) {
+  const Image& image = *e.image;
+  if (!image.isActiveAndEnabled() || !image.enabledDrawing) return;
+  glm::vec4 color = image.color;
+  if (e.button && e.button->isActiveAndEnabled()) color *= buttonTint(*e.button);
+  if (color.a <= 0.f) return;
+  const TextureHandle texture = image.hasSprite() ? spriteTexture(image.sprite) : TextureHandle{};
+  appendImageQuads(image, e.rect, color, texture, quads_);
+}
+
+void UiSystem::appendText(const UiElement& e) {
+  const Text& text = *e.text;
+  const float size = text.fontSize * e.pixelsPerUnit;
+  if (!text.isActiveAndEnabled() || text.text.empty() || size < kSmallestTextSize) return;
+  Font& f = font();
+  if (!f.valid()) return;
+  FontAtlas& atlas = f.atlasFor(size);
+  if (renderer_ && !atlas.texture && atlas.width > 0) {
+    TextureOptions crisp;
+    crisp.repeat = false;
+    crisp.mipmaps = false;
+    atlas.texture = renderer_->createTexture(atlas.width, atlas.height, 1, atlas.coverage.data(), crisp);
+  }
+  layouter_.layout(f, runsOf(text), size, e.rect, text.alignment, text.wrap, quads_);
+}
+
+const std::vector<TextRun>& UiSystem::runsOf(const Text& text) {
+  CachedText& cached = textCache_[&text];
+  if (cached.runs.empty() || cached.source != text.text || cached.color != text.color ||
+      cached.rich != text.richText) {
+    cached.source = text.text;
+    cached.color = text.color;
+    cached.rich = text.richText;
+    cached.runs = text.richText ? parseRichText(text.text, text.color)
+                                : std::vector<TextRun>{TextRun{text.text, text.color}};
+  }
+  return cached.runs;
+}
+
+TextureHandle UiSystem::spriteTexture(const std::string& name) {
+  if (!renderer_) return {};
+  auto it = sprites_.find(name);
+  if (it != sprites_.end()) return it->second;
+  std::filesystem::path file = contentRoot() / "images" / name;
+  if (!file.has_extension()) file += ".png";
+  // A missing picture comes back as the renderer's placeholder, with one error line from it.
+  const TextureHandle texture = renderer_->loadTexture(file.string());
+  sprites_.emplace(name, texture);
+  return texture;
+}
+
+// ---- files -------------------------------------------------------------------------------------
+
+std::filesystem::path UiSystem::contentRoot() const {
+  if (!options_.contentRoot.empty()) return options_.contentRoot;
+  if (const ContentLibrary* library = ContentLibrary::current()) return library->root();
+  return "content";
+}
+
+std::string UiSystem::fontPath() const {
+  if (!options_.fontPath.empty()) return options_.fontPath;
+  const std::filesystem::path copy = contentRoot() / "fonts" / "DejaVuSans.ttf";
+  std::error_code ec;
+  return std::filesystem::is_regular_file(copy, ec) ? copy.string() : std::string(kSystemUiFont);
+}
+
+Font& UiSystem::font() {
+  if (!font_) font_ = Font::load(fontPath());
+  return *font_;
+}
+
+}  // namespace engine

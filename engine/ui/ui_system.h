@@ -1,0 +1,166 @@
+#pragma once
+// The UI pass: lays out every enabled canvas over the screen, turns pointer
+// presses into clicks and slider drags, draws images and labels as overlay
+// quads, and runs the immediate-mode GUI (behaviours' onGui) on top.
+//
+// Each frame, as a runtime system:
+//   beginFrame  lay out, then pointer events: the topmost raycast target under
+//               the pointer takes them (clicks fire before onFrame)
+//   lateFrame   sliders' fills and handles follow their values; lay out again,
+//               so what onFrame changed shows this frame
+//   render      queue the overlay quads; build the GUI frame (onGui)
+//   endFrame    draw the GUI over the finished frame; present if asked
+//
+// Wiring in the app (the render system begins and ends the renderer's frame):
+//   RenderSystem renderSystem(renderer, window);  renderSystem.setPresent(false);
+//   UiSystem ui(renderer, window, {.present = true});
+//   runtime.addSystem(&renderSystem);  runtime.addSystem(&ui);   // this order
+// The UI pass must come after the render system, so its quads join the frame
+// the render system began, and it presents, so the GUI is drawn before the swap.
+// Without a renderer it still lays out and handles the pointer (logic tests).
+
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/core/runtime.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/font.h"
+#include "engine/ui/rich_text.h"
+#include "engine/ui/text_layout.h"
+#include "engine/ui/ui_geometry.h"
+#include "engine/ui/widgets.h"
+
+union SDL_Event;
+
+namespace engine {
+
+class Window;
+class GuiPass;
+
+/// How the UI pass is set up.
+struct UiOptions {
+  /// Font for labels; empty: content/fonts/DejaVuSans.ttf if present, else the system DejaVu Sans.
+  std::string fontPath;
+  /// Content folder for pictures (images/<name>.png) and the font; empty: the current content library's.
+  std::filesystem::path contentRoot;
+  /// Runs the immediate-mode GUI pass (needs a window and a renderer).
+  bool gui = true;
+  /// Takes the window's events for the GUI by itself; off: the app calls handleEvent().
+  bool hookWindowEvents = true;
+  /// Swaps the window at the end of the frame, after the GUI is drawn (the render system must not).
+  bool present = false;
+};
+
+/// One laid-out element of the current frame.
+struct UiElement {
+  SceneObject* object = nullptr;
+  /// On screen, in pixels from the top-left.
+  UiRect rect;
+  /// Screen pixels per UI unit here: the canvas scale times the scales of the element and its parents.
+  float pixelsPerUnit = 1.f;
+  Image* image = nullptr;
+  Text* text = nullptr;
+  Button* button = nullptr;
+  Slider* slider = nullptr;
+  /// Position of its canvas in draw order.
+  int canvas = 0;
+};
+
+class UiSystem : public System {
+ public:
+  /// `renderer` and `window` may be null: then nothing is drawn and the screen size is setScreenSize()'s.
+  /// Both must outlive the UI system (it frees its textures and GUI on the way out).
+  explicit UiSystem(Renderer* renderer = nullptr, Window* window = nullptr, UiOptions options = {});
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  void beginFrame(Runtime& rt) override;
+  void lateFrame(Runtime& rt) override;
+  void render(Runtime& rt) override;
+  void endFrame(Runtime& rt) override;
+  void sceneUnloading(Runtime& rt) override;
+
+  /// Hands one SDL event to the GUI (only needed with hookWindowEvents off).
+  void handleEvent(const SDL_Event& event);
+  /// Draws the GUI frame built in render(); for apps that present by themselves: call it after the
+  /// renderer's endFrame() and before the swap. Does nothing if already drawn this frame.
+  void drawGui();
+  /// True while the GUI runs.
+  bool guiActive() const { return gui_ != nullptr; }
+  /// True if the GUI is under the pointer or dragging: canvases then ignore the pointer.
+  bool guiWantsPointer() const;
+
+  /// The screen size in pixels when there is no window (default 1280 x 720).
+  void setScreenSize(glm::vec2 pixels) { screenSize_ = pixels; }
+  /// The screen size the layout uses, in pixels.
+  glm::vec2 screenSize() const;
+
+  /// The elements laid out last, in draw order (canvases by sort order, each in hierarchy order).
+  const std::vector<UiElement>& elements() const { return elements_; }
+  /// The laid-out element of an object, or null if it was not laid out.
+  const UiElement* find(const SceneObject& object) const;
+  /// The topmost raycast target under a point (pixels from the top-left), or null.
+  SceneObject* hitTest(glm::vec2 pointer) const;
+  /// The overlay quads of the last render(), in drawing order.
+  std::span<const OverlayQuad> quads() const { return quads_; }
+  /// The labels' font (loaded on first use).
+  Font& font();
+
+ private:
+  struct CachedText {
+    std::string source;
+    glm::vec4 color{1.f};
+    bool rich = true;
+    std::vector<TextRun> runs;
+  };
+
+  void layout(Runtime& rt);
+  void collectCanvases(Runtime& rt);
+  void layoutNode(SceneObject& object, const UiRect& parent, const UiMapping& mapping, int canvas);
+  void addElement(SceneObject& object, const UiRect& screen, float pixelsPerUnit, int canvas);
+  void handlePointer();
+  SceneObject* eventTarget(SceneObject* hit) const;
+  void click(SceneObject& target);
+  void dragSlider(Slider& slider, glm::vec2 pointer);
+  void setPressedButton(Button* button);
+  void syncSliders();
+  void buildQuads();
+  void appendImage(const UiElement& e);
+  void appendText(const UiElement& e);
+  const std::vector<TextRun>& runsOf(const Text& text);
+  void pruneTextCache();
+  TextureHandle spriteTexture(const std::string& name);
+  std::filesystem::path contentRoot() const;
+
+  std::string fontPath() const;
+
+  Renderer* renderer_;
+  Window* window_;
+  UiOptions options_;
+  int eventHook_ = 0;  // the window's id for our event hook; 0: none
+  glm::vec2 screenSize_{1280.f, 720.f};
+  std::unique_ptr<GuiPass> gui_;
+  std::unique_ptr<Font> font_;
+  TextLayouter layouter_;
+
+  std::vector<Canvas*> canvases_;
+  std::vector<UiElement> elements_;
+  std::vector<OverlayQuad> quads_;
+  std::unordered_map<const Text*, CachedText> textCache_;
+  std::unordered_map<std::string, TextureHandle> sprites_;
+
+  // The pointer's press: the element that took it, and the slider it drags.
+  Ref<SceneObject> pressed_;
+  Ref<Slider> dragging_;
+  Ref<Button> pressedButton_;
+};
+
+}  // namespace engine

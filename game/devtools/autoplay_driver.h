@@ -1,0 +1,32 @@
+#pragma once
+// The built-in driver behind --autoplay: it confirms an objective screen,
+// reads the current level's goal (an unfinished parking zone, or the active
+// checkpoint of a chain), drives the tractor there through the vehicle
+// controller's driver input, and moves on from the stand-in result screens,
+// level after level. It lives on an object kept across scenes.
+
+#include <glm/glm.hpp>
+
+#include "engine/core/behaviour.h"
+
+class AutoplayDriver : public engine::Behaviour {
+ public:
+  /// Levels to play before the driver has nothing left to do (the run may then end).
+  int levelsToPlay = 1;
+
+  void onFrame() override;
+  /// True once `levelsToPlay` outcomes were seen and the result screen was reached.
+  bool finished() const { return finished_; }
+  int outcomesSeen() const { return outcomes_; }
+
+ private:
+  void drive();
+  void moveOnFromScreens();
+  bool goal(glm::vec3& where, bool& stopThere) const;
+
+  double screenSince_ = -1.0;
+  double objectiveSince_ = -1.0;
+  int outcomes_ = 0;
+  bool sawOutcome_ = false;
+  bool finished_ = false;
+};

@@ -1,0 +1,96 @@
+#include "game/gameplay/driving_controls.h"
+
+#include <algorithm>
+#include <random>
+
+#include "engine/core/runtime.h"
+#include "engine/log/log.h"
+#include "engine/vehicle/vehicle_components.h"
+
+void CarControls::showIcons(bool arrow, bool steer, bool tilt) {
+  if (arrowIcon) arrowIcon->setActive(arrow);
+  if (steerIcon) steerIcon->setActive(steer);
+  if (tiltIcon) tiltIcon->setActive(tilt);
+}
+
+void CarControls::setSimpleButtonsControls() {
+  showIcons(false, true, false);
+  engine::VehicleSettings::shared().steerByWheel = false;
+  engine::VehicleSettings::shared().steerByAccelerometer = false;
+}
+
+void CarControls::setSteeringControls() {
+  showIcons(false, false, true);
+  engine::VehicleSettings::shared().steerByWheel = true;
+  engine::VehicleSettings::shared().steerByAccelerometer = false;
+}
+
+void CarControls::setAccelerometerControls() {
+  showIcons(true, false, false);
+  engine::VehicleSettings::shared().steerByAccelerometer = true;
+  engine::VehicleSettings::shared().steerByWheel = false;
+}
+
+void CarControls::changeControls() {
+  if (++currentControl > 2) currentControl = 0;
+  engine::Log::info("current control : " + std::to_string(currentControl));
+  if (currentControl == 0) setSimpleButtonsControls();
+  else if (currentControl == 1) setSteeringControls();
+  else setAccelerometerControls();
+}
+
+void CarControls::describe(engine::FieldTable<CarControls>& t) {
+  t.field("steerIcon", &CarControls::steerIcon)
+      .field("tiltIcon", &CarControls::tiltIcon)
+      .field("arrowIcon", &CarControls::arrowIcon)
+      .field("currentControl", &CarControls::currentControl)
+      .op("changeControls", &CarControls::changeControls);
+}
+
+namespace {
+float drawRange(float lo, float hi) {
+  if (SteeringWheelRotation::randomRange) return SteeringWheelRotation::randomRange(lo, hi);
+  static std::mt19937 rng{std::random_device{}()};
+  return std::uniform_real_distribution<float>(lo, hi)(rng);
+}
+}  // namespace
+
+void SteeringWheelRotation::onStart() {
+  if (steerWheel) rot = steerWheel->transform().localRotation();
+}
+
+void SteeringWheelRotation::onFrame() {
+  if (!controlled) return;
+  const float dt = runtime().clock().frameDeltaTime();
+  speed = RB ? glm::length(RB->velocity()) * 3.6f : 0.f;
+  if (angleChangeTimer < 0.f) {
+    steerwheelOffset = drawRange(-0.4f, 0.4f) * speed;
+    angleChangeTimer += drawRange(0.2f, 1.0f);
+  }
+  float f = std::clamp((speed / 3.6f) / lowestSpeedAtSteer, 0.f, 1.f);
+  currentSteerAngle = lowSpeedSteerAngle + (highSpeedSteerAngle - lowSpeedSteerAngle) * f;
+  // The steering input of the tractor the player drives, looked up each frame by its tag.
+  float input = 0.f;
+  if (engine::SceneObject* player = runtime().findWithTag("Player"))
+    if (auto* controller = player->getComponent<engine::VehicleController>()) input = controller->steerInput();
+  currentSteerAngle *= input;
+  timer += dt * steerWheelRotateFactor;
+  float angle = oldAngle + std::min(timer, 1.f) * (currentSteerAngle * 10.f + steerwheelOffset - oldAngle);
+  newAngle = angle;
+  steerWheelAngle = angle;
+  if (steerWheel)
+    steerWheel->transform().setLocalRotation(rot * glm::angleAxis(glm::radians(steerWheelAngle), glm::vec3(0, 1, 0)));
+  oldAngle = steerWheelAngle;
+  timer = 0.f;
+  angleChangeTimer -= dt;
+}
+
+void SteeringWheelRotation::describe(engine::FieldTable<SteeringWheelRotation>& t) {
+  t.field("lowestSpeedAtSteer", &SteeringWheelRotation::lowestSpeedAtSteer)
+      .field("steerWheelRotateFactor", &SteeringWheelRotation::steerWheelRotateFactor)
+      .field("lowSpeedSteerAngle", &SteeringWheelRotation::lowSpeedSteerAngle)
+      .field("highSpeedSteerAngle", &SteeringWheelRotation::highSpeedSteerAngle)
+      .field("steerWheel", &SteeringWheelRotation::steerWheel)
+      .field("controlled", &SteeringWheelRotation::controlled)
+      .field("RB", &SteeringWheelRotation::RB);
+}

@@ -1,0 +1,254 @@
+#include "game/gameplay/game_controller.h"
+
+#include <random>
+
+#include "engine/log/log.h"
+#include "engine/store/store.h"
+#include "engine/vehicle/vehicle_components.h"
+#include "game/analytics/analytics_events_handler.h"
+#include "game/gameplay/driving_controls.h"
+#include "game/gameplay/level_sequencers.h"
+#include "game/gameplay/timer.h"
+#include "game/gameplay/tractor_models.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/prefs_constants.h"
+
+using engine::Store;
+using Vantrel::GameSettings;
+
+namespace {
+
+Store& store() { return *Store::current(); }
+
+void setActive(const ObjectRef& ref, bool on) {
+  if (engine::SceneObject* o = ref.get()) o->setActive(on);
+}
+
+// The first marker of type T in `root` and its descendants, inactive ones included.
+template <class T>
+T* firstIn(engine::SceneObject* root) {
+  return root ? root->getComponentInChildren<T>(true) : nullptr;
+}
+
+void postOutcome(GameEvent event) {
+  if (AnalyticsEventsHandler* a = AnalyticsEventsHandler::Instance.get())
+    a->PostEvent(event, store().getInt(PrefsConstants::SELECTED_LEVEL, 0) + 1, EventParameter::Level);
+}
+
+}  // namespace
+
+int GameController::drawRandom(int n) const {
+  if (n <= 0) return 0;
+  if (randomInt) return randomInt(n);
+  static std::mt19937 rng{std::random_device{}()};
+  return std::uniform_int_distribution<int>(0, n - 1)(rng);
+}
+
+void GameController::onCreate() {
+  Instance = engine::Ref<GameController>(this);
+  // The countdown reports the end of time to whichever controller runs now.
+  Timer::onTimeUp = [] {
+    if (GameController* gc = GameController::Instance.get()) gc->levelFailed();
+  };
+  engine::VehicleSettings::shared().inputMode =
+      runningInEditor() ? engine::VehicleInputMode::Keyboard : engine::VehicleInputMode::Mobile;
+}
+
+void GameController::onDestroy() {
+  if (Instance.get() == this) Timer::onTimeUp = nullptr;
+}
+
+void GameController::onStart() {
+  setEnvironment();
+  currentLevelNo = store().getInt(PrefsConstants::SELECTED_LEVEL, 0);
+  initVehicles();
+  if (store().getInt(PrefsConstants::FREE_MODE, 0) == 1) initFreeMode();
+  else initLevel();
+  if (showObjectiveScreen) {
+    setActive(objectiveScreen, true);
+    runtime().clock().setTimeScale(GameSettings::getPausedTimeScale());
+  }
+}
+
+void GameController::setEnvironment() {
+  if (environmentSelections.empty()) return;
+  int env = drawRandom(static_cast<int>(environmentSelections.size()));
+  currentEnvironment = env;
+  for (std::size_t i = 0; i < environmentSelections.size(); ++i)
+    setActive(environmentSelections[i].environment, static_cast<int>(i) == env);
+  Mode mode = static_cast<Mode>(drawRandom(2));
+  const EnvironmentSelection& chosen = environmentSelections[env];
+  for (std::size_t i = 0; i < chosen.dayNightSettings.size() && i < 2; ++i) {
+    const DayNightSetting& preset = chosen.dayNightSettings[i];
+    if (preset.Day_Night_Mode != mode) continue;
+    if (engine::DirectionalLight* light = directionalLight.get()) light->color = preset.directionalLightColor;
+    engine::RenderSettings::setSkybox(preset.skybox);
+    engine::RenderSettings::setAmbientLight(preset.ambientLight);
+    break;
+  }
+  if (chosen.season == Season::Winter) {
+    const VehiclesWithTypes* v = getCurrentVehicleWithType();
+    if (WeatherTypeDefiner* w = firstIn<WeatherTypeDefiner>(v ? v->vehicle.get() : nullptr))
+      if (w->weather_Type == Weather_Type::Snow_Falling) w->object().setActive(true);
+  }
+}
+
+void GameController::initVehicles() {
+  if (vehicleArray.empty()) return;
+  int selected = store().getInt(PrefsConstants::SELECTED_VEHICLE, 0);
+  if (selected < 0 || selected >= static_cast<int>(vehicleArray.size())) {
+    engine::Log::error("GameController: stored tractor " + std::to_string(selected) + " is not one of the " +
+                       std::to_string(vehicleArray.size()) + " tractors; using the first");
+    selected = 0;
+  }
+  currentVehicle = vehicleArray[selected].vehicle;
+  for (std::size_t i = 0; i < vehicleArray.size(); ++i) setActive(vehicleArray[i].vehicle, static_cast<int>(i) == selected);
+}
+
+void GameController::place(engine::SceneObject& what, engine::SceneObject& marker) {
+  what.transform().setPosition(marker.transform().position());
+  what.transform().setRotation(marker.transform().rotation());
+}
+
+void GameController::initLevel() {
+  for (std::size_t i = 0; i < levelInfo.size(); ++i) {
+    LevelInfo& level = levelInfo[i];
+    if (static_cast<int>(i) != currentLevelNo) {
+      setActive(level.parentLevelObject, false);
+      continue;
+    }
+    if (currentVehicle && level.vehiclePosition) place(*currentVehicle, *level.vehiclePosition);
+    if (Timer* timer = Timer::Instance.get()) timer->StartTimer(level.levelTime);
+    else engine::Log::error("GameController: no countdown in the scene; the level runs without one");
+    setActive(level.parentLevelObject, true);
+    if (level.isModelTractors) {
+      setUpTowProcedure();
+      setActive(vehicleCamera, false);
+    }
+  }
+  if (currentLevelNo < 0 || currentLevelNo >= static_cast<int>(levelInfo.size())) {
+    engine::Log::error("GameController: stored level " + std::to_string(currentLevelNo) + " is not one of the " +
+                       std::to_string(levelInfo.size()) + " levels");
+    return;
+  }
+  LevelInfo& current = levelInfo[currentLevelNo];
+  if (!current.objectiveInfo.objectiveText.empty())
+    if (engine::Text* text = objectiveText.get()) text->text = current.objectiveInfo.objectiveText;
+  for (const ObjectRef& o : current.objectsToEnable) setActive(o, true);
+  for (const ObjectRef& o : current.objectsToDisable) setActive(o, false);
+}
+
+void GameController::initFreeMode() {
+  if (currentVehicle && freeMode.vehiclePosition) place(*currentVehicle, *freeMode.vehiclePosition);
+  setActive(freeMode.parentLevelObject, true);
+  for (const ObjectRef& o : freeMode.objectsToEnable) setActive(o, true);
+  for (const ObjectRef& o : freeMode.objectsToDisable) setActive(o, false);
+  for (LevelInfo& level : levelInfo) setActive(level.parentLevelObject, false);
+}
+
+const VehiclesWithTypes* GameController::getCurrentVehicleWithType() const {
+  int i = store().getInt(PrefsConstants::SELECTED_VEHICLE, 0);
+  return i >= 0 && i < static_cast<int>(vehicleArray.size()) ? &vehicleArray[i] : nullptr;
+}
+
+const LevelInfo* GameController::getCurrentLevelInfo() const {
+  int i = store().getInt(PrefsConstants::SELECTED_LEVEL, 0);
+  return i >= 0 && i < static_cast<int>(levelInfo.size()) ? &levelInfo[i] : nullptr;
+}
+
+void GameController::setUpTowProcedure() {
+  const VehiclesWithTypes* v = getCurrentVehicleWithType();
+  const LevelInfo* level = getCurrentLevelInfo();
+  if (!v || !v->vehicle || !level) return;
+  for (ObjectDefiner* d : v->vehicle->getComponentsInChildren<ObjectDefiner>(true))
+    if (d->object_Type == Object_Type::Chain || d->object_Type == level->object_Type) d->object().setActive(true);
+}
+
+void GameController::objectiveOkClickListener() {
+  setActive(objectiveScreen, false);
+  if (currentLevelNo >= 0 && currentLevelNo < static_cast<int>(levelInfo.size()))
+    levelInfo[currentLevelNo].objectiveInfo.objectiveOkEvent.fire();
+  runtime().clock().setTimeScale(GameSettings::getResumedTimeScale());
+}
+
+void GameController::LevelCompleted() {
+  int unlocked = store().getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 0);
+  if (unlocked == currentLevelNo) {
+    int total = store().getInt(PrefsConstants::TOTAL_LEVELS, 9);
+    store().setInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, unlocked + 1 <= total ? unlocked + 1 : unlocked);
+  }
+  store().setInt(PrefsConstants::TOTAL_COINS, store().getInt(PrefsConstants::TOTAL_COINS, 0) + coinsReward);
+  levelCompleteStatus = LevelCompleteStatus::Successful;
+  setActive(gameCompleteDialog, true);
+  store().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::GAME_COMPLETE_SCENE_NAME());
+  startRoutine(showNextScreen(PrefsConstants::LOADING_SCENE_NAME(), gameCompleteSceneTime));
+  postOutcome(GameEvent::LevelComplete);
+}
+
+void GameController::levelFailed() {
+  levelCompleteStatus = LevelCompleteStatus::Fail;
+  setActive(gameFailedDialog, true);
+  startRoutine(showNextScreen(PrefsConstants::GAME_COMPLETE_SCENE_NAME(), gameFailedSceneTime));
+  postOutcome(GameEvent::LevelFail);
+}
+
+void GameController::TimedLevelComplete(float time) {
+  callLater("LevelCompleted", time, [this] { LevelCompleted(); });
+}
+
+void GameController::TimedLevelFailed(float time) {
+  callLater("levelFailed", time, [this] { levelFailed(); });
+}
+
+void GameController::resetCar() {
+  engine::SceneObject* car = currentVehicle.get();
+  if (!car) return;
+  car->transform().setRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
+  glm::vec3 p = car->transform().position();
+  car->transform().setPosition({p.x, p.y + 3.f, p.z});
+}
+
+engine::Routine GameController::showNextScreen(std::string nextSceneName, float delayTime) {
+  co_await engine::waitReal(delayTime);
+  runtime().loadScene(nextSceneName);
+}
+
+void GameController::describe(engine::FieldTable<GameController>& t) {
+  t.field("currentLevelNo", &GameController::currentLevelNo)
+      .field("levelInfo", &GameController::levelInfo)
+      .field("freeMode", &GameController::freeMode)
+      .field("vehicleArray", &GameController::vehicleArray)
+      .field("gameCompleteSceneTime", &GameController::gameCompleteSceneTime)
+      .field("gameCompleteDialog", &GameController::gameCompleteDialog)
+      .field("gameFailedSceneTime", &GameController::gameFailedSceneTime)
+      .field("gameFailedDialog", &GameController::gameFailedDialog)
+      .field("showObjectiveScreen", &GameController::showObjectiveScreen)
+      .field("objectiveText", &GameController::objectiveText)
+      .field("objectiveScreen", &GameController::objectiveScreen)
+      .field("vehicleCamera", &GameController::vehicleCamera)
+      .field("coinsReward", &GameController::coinsReward)
+      .field("directionalLight", &GameController::directionalLight)
+      .field("environmentSelections", &GameController::environmentSelections)
+      .op("LevelCompleted", &GameController::LevelCompleted)
+      .op("TimedLevelComplete", &GameController::TimedLevelComplete)
+      .op("levelFailed", &GameController::levelFailed)
+      .op("TimedLevelFailed", &GameController::TimedLevelFailed)
+      .op("objectiveOkClickListener", &GameController::objectiveOkClickListener)
+      .op("resetCar", &GameController::resetCar)
+      .op("setUpTowProcedure", &GameController::setUpTowProcedure)
+      .op("initLevel", &GameController::initLevel)
+      .op("initFreeMode", &GameController::initFreeMode);
+}
+
+void registerGameControllerTypes(engine::Registry& r) {
+  r.addBehaviour<GameController>("GameController");
+  r.addBehaviour<MultipleVehiclesHandler>("MultipleVehiclesHandler");
+  r.addBehaviour<UIToggleHandler>("UIToggleHandler");
+  r.addBehaviour<LevelAnimationController>("LevelAnimationController");
+  r.addBehaviour<TimedObjectHandler>("TimedObjectHandler");
+  r.addBehaviour<CarControls>("CarControls");
+  r.addBehaviour<SteeringWheelRotation>("SteeringWheelRotation");
+  r.addBehaviour<ObjectDefiner>("ObjectDefiner");
+  r.addBehaviour<VehiclesDefiner>("VehiclesDefiner");
+  r.addBehaviour<WeatherTypeDefiner>("WeatherTypeDefiner");
+}

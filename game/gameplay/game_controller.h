@@ -1,0 +1,76 @@
+#pragma once
+// The owner of a level in the gameplay scene. At start it reads the player's
+// choices from the stored keys, draws an environment and a day or night
+// lighting preset, switches on the chosen tractor and level (or the free-mode
+// layout), places the tractor, starts the countdown and may show the
+// objective with the game held. The level's content reports the outcome
+// through LevelCompleted / levelFailed; a win unlocks the next level and pays
+// the reward, and both outcomes move on after a wait in real time.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/scene_render.h"
+#include "engine/ui/widgets.h"
+#include "game/gameplay/level_records.h"
+
+class GameController : public engine::Behaviour {
+ public:
+  static inline engine::Ref<GameController> Instance;
+  /// Outcome of the last finished level; lives for the whole run.
+  static inline LevelCompleteStatus levelCompleteStatus = LevelCompleteStatus::Successful;
+
+  int currentLevelNo = 0;
+  std::vector<LevelInfo> levelInfo;
+  FreeModeInfo freeMode;
+  std::vector<VehiclesWithTypes> vehicleArray;
+  ObjectRef currentVehicle;
+  float gameCompleteSceneTime = 2.f;  // real seconds between a win and the scene move
+  ObjectRef gameCompleteDialog;
+  float gameFailedSceneTime = 2.f;    // real seconds between a loss and the scene move
+  ObjectRef gameFailedDialog;
+  bool showObjectiveScreen = false;
+  engine::Ref<engine::Text> objectiveText;
+  ObjectRef objectiveScreen;
+  ObjectRef vehicleCamera;
+  int coinsReward = 1000;
+  engine::Ref<engine::DirectionalLight> directionalLight;
+  std::vector<EnvironmentSelection> environmentSelections;
+  int currentEnvironment = 0;
+
+  void onCreate() override;
+  void onStart() override;
+  void onDestroy() override;
+
+  void LevelCompleted();
+  void TimedLevelComplete(float time);
+  void levelFailed();
+  void TimedLevelFailed(float time);
+  void objectiveOkClickListener();
+  void resetCar();
+  /// The tractor entry at the stored "SelectedVehicle" (read on every call), or null when out of range.
+  const VehiclesWithTypes* getCurrentVehicleWithType() const;
+  /// The level at the stored "SelectedLevel" (read on every call), or null when out of range.
+  const LevelInfo* getCurrentLevelInfo() const;
+  void setUpTowProcedure();
+  void initLevel();
+  void initFreeMode();
+
+  /// The source of uniform random integers in [0, n) (tests make it predictable).
+  static inline std::function<int(int n)> randomInt;
+  /// True when running inside a level editor: the driving input is then the keyboard.
+  static bool runningInEditor() { return false; }
+
+  static void describe(engine::FieldTable<GameController>& t);
+
+ private:
+  void initVehicles();
+  void setEnvironment();
+  engine::Routine showNextScreen(std::string nextSceneName, float delayTime);
+  static void place(engine::SceneObject& what, engine::SceneObject& marker);
+  int drawRandom(int n) const;
+};
+
+/// Registers the controller, its records' owners and the marker components.
+void registerGameControllerTypes(engine::Registry& r);

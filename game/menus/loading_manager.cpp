@@ -1,0 +1,32 @@
+#include "game/menus/loading_manager.h"
+
+#include "engine/core/runtime.h"
+#include "engine/store/store.h"
+#include "game/settings/prefs_constants.h"
+
+namespace Vantrel {
+
+void LoadingManager::onStart() {
+  engine::Store& store = *engine::Store::current();
+  if (runtime().activeSceneName() == PrefsConstants::START_UP_LOADING_SCENE_NAME())
+    store.setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME());
+  LoadScene(store.getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME()));
+}
+
+void LoadingManager::LoadScene(std::string sceneName) { startRoutine(loadAsychronously(std::move(sceneName))); }
+
+engine::Routine LoadingManager::loadAsychronously(std::string sceneName) {
+  co_await engine::waitGame(1.0);
+  // The interstitial moment: the ads are not in the game yet, so nothing is asked here.
+  co_await engine::waitGame(1.5);
+  runtime().loadScene(sceneName);
+}
+
+void LoadingManager::describe(engine::FieldTable<LoadingManager>& t) {
+  t.field("loadingScreen", &LoadingManager::loadingScreen)
+      .field("slider", &LoadingManager::slider)
+      .field("loadingText", &LoadingManager::loadingText)
+      .op("LoadScene", &LoadingManager::LoadScene);
+}
+
+}  // namespace Vantrel

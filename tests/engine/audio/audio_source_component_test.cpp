@@ -1,0 +1,140 @@
+// The audio source component on scene objects, on the silent back end, with the game's own sounds.
+
+#include "engine/audio/audio_source_component.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/content/content_library.h"
+#include "engine/core/runtime.h"
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+
+constexpr float kStep = 0.02f;  // seconds per frame
+
+struct Sources : ::testing::Test {
+  void SetUp() override {
+    Log::setEcho(false);
+    registerAudioTypes(Registry::instance());
+    AudioDevice::instance().open(true);
+    ContentLibrary::setCurrent(&library);
+    rt.addSystem(&audio);
+  }
+  void TearDown() override {
+    ContentLibrary::setCurrent(nullptr);
+    AudioDevice::instance().setListenerVolume(1.f);
+    AudioDevice::instance().close();
+  }
+  AudioSourceComponent& make(const std::string& clip, bool loop, bool playOnStart) {
+    SceneObject& o = rt.createObject("Speaker");
+    AudioSourceComponent& s = o.addComponent<AudioSourceComponent>();
+    s.clip.name = clip;
+    s.loop = loop;
+    s.playOnStart = playOnStart;
+    return s;
+  }
+  void run(float seconds) {
+    for (int i = 0, n = static_cast<int>(seconds / kStep + 0.5f); i < n; ++i) rt.tick(kStep);
+  }
+  ContentLibrary library{TRACTOR_CONTENT_DIR};
+  AudioUpdateSystem audio;
+  Runtime rt;
+};
+
+struct PlayCase {
+  const char* what;
+  const char* clip;  // engine_hum lasts exactly 2 s
+  bool loop;
+  bool playOnStart;
+  float timeScale;
+  float seconds;
+  bool playing;
+};
+
+struct Playing : Sources, ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(Playing, AfterSomeRealTime) {
+  const PlayCase& c = GetParam();
+  AudioSourceComponent& s = make(c.clip, c.loop, c.playOnStart);
+  rt.clock().setTimeScale(c.timeScale);
+  run(c.seconds);
+  EXPECT_EQ(s.isPlaying(), c.playing) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Audio, Playing,
+    ::testing::Values(
+        PlayCase{"a clip plays from the first frame", "engine_hum", false, true, 1.f, 1.5f, true},
+        PlayCase{"and ends with the clip", "engine_hum", false, true, 1.f, 2.5f, false},
+        PlayCase{"a paused game does not stretch a sound", "engine_hum", false, true, 0.01f, 2.5f, false},
+        PlayCase{"a looping clip goes on", "engine_hum", true, true, 1.f, 5.f, true},
+        PlayCase{"play-on-start off stays quiet", "engine_hum", true, false, 1.f, 0.5f, false},
+        PlayCase{"no clip plays nothing", "", false, true, 1.f, 0.1f, false},
+        PlayCase{"a missing file plays nothing", "no_such_sound", false, true, 1.f, 0.1f, false}),
+    [](const ::testing::TestParamInfo<PlayCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(Sources, OneShotsOverlapTheMainClipAndStopEndsThemAll) {
+  AudioSourceComponent& s = make("engine_hum", true, true);
+  rt.tick(kStep);
+  s.playOneShot(AudioClipRef{"success"});
+  s.playOneShot(AudioClipRef{"success"});
+  EXPECT_EQ(AudioDevice::instance().playingSoundCount(), 3);
+  run(1.5f);
+  EXPECT_EQ(AudioDevice::instance().playingSoundCount(), 1) << "the one-shots end, the loop goes on";
+  s.stop();
+  EXPECT_FALSE(s.isPlaying());
+}
+
+TEST_F(Sources, PlayRestartsTheMainClipAndDisablingStopsIt) {
+  AudioSourceComponent& s = make("engine_hum", false, true);
+  run(1.5f);
+  s.play();
+  run(1.5f);
+  EXPECT_TRUE(s.isPlaying()) << "the restart plays the whole 2 s again";
+  s.object().setActive(false);
+  EXPECT_FALSE(s.isPlaying());
+  s.object().setActive(true);
+  EXPECT_TRUE(s.isPlaying()) << "play-on-start plays again at every enabling";
+}
+
+TEST_F(Sources, AMissingFileIsReportedOnceNotAtEveryPlay) {
+  LogCapture log;
+  AudioSourceComponent& s = make("no_such_sound", false, false);
+  for (int i = 0; i < 3; ++i) s.play();
+  int lines = 0;
+  for (const LogEntry& e : log.entries()) lines += e.text.find("no_such_sound") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
+TEST_F(Sources, WithoutAContentLibraryTheSourceSaysSoAndStaysQuiet) {
+  ContentLibrary::setCurrent(nullptr);
+  LogCapture log;
+  AudioSourceComponent& s = make("success", false, true);
+  rt.tick(kStep);
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_TRUE(log.contains("audio: Speaker: no content library to load the clip 'success' from"));
+}
+
+TEST_F(Sources, ContentSetsTheFieldsAndRejectsAVolumeAboveOne) {
+  const char* scene = R"({"objects": [{"name": "Radio", "components": [
+      {"type": "AudioSource", "clip": "success", "loop": true, "playOnStart": false, "volume": 0.25}]},
+    {"name": "Loud", "components": [{"type": "AudioSource", "volume": 1.5}]}]})";
+  std::vector<ContentError> errors;
+  std::vector<std::shared_ptr<SceneObject>> roots;
+  library.buildSceneFromText(&rt, "scenes/Radio.json", scene, roots, errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].format().find("volume must lie within 0 and 1"), std::string::npos);
+  auto* s = roots[0]->getComponent<AudioSourceComponent>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->clip.name, "success");
+  EXPECT_TRUE(s->loop);
+  EXPECT_FALSE(s->playOnStart);
+  EXPECT_FLOAT_EQ(s->volume, 0.25f);
+  EXPECT_EQ(roots[1]->getComponent<AudioSourceComponent>(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine

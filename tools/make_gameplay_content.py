@@ -1,0 +1,442 @@
+#!/usr/bin/env python3
+"""Writes the gameplay scene, the screens around it and the models they use into content/.
+
+The scenes are plain JSON that a designer may edit by hand afterwards; this
+script is how the first version was laid out, and re-running it overwrites
+the files it writes. Run it from anywhere: python3 tools/make_gameplay_content.py
+"""
+import json
+import math
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+DARK = "#262626"
+
+
+def save(folder, name, data):
+    with open(os.path.join(ROOT, folder, name + ".json"), "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, active=None, tag=None, template=None):
+    o = {"name": name}
+    if template:
+        o["template"] = template
+    if tag:
+        o["tag"] = tag
+    if active is not None:
+        o["active"] = active
+    t = {}
+    if pos is not None:
+        t["position"] = pos
+    if rot is not None:
+        t["rotation"] = rot
+    if scale is not None:
+        t["scale"] = scale
+    if t:
+        o["transform"] = t
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(name, kind, pos, scale, color, rot=None, emission=None):
+    c = {"type": "MeshRenderer", "mesh": kind, "color": color}
+    if emission:
+        c["emission"] = emission
+    return obj(name, pos, rot, scale, [c])
+
+
+def call(target, component, op, arg=None):
+    c = {"target": target, "component": component, "call": op}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+# ---- models -------------------------------------------------------------
+
+def wheel(name, pos, diameter, width, hub):
+    # A pivot the vehicle poses; its axle is the local x axis.
+    return obj(name, pos, children=[
+        mesh("Tire", "cylinder", [0, 0, 0], [diameter, width, diameter], DARK, rot=[0, 0, 90]),
+        mesh("Hub", "cylinder", [0, 0, 0], [diameter * 0.45, width + 0.02, diameter * 0.45], hub, rot=[0, 0, 90])])
+
+
+def tractor_model(body, accent, cab="#B8D4E6CC"):
+    return [
+        mesh("Body", "box", [0, 1.05, -0.35], [1.15, 0.8, 2.7], body),
+        mesh("Hood Grille", "box", [0, 1.0, -1.71], [0.9, 0.6, 0.04], DARK),
+        mesh("Cab", "box", [0, 2.05, 0.75], [1.45, 1.3, 1.35], cab),
+        mesh("Cab Roof", "box", [0, 2.75, 0.75], [1.65, 0.12, 1.55], accent),
+        mesh("Cab Post L", "box", [-0.7, 2.05, 0.1], [0.08, 1.3, 0.08], accent),
+        mesh("Cab Post R", "box", [0.7, 2.05, 0.1], [0.08, 1.3, 0.08], accent),
+        mesh("Exhaust", "cylinder", [0.38, 2.0, -1.15], [0.12, 1.3, 0.12], "#3A3A3A"),
+        mesh("Fender L", "box", [-0.95, 1.75, 1.2], [0.55, 0.1, 1.6], body),
+        mesh("Fender R", "box", [0.95, 1.75, 1.2], [0.55, 0.1, 1.6], body),
+        mesh("Headlamp L", "box", [-0.3, 1.25, -1.72], [0.2, 0.14, 0.04], "#FFFDE0", emission=[0.9, 0.85, 0.6]),
+        mesh("Headlamp R", "box", [0.3, 1.25, -1.72], [0.2, 0.14, 0.04], "#FFFDE0", emission=[0.9, 0.85, 0.6]),
+        wheel("Wheel FL", [-0.9, 0.55, -1.2], 1.1, 0.38, accent),
+        wheel("Wheel FR", [0.9, 0.55, -1.2], 1.1, 0.38, accent),
+        wheel("Wheel RL", [-0.9, 0.85, 1.2], 1.7, 0.55, accent),
+        wheel("Wheel RR", [0.9, 0.85, 1.2], 1.7, 0.55, accent)]
+
+
+TRACTORS = [  # name, body, accent, handling
+    ("Tractor_Red", "#C62828", "#F2C230", {"topSpeedKmh": 35, "engineForce": 7500}),
+    ("Tractor_Green", "#2E7D32", "#F2C230", {"topSpeedKmh": 32, "engineForce": 9000, "maxSteerAngleDeg": 32}),
+    ("Tractor_Blue", "#1E5AA8", "#E0E0E0", {"topSpeedKmh": 38, "engineForce": 7000, "maxSteerAngleDeg": 38}),
+    ("Tractor_Orange", "#E8741E", "#303030", {"topSpeedKmh": 40, "engineForce": 8500, "fourWheelDrive": True}),
+]
+
+CARS = [("Car_1", "#D9D9D9"), ("Car_2", "#C0392B"), ("Car_3", "#2471A3"), ("Car_4", "#F1C40F"), ("Car_5", "#7D3C98")]
+
+
+def car_model(color):
+    parts = [mesh("Body", "box", [0, 0.65, 0], [1.8, 0.6, 4.0], color),
+             mesh("Cabin", "box", [0, 1.2, 0.2], [1.6, 0.55, 2.0], "#8FB3CC")]
+    for n, x, z in (("FL", -0.85, -1.3), ("FR", 0.85, -1.3), ("RL", -0.85, 1.3), ("RR", 0.85, 1.3)):
+        parts.append(mesh("Wheel " + n, "cylinder", [x, 0.35, z], [0.7, 0.25, 0.7], DARK, rot=[0, 0, 90]))
+    return parts
+
+
+def sign_model():
+    return [mesh("Post L", "box", [-1.1, 1.2, 0], [0.12, 2.4, 0.12], "#777777"),
+            mesh("Post R", "box", [1.1, 1.2, 0], [0.12, 2.4, 0.12], "#777777"),
+            mesh("Board", "box", [0, 2.0, 0], [2.6, 1.2, 0.08], "#F4D03F"),
+            mesh("Stripe", "box", [0, 2.0, -0.05], [2.2, 0.2, 0.02], "#333333")]
+
+
+def tree(crown, top, trunk="#6B4A2B"):
+    return [mesh("Trunk", "cylinder", [0, 1.0, 0], [0.35, 2.0, 0.35], trunk),
+            mesh("Crown", "cone", [0, 3.1, 0], [2.4, 3.0, 2.4], crown),
+            mesh("Crown Top", "cone", [0, 4.4, 0], [1.7, 2.2, 1.7], top)]
+
+
+def write_templates():
+    for name, body, accent, _ in TRACTORS:
+        save("templates", name, {"name": name, "object": obj(name, children=tractor_model(body, accent))})
+    for name, color in CARS:
+        save("templates", name, {"name": name, "object": obj(name, children=car_model(color))})
+    save("templates", "Car", {"name": "Car", "object": obj("Car", children=car_model("#D9D9D9"))})
+    save("templates", "Sign_Board", {"name": "Sign_Board", "object": obj("Sign_Board", children=sign_model())})
+    save("templates", "Tree", {"name": "Tree", "object": obj("Tree", tag="Scenery", children=tree("#2F6B2F", "#3C8A3A"))})
+    save("templates", "Tree_Autumn",
+         {"name": "Tree_Autumn", "object": obj("Tree_Autumn", tag="Scenery", children=tree("#C0641E", "#D9912B"))})
+    save("templates", "Tree_Winter",
+         {"name": "Tree_Winter", "object": obj("Tree_Winter", tag="Scenery", children=tree("#24503A", "#F2F5F7"))})
+    save("templates", "Hay_Bales", {"name": "Hay_Bales", "object": obj("Hay_Bales", tag="Scenery", children=[
+        mesh("Bale A", "cylinder", [-0.8, 0.6, 0], [1.2, 1.4, 1.2], "#D8B45A", rot=[0, 0, 90]),
+        mesh("Bale B", "cylinder", [0.8, 0.6, 0], [1.2, 1.4, 1.2], "#D8B45A", rot=[0, 0, 90]),
+        mesh("Bale C", "cylinder", [0, 1.6, 0], [1.2, 1.4, 1.2], "#CFA84E", rot=[0, 0, 90])])})
+    save("templates", "Checkpoint_Arch", {"name": "Checkpoint_Arch", "object": obj("Checkpoint_Arch", children=[
+        mesh("Post L", "cylinder", [-3.2, 1.75, 0], [0.35, 3.5, 0.35], "#F5F5F5"),
+        mesh("Post R", "cylinder", [3.2, 1.75, 0], [0.35, 3.5, 0.35], "#F5F5F5"),
+        mesh("Banner", "box", [0, 3.6, 0], [6.8, 0.6, 0.2], "#1ABC9C", emission=[0.1, 0.6, 0.5]),
+        mesh("Line", "plane", [0, 0.03, 0], [6.4, 1, 0.5], "#1ABC9C", emission=[0.1, 0.5, 0.4])])})
+
+
+# ---- the gameplay scene -------------------------------------------------
+
+def rect(anchor, pos, size, pivot=None):
+    r = {"anchorMin": anchor, "anchorMax": anchor, "position": pos, "size": size}
+    if pivot:
+        r["pivot"] = pivot
+    return r
+
+
+def ui(name, r, comps=None, children=None, active=None, tag=None):
+    o = obj(name, comps=comps, children=children, active=active, tag=tag)
+    o["rect"] = r
+    return o
+
+
+def label(name, r, text, size=40, color="#FFFFFF", align="MiddleCenter", active=None, tag=None):
+    return ui(name, r, [{"type": "Text", "text": text, "fontSize": size, "color": color, "alignment": align}],
+              active=active, tag=tag)
+
+
+def panel(name, r, color, children=None, active=None):
+    return ui(name, r, [{"type": "Image", "color": color}], children, active)
+
+
+def button(name, r, text, calls, color="#F2C230", text_color="#202020", size=36):
+    return ui(name, r, [{"type": "Image", "color": color}, {"type": "Button", "onClick": calls}],
+              [label("Label", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}, text, size, text_color)])
+
+
+FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}
+
+
+def hud():
+    gc = "Game Controller"
+    icons = [label(n, FULL, t, 26, "#202020", active=a) for n, t, a in
+             (("Steer Icon", "Buttons", True), ("Tilt Icon", "Wheel", False), ("Arrow Icon", "Tilt", False))]
+    hud_children = [
+        panel("Timer Back", rect([0.5, 1], [0, -60], [260, 90]), "#00000080", [
+            label("Timer Text", FULL, "00:00", 56)]),
+        label("Hurry", rect([0.5, 1], [0, -150], [500, 60]), "<color=red>Hurry up!</color>", 44, active=False),
+        label("Checkpoint Counter", rect([0, 1], [190, -60], [320, 70]), "0 / 5", 44, tag="CheckpointCounter",
+              active=False),
+        ui("Parking Indicator", rect([0.5, 1], [0, -220], [520, 34]),
+           [], active=False),
+        button("Reset", rect([1, 1], [-120, -60], [180, 80]), "Reset", [call(gc, "GameController", "resetCar")]),
+        ui("Control Switch", rect([1, 1], [-120, -160], [180, 80]),
+           [{"type": "Image", "color": "#F2C230"},
+            {"type": "Button", "onClick": [call("Controls", "CarControls", "changeControls")]}], icons),
+    ]
+    # The parking indicator is a filled image; its component list is written out here in full.
+    hud_children[3]["components"] = [{"type": "Image", "color": "#2ECC71", "sprite": "white",
+                                       "imageType": "Filled", "fillMethod": "Horizontal"}]
+    driving = [
+        ui("Pedals", rect([1, 0], [-200, 170], [320, 260]), None, [
+            button("Gas", rect([1, 0.5], [-80, 0], [150, 240]), "Gas", [], "#27AE60", "#FFFFFF"),
+            button("Brake", rect([0, 0.5], [80, 0], [150, 160]), "Brake", [], "#C0392B", "#FFFFFF")]),
+        ui("Steer Buttons", rect([0, 0], [230, 150], [400, 180]), None, [
+            button("Left", rect([0, 0.5], [90, 0], [170, 170]), "<", [], "#FFFFFFB0", "#202020", 60),
+            button("Right", rect([1, 0.5], [-90, 0], [170, 170]), ">", [], "#FFFFFFB0", "#202020", 60)]),
+        ui("Steering Wheel", rect([0, 0], [230, 200], [300, 300]),
+           [{"type": "Image", "color": "#FFFFFFA0"}, {"type": "SteeringWheelControl"}], active=False),
+    ]
+    dialogs = [
+        panel("Objective Screen", FULL, "#000000A0", [
+            panel("Card", rect([0.5, 0.5], [0, 0], [900, 420]), "#FDFEFE", [
+                label("Title", rect([0.5, 1], [0, -60], [800, 80]), "<color=#1E5AA8>Objective</color>", 56, "#202020"),
+                label("Objective Text", rect([0.5, 0.5], [0, 10], [800, 160]), "Drive well!", 40, "#202020"),
+                button("OK", rect([0.5, 0], [0, 70], [260, 90]), "OK",
+                       [call(gc, "GameController", "objectiveOkClickListener")])])], active=False),
+        panel("Complete Dialog", FULL, "#00000090", [
+            label("Text", rect([0.5, 0.5], [0, 0], [1000, 200]), "<color=green>Level Complete!</color>\n+1000 coins",
+                  72)], active=False),
+        panel("Failed Dialog", FULL, "#00000090", [
+            label("Text", rect([0.5, 0.5], [0, 0], [1000, 200]), "<color=red>Time's up!</color>", 72)], active=False),
+    ]
+    return obj("Canvas", comps=[{"type": "Canvas", "sortOrder": 0},
+                                {"type": "CanvasScaler", "referenceResolution": [1920, 1080],
+                                 "matchWidthOrHeight": 0.5}],
+               children=[ui("HUD", FULL, None, hud_children),
+                         ui("Driving Controls", FULL, [{"type": "MobileControls",
+                                                         "pedals": "Canvas/Driving Controls/Pedals",
+                                                         "steerButtons": "Canvas/Driving Controls/Steer Buttons",
+                                                         "steeringWheel": "Canvas/Driving Controls/Steering Wheel"}],
+                            driving)] + dialogs) | {"rect": FULL}
+
+
+def player_tractor(index, name, handling):
+    path = "Tractors/Tractor_%d" % (index + 1)
+    tuning = dict(handling)
+    towables = [obj("Chain", [0, 0.9, 2.9], active=False,
+                    comps=[{"type": "ObjectDefiner", "object_Type": "Chain"}],
+                    children=[mesh("Links", "box", [0, 0, 0], [0.12, 0.12, 2.4], "#555555")])]
+    for car, _ in CARS:
+        towables.append(obj(car, [0, 0, 6.6], [0, 180, 0], active=False, template=car,
+                            comps=[{"type": "ObjectDefiner", "object_Type": car}]))
+    towables.append(obj("Sign_Boards", [0, 0, 5.0], active=False, template="Sign_Board",
+                        comps=[{"type": "ObjectDefiner", "object_Type": "Sign_Boards"}]))
+    return obj("Tractor_%d" % (index + 1), tag="Player", active=index == 0, comps=[
+        {"type": "RigidBody", "mass": 3000},
+        {"type": "BoxCollider", "center": [0, 1.15, -0.3], "size": [1.7, 1.2, 3.4]},
+        {"type": "BoxCollider", "center": [0, 2.05, 0.75], "size": [1.45, 1.3, 1.35]},
+        {"type": "VehicleController", "tuning": tuning,
+         "frontLeftWheel": path + "/Model/Wheel FL", "frontRightWheel": path + "/Model/Wheel FR",
+         "rearLeftWheel": path + "/Model/Wheel RL", "rearRightWheel": path + "/Model/Wheel RR",
+         "gasButton": "Canvas/Driving Controls/Pedals/Gas", "brakeButton": "Canvas/Driving Controls/Pedals/Brake",
+         "leftButton": "Canvas/Driving Controls/Steer Buttons/Left",
+         "rightButton": "Canvas/Driving Controls/Steer Buttons/Right",
+         "steeringWheel": "Canvas/Driving Controls/Steering Wheel"},
+        {"type": "SteeringWheelRotation", "steerWheel": path + "/Cab Wheel", "RB": path},
+    ], children=[obj("Model", template=name),
+                 obj("Cab Wheel", [0, 2.0, 0.35], [-60, 0, 0], children=[
+                     mesh("Rim", "cylinder", [0, 0, 0], [0.5, 0.04, 0.5], "#303030"),
+                     mesh("Spoke", "box", [0, 0.03, 0], [0.45, 0.03, 0.06], "#808080")]),
+                 obj("Snow", active=False, comps=[{"type": "WeatherTypeDefiner", "weather_Type": "Snow_Falling"},
+                                                  {"type": "SnowParticles", "count": 1800}])] + towables)
+
+
+def scenery(kind, ground, tree_template, seed):
+    random.seed(seed)
+    trees = []
+    for i in range(90):
+        a = random.uniform(0, 2 * math.pi)
+        r = random.uniform(45, 140)
+        trees.append(obj("Tree %d" % i, [round(r * math.cos(a), 2), 0, round(r * math.sin(a) - 30, 2)],
+                         scale=[1, round(random.uniform(0.8, 1.4), 2), 1], template=tree_template))
+    fences = [obj("Fence %d" % i, [-40 + 3.1 * i, 0, 22], template="Fence") for i in range(26)]
+    return obj("Env_" + kind, active=False, children=[
+        mesh("Ground", "plane", [0, 0.01, 0], [600, 1, 600], ground),
+        mesh("Track", "plane", [0, 0.02, -40], [14, 1, 120], "#9C8462"),
+        obj("Barn", [-34, 0, -62], [0, 40, 0], template="Barn"),
+        obj("Hay Bales", [-24, 0, -42], comps=[{"type": "ObjectDefiner", "object_Type": "Car_2"}],
+            template="Hay_Bales"),
+        obj("Woods", children=trees), obj("Fence Line", children=fences)])
+
+
+def parking_zone(name, pos, size, events, image="Canvas/HUD/Parking Indicator"):
+    return obj(name, pos, comps=[
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [size[0], 3, size[1]]},
+        {"type": "ParkingHandler", "comparingTag": "Player", "parkingImage": image, "ParkingCompleteEvent": events}],
+        children=[mesh("Mark", "plane", [0, 0.04, 0], [size[0], 1, size[1]], "#F4D03F", emission=[0.25, 0.2, 0.0])] +
+                 [mesh("Cone %d" % i, "cone", [sx * size[0] / 2, 0.4, sz * size[1] / 2], [0.5, 0.8, 0.5], "#E67E22")
+                  for i, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))])
+
+
+def levels():
+    gc = "Game Controller"
+    win = [call("Timer", "Timer", "StopTimer"), call(gc, "GameController", "LevelCompleted")]
+    level1 = obj("Level 1", active=False, children=[
+        obj("Start", [0, 0, 0], [0, 0, 0]),
+        parking_zone("Parking Zone", [0, 0, -45], [5, 7], win)])
+    path = [(0, -20), (8, -45), (-6, -70), (-22, -55), (-20, -25)]
+    checkpoints = []
+    for i, (x, z) in enumerate(path):
+        heading = 0 if i == 0 else math.degrees(math.atan2(-(x - path[i - 1][0]), -(z - path[i - 1][1])))
+        checkpoints.append(obj("Checkpoint %d" % (i + 1), [x, 0, z], [0, round(heading, 1), 0], comps=[
+            {"type": "BoxCollider", "isTrigger": True, "center": [0, 2, 0], "size": [7, 4, 2.5]},
+            {"type": "CollisionAndTriggerHandler", "isTriggerToBeCalled": True,
+             "triggerCallBack": [call("Levels/Level 2/Checkpoints", "Vantrel.Utilities.CheckPointCollectorManager",
+                                      "CheckpointCovered")]}],
+            children=[obj("Arch", template="Checkpoint_Arch")]))
+    level2 = obj("Level 2", active=False, children=[
+        obj("Start", [0, 0, 0], [0, 0, 0]),
+        obj("Checkpoints", comps=[{"type": "Vantrel.Utilities.CheckPointCollectorManager",
+                                   "checkPointCountTextTag": "CheckpointCounter",
+                                   "lastCheckPointCompletionEvent": win}], children=checkpoints)])
+    models = []
+    for i, (name, _, _, _) in enumerate(TRACTORS):
+        models.append(obj("Model Tractor %d" % (i + 1), [-18, 0, -36], [0, 60, 0], active=False,
+                          comps=[{"type": "VehiclesDefiner", "vehicle_Type": "Tractor_%d" % (i + 1)}],
+                          children=[obj("Chain", [0, 0.9, 2.9], active=False,
+                                        comps=[{"type": "ObjectDefiner", "object_Type": "Chain"}],
+                                        children=[mesh("Links", "box", [0, 0, 0], [0.12, 0.12, 2.4], "#555555")]),
+                                    obj("Model", template=name)]))
+    cams = [obj("Intro Start", active=False),
+            obj("Intro Camera 1", [-8, 7, -20], [-20, 225, 0], active=False,
+                comps=[{"type": "Camera", "fieldOfView": 50, "depth": 5}]),
+            obj("Intro Camera 2", [-28, 4, -46], [-12, 150, 0], active=False,
+                comps=[{"type": "Camera", "fieldOfView": 45, "depth": 5}]),
+            obj("Intro End", active=False)]
+    L3 = "Levels/Level 3"
+    level3 = obj("Level 3", active=False, children=[
+        obj("Start", [0, 0, 0], [0, 0, 0]),
+        obj("Models", children=models),
+        obj("Cutscene", comps=[
+            {"type": "MultipleVehiclesHandler"},
+            {"type": "LevelAnimationController", "vehicleCamera": "Vehicle Camera",
+             "camerasManagement": [{"cameraObj": L3 + "/Intro Cameras/" + c["name"], "timeToActive": t}
+                                   for c, t in zip(cams, (0.0, 2.0, 4.0, 6.0))]},
+            {"type": "TimedObjectHandler", "objectsWithTime": [
+                {"time": 0.2, "timedEvent": [call(L3 + "/Cutscene", "LevelAnimationController", "startAnimation")]},
+                {"time": 1.5, "timedEvent": [call(L3 + "/Cutscene", "MultipleVehiclesHandler", "turnOnChain")]},
+                {"time": 4.5, "timedEvent": [call(L3 + "/Cutscene", "MultipleVehiclesHandler", "turnOffTractor"),
+                                             call("UI Toggle", "UIToggleHandler", "enableUI")]}]}]),
+        obj("Intro Cameras", children=cams),
+        parking_zone("Drop Zone", [-30, 0, -58], [8, 10], win)])
+    free = obj("Free Mode", active=False, children=[
+        obj("Start", [0, 0, 5], [0, 0, 0]),
+        obj("Ramp", [12, 0.6, -30], [-8, 0, 0], comps=[
+            {"type": "MeshRenderer", "mesh": "box", "color": "#A0A0A0"},
+            {"type": "BoxCollider", "size": [1, 1, 1]}], scale=[6, 1.2, 10])])
+    return obj("Levels", children=[level1, level2, level3, free])
+
+
+def day_night(sky_day):
+    return [{"Day_Night_Mode": "Day_Mode", "skybox": sky_day, "directionalLightColor": "#FFF1DC",
+             "ambientLight": "#8A96A8"},
+            {"Day_Night_Mode": "Night_Mode", "skybox": "Sky Night", "directionalLightColor": "#5A6E9C",
+             "ambientLight": "#1E2638"}]
+
+
+def gameplay_scene():
+    gc = "Game Controller"
+    lv = [("Park the tractor in the yellow zone until the gauge is full.", 90, "Levels/Level 1", False, "Chain"),
+          ("Drive through all five checkpoints.", 150, "Levels/Level 2", False, "Chain"),
+          ("Tow the red car to the yellow zone by the barn.", 150, "Levels/Level 3", True, "Car_2")]
+    level_info = []
+    for i, (text, time, parent, model, towed) in enumerate(lv):
+        info = {"vehiclePosition": parent + "/Start", "levelTime": time, "parentLevelObject": parent,
+                "isModelTractors": model, "object_Type": towed,
+                "objectiveInfo": {"objectiveText": text, "objectiveOkEvent": []},
+                "objectsToEnable": ["Canvas/HUD/Checkpoint Counter"] if i == 1 else [],
+                "objectsToDisable": []}
+        level_info.append(info)
+    objects = [
+        obj("Render Settings", comps=[{"type": "RenderSettings", "skybox": "Sky Day", "ambientLight": "#8A96A8",
+                                       "fogColor": "#C9DCEB", "fogStart": 70, "fogEnd": 300}]),
+        obj("Sun", rot=[-50, -35, 0], comps=[{"type": "DirectionalLight", "color": "#FFF1DC", "intensity": 1.1}]),
+        obj("Physics Ground", scale=[600, 1, 600], comps=[{"type": "BoxCollider", "center": [0, -0.5, 0],
+                                                           "size": [1, 1, 1]}]),
+        obj("Environments", children=[scenery("Autumn", "#9A8A3C", "Tree_Autumn", 1),
+                                      scenery("Summer", "#6FA04A", "Tree", 2),
+                                      scenery("Winter", "#E8EEF2", "Tree_Winter", 3)]),
+        obj("Tractors", children=[player_tractor(i, n, h) for i, (n, _, _, h) in enumerate(TRACTORS)]),
+        obj("Vehicle Camera", [0, 6, 12], comps=[{"type": "Camera", "fieldOfView": 60, "depth": 0},
+                                                  {"type": "VehicleCamera", "distance": 9, "height": 4, "damping": 6}]),
+        levels(),
+        hud(),
+        obj("Timer", comps=[{"type": "Timer", "MaxTime": 90, "Interval": 1, "TimerText": "Canvas/HUD/Timer Back/Timer Text",
+                             "HurryText": "Canvas/HUD/Hurry"}]),
+        obj("Controls", comps=[{"type": "CarControls", "steerIcon": "Canvas/HUD/Control Switch/Steer Icon",
+                                "tiltIcon": "Canvas/HUD/Control Switch/Tilt Icon",
+                                "arrowIcon": "Canvas/HUD/Control Switch/Arrow Icon"}]),
+        obj("UI Toggle", comps=[{"type": "UIToggleHandler",
+                                 "objectsToDisable": ["Canvas/HUD", "Canvas/Driving Controls"]}]),
+        obj("Analytics", comps=[{"type": "AnalyticsEventsHandler", "isToShowLogs": False}]),
+        obj(gc, comps=[{
+            "type": "GameController",
+            "levelInfo": level_info,
+            "freeMode": {"vehiclePosition": "Levels/Free Mode/Start", "parentLevelObject": "Levels/Free Mode",
+                         "objectsToEnable": [], "objectsToDisable": ["Canvas/HUD/Timer Back"]},
+            "vehicleArray": [{"vehicle_Type": "Tractor_%d" % (i + 1), "vehicle": "Tractors/Tractor_%d" % (i + 1)}
+                             for i in range(4)],
+            "gameCompleteDialog": "Canvas/Complete Dialog", "gameFailedDialog": "Canvas/Failed Dialog",
+            "showObjectiveScreen": True, "objectiveText": "Canvas/Objective Screen/Card/Objective Text",
+            "objectiveScreen": "Canvas/Objective Screen", "vehicleCamera": "Vehicle Camera",
+            "coinsReward": 1000, "directionalLight": "Sun",
+            "environmentSelections": [
+                {"season": "Autumn", "environment": "Environments/Env_Autumn", "dayNightSettings": day_night("Sky Autumn")},
+                {"season": "Summer", "environment": "Environments/Env_Summer", "dayNightSettings": day_night("Sky Day")},
+                {"season": "Winter", "environment": "Environments/Env_Winter", "dayNightSettings": day_night("Sky Winter")}]}]),
+    ]
+    save("scenes", "GamePlay", {"name": "GamePlay", "objects": objects})
+
+
+def screen_canvas(children):
+    return obj("Canvas", comps=[{"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [1920, 1080],
+                                                     "matchWidthOrHeight": 0.5}],
+               children=[panel("Background", FULL, "#1E5AA8")] + children) | {"rect": FULL}
+
+
+def screens():
+    loading = screen_canvas([label("Title", rect([0.5, 0.5], [0, 80], [1200, 120]), "Loading...", 80),
+                             ui("Bar", rect([0.5, 0.5], [0, -60], [800, 40]),
+                                [{"type": "Image", "color": "#FFFFFF40"}, {"type": "Slider", "value": 0.5}])])
+    def manager(with_bar=True):
+        c = {"type": "Vantrel.LoadingManager", "loadingScreen": "Canvas", "loadingText": "Canvas/Title"}
+        if with_bar:
+            c["slider"] = "Canvas/Bar"
+        return obj("Loading Manager", comps=[c])
+    save("scenes", "Loading", {"name": "Loading", "objects": [obj("Camera", comps=[{"type": "Camera"}]),
+                                                               loading, manager()]})
+    save("scenes", "StartupLoading", {"name": "StartupLoading", "objects": [
+        obj("Camera", comps=[{"type": "Camera"}]), screen_canvas([
+            label("Title", rect([0.5, 0.5], [0, 80], [1400, 160]), "<color=yellow>Tractor</color>", 120)]),
+        manager(False)]})
+    for name, role, title, btn in (("MainMenu", "menu", "<color=yellow>Tractor</color>", "Play"),
+                                   ("GameComplete", "result", "Result", "Next")):
+        save("scenes", name, {"name": name, "objects": [
+            obj("Camera", comps=[{"type": "Camera"}]),
+            screen_canvas([label("Title", rect([0.5, 0.5], [0, 120], [1400, 160]), title, 96),
+                           button("Continue", rect([0.5, 0.5], [0, -120], [360, 120]), btn,
+                                  [call("Screen", "PlaceholderScreen", "Continue")], size=56)]),
+            obj("Screen", comps=[{"type": "PlaceholderScreen", "role": role, "title": "Canvas/Title",
+                                  "levelCount": 3}])]})
+
+
+if __name__ == "__main__":
+    write_templates()
+    gameplay_scene()
+    screens()
