@@ -103,6 +103,8 @@ int runGame(const Options& options) {
   // The window comes first: without a GL context there is nothing to run.
   engine::WindowOptions windowOptions;
   windowOptions.headless = options.headless;
+  // Headless frames are never shown; screenshots render again with their own multisampling.
+  if (options.headless) windowOptions.msaaSamples = 0;
   windowOptions.title = "Tractor";
   std::unique_ptr<engine::Window> window = engine::Window::create(windowOptions, &error);
   if (!window) {

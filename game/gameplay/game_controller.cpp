@@ -4,6 +4,7 @@
 
 #include "engine/log/log.h"
 #include "engine/store/store.h"
+#include "engine/vehicle/vehicle_camera.h"
 #include "engine/vehicle/vehicle_components.h"
 #include "game/analytics/analytics_events_handler.h"
 #include "game/gameplay/driving_controls.h"
@@ -50,12 +51,20 @@ void GameController::onCreate() {
   Timer::onTimeUp = [] {
     if (GameController* gc = GameController::Instance.get()) gc->levelFailed();
   };
+  // The driving camera follows the tractor at the stored "SelectedVehicle" of whichever controller runs.
+  engine::VehicleCamera::setTargetProvider([]() -> engine::SceneObject* {
+    GameController* gc = GameController::Instance.get();
+    const VehiclesWithTypes* v = gc ? gc->getCurrentVehicleWithType() : nullptr;
+    return v ? v->vehicle.get() : nullptr;
+  });
   engine::VehicleSettings::shared().inputMode =
       runningInEditor() ? engine::VehicleInputMode::Keyboard : engine::VehicleInputMode::Mobile;
 }
 
 void GameController::onDestroy() {
-  if (Instance.get() == this) Timer::onTimeUp = nullptr;
+  if (Instance.get() != this) return;
+  Timer::onTimeUp = nullptr;
+  engine::VehicleCamera::setTargetProvider(nullptr);
 }
 
 void GameController::onStart() {

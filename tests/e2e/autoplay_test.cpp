@@ -1,0 +1,51 @@
+// The real content, headless, fixed frame time, empty data folder, played by the autoplay driver.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/store/store.h"
+#include "run_tractor.h"
+
+namespace {
+
+std::vector<nlohmann::json> readEvents(const std::filesystem::path& file) {
+  std::vector<nlohmann::json> out;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(nlohmann::json::parse(line, nullptr, false));
+  return out;
+}
+
+TEST(Autoplay, WinsTheFirstLevelFromAFreshStart) {
+  e2e::TempDir dir("tractor-autoplay");
+  std::string png = (dir.path / "out.png").string();
+  // 1500 frames of 0.0166 s: the start-up and menu screens, then the first level; too short for a second win.
+  e2e::Result r = e2e::runTractor("--headless --autoplay --data-dir " + dir.path.string() +
+                                  " --fixed-dt 0.0166 --frames 1500 --screenshot " + png);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(png));
+
+  auto store = engine::Store::open(dir.path / "store.db");
+  EXPECT_EQ(store->getInt("UnlockedLevelsCount", -1), 1);
+  EXPECT_EQ(store->getInt("TotalCoins", -1), 1000);
+
+  auto events = readEvents(dir.path / "analytics-events.jsonl");
+  const nlohmann::json* complete = nullptr;
+  for (const auto& e : events) {
+    ASSERT_FALSE(e.is_discarded());
+    EXPECT_NE(e.value("name", ""), "LevelFail") << "the countdown ran out: " << r.output;
+    if (e.value("name", "") == "LevelComplete" && !complete) complete = &e;
+  }
+  ASSERT_NE(complete, nullptr) << r.output;
+  const auto& params = (*complete)["params"];
+  ASSERT_EQ(params.size(), 2u);
+  EXPECT_EQ(params[0][0], "userId");
+  EXPECT_EQ(params[0][1], (*complete)["userId"]);
+  EXPECT_FALSE(params[0][1].get<std::string>().empty());
+  EXPECT_EQ(params[1][0], "Level");
+  EXPECT_EQ(params[1][1], "1");
+}
+
+}  // namespace
