@@ -33,9 +33,11 @@ RoutineScheduler::Id RoutineScheduler::start(Owner owner, Routine routine, doubl
   // The vector may have grown while the routine ran: find the entry again.
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
   if (h.done() || it->stopped) {
+    // Read before the sweep: it destroys the coroutine.
+    bool finished = h.done();
     it->stopped = true;
     sweep();
-    return h.done() ? 0 : id;
+    return finished ? 0 : id;
   }
   arm(*it, gameTime, realTime, frame);
   return id;

@@ -123,3 +123,24 @@ TEST_F(Routines, StopWhenTheirOwnBehaviourAloneIsDestroyed) {
 }
 
 }  // namespace
+
+namespace {
+
+class Instant : public engine::Behaviour {
+ public:
+  int ran = 0;
+  Routine none() {
+    ++ran;
+    co_return;
+  }
+};
+
+TEST(RoutineSafety, ARoutineThatEndsAtOnceIsCleanedUpAndGivesNoId) {
+  Runtime rt;
+  auto& b = rt.createObject("b").addComponent<Instant>();
+  EXPECT_EQ(b.startRoutine(b.none()), 0u);
+  EXPECT_EQ(b.ran, 1);
+  EXPECT_EQ(rt.routines().count(), 0u);
+}
+
+}  // namespace

@@ -167,7 +167,8 @@ TEST_P(Typed, EachCharacterShowsOnceAndLogsOneLine) {
 INSTANTIATE_TEST_SUITE_P(Words, Typed,
                          ::testing::Values(TypedCase{"Go!", {"G", "Go", "Go!"}},
                                            TypedCase{"Grüße", {"G", "Gr", "Grü", "Grüß", "Grüße"}},
-                                           TypedCase{"", {}}));
+                                           TypedCase{"", {}}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(Typing, WithoutALabelTheTyperSaysSo) {
   engine::LogCapture log;
