@@ -44,6 +44,14 @@ def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, active=
     return o
 
 
+def look_at(eye, target):
+    """Euler angles (degrees) that turn a camera at `eye` to face `target` (forward is -Z)."""
+    dx, dy, dz = (target[i] - eye[i] for i in range(3))
+    yaw = math.degrees(math.atan2(-dx, -dz))
+    pitch = math.degrees(math.atan2(dy, math.hypot(dx, dz)))
+    return [round(pitch, 1), round(yaw, 1), 0]
+
+
 def mesh(name, kind, pos, scale, color, rot=None, emission=None):
     c = {"type": "MeshRenderer", "mesh": kind, "color": color}
     if emission:
@@ -314,9 +322,9 @@ def levels():
                                         children=[mesh("Links", "box", [0, 0, 0], [0.12, 0.12, 2.4], "#555555")]),
                                     obj("Model", template=name)]))
     cams = [obj("Intro Start", active=False),
-            obj("Intro Camera 1", [-8, 7, -20], [-20, 225, 0], active=False,
+            obj("Intro Camera 1", [-8, 7, -20], look_at([-8, 7, -20], [-18, 1.5, -36]), active=False,
                 comps=[{"type": "Camera", "fieldOfView": 50, "depth": 5}]),
-            obj("Intro Camera 2", [-28, 4, -46], [-12, 150, 0], active=False,
+            obj("Intro Camera 2", [-30, 4, -48], look_at([-30, 4, -48], [-18, 1.5, -36]), active=False,
                 comps=[{"type": "Camera", "fieldOfView": 45, "depth": 5}]),
             obj("Intro End", active=False)]
     L3 = "Levels/Level 3"

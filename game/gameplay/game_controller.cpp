@@ -7,6 +7,7 @@
 #include "engine/vehicle/vehicle_camera.h"
 #include "engine/vehicle/vehicle_components.h"
 #include "game/analytics/analytics_events_handler.h"
+#include "game/gameplay/animator_state_handler.h"
 #include "game/gameplay/driving_controls.h"
 #include "game/gameplay/level_sequencers.h"
 #include "game/gameplay/timer.h"
@@ -255,6 +256,7 @@ void registerGameControllerTypes(engine::Registry& r) {
   r.addBehaviour<UIToggleHandler>("UIToggleHandler");
   r.addBehaviour<LevelAnimationController>("LevelAnimationController");
   r.addBehaviour<TimedObjectHandler>("TimedObjectHandler");
+  r.addBehaviour<AnimatorStateHandler>("AnimatorStateHandler");
   r.addBehaviour<CarControls>("CarControls");
   r.addBehaviour<SteeringWheelRotation>("SteeringWheelRotation");
   r.addBehaviour<ObjectDefiner>("ObjectDefiner");
