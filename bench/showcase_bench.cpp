@@ -11,7 +11,7 @@
 
 namespace {
 
-void showcaseFrame(benchmark::State& state, const char* scene, int msaa) {
+void showcaseFrame(benchmark::State& state, const char* scene, int msaa, int shadowMap = 2048, bool shadows = true) {
   engine::Log::setEcho(false);
   engine::registerRenderTypes(engine::Registry::instance());
   engine::ContentLibrary library(TRACTOR_CONTENT_DIR);
@@ -22,7 +22,9 @@ void showcaseFrame(benchmark::State& state, const char* scene, int msaa) {
   o.msaaSamples = msaa;
   std::string error;
   auto window = engine::Window::create(o, &error);
-  auto renderer = window ? engine::Renderer::create(*window, &error) : nullptr;
+  engine::RendererOptions ro;
+  ro.shadowMapSize = shadowMap;
+  auto renderer = window ? engine::Renderer::create(*window, &error, ro) : nullptr;
   if (!renderer) {
     state.SkipWithError(error.c_str());
     return;
@@ -36,6 +38,11 @@ void showcaseFrame(benchmark::State& state, const char* scene, int msaa) {
       state.SkipWithError(error.c_str());
       return;
     }
+    if (!shadows)
+      for (auto* s : rt.findAll<engine::RenderSettings>()) {
+        s->shadows = false;
+        s->onCreate();
+      }
     rt.tick(0.016f);
     for (auto _ : state) {
       rt.tick(0.016f);
@@ -54,6 +61,12 @@ void BM_ShowcaseDay(benchmark::State& state) { showcaseFrame(state, "Showcase", 
 void BM_ShowcaseNight(benchmark::State& state) { showcaseFrame(state, "ShowcaseNight", int(state.range(0))); }
 BENCHMARK(BM_ShowcaseDay)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ShowcaseNight)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// The argument is the shadow map's side in texels; 0 turns shadows off. No multisampling.
+void BM_ShowcaseDayShadowMap(benchmark::State& state) {
+  int side = int(state.range(0));
+  showcaseFrame(state, "Showcase", 0, side > 0 ? side : 1024, side > 0);
+}
+BENCHMARK(BM_ShowcaseDayShadowMap)->Arg(1024)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

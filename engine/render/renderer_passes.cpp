@@ -25,7 +25,11 @@ constexpr float kShadowFadeStart = 0.8f;
 constexpr float kShadowSlopeBias = 1.5f;
 constexpr float kShadowConstantBias = 2.f;
 
-glm::vec3 toLinear(glm::vec3 c) { return glm::pow(glm::max(c, glm::vec3(0.f)), glm::vec3(2.2f)); }
+// Gamma 2 (square in, square root out): close to the screen's curve, and cheap for a software rasteriser.
+glm::vec3 toLinear(glm::vec3 c) {
+  glm::vec3 p = glm::max(c, glm::vec3(0.f));
+  return p * p;
+}
 
 void setVec3(GLint location, glm::vec3 v) { glUniform3fv(location, 1, glm::value_ptr(v)); }
 void setVec4(GLint location, glm::vec4 v) { glUniform4fv(location, 1, glm::value_ptr(v)); }

@@ -23,8 +23,8 @@ struct AnimatorEvents {
 
 class AnimatorStateHandler : public engine::Behaviour, public engine::StateBehaviour {
  public:
-  std::string moveParameter = "move";        // boolean parameter set to true from the last pair on
-  int currentLoopCount = 0;                  // passes through the state completed so far
+  std::string moveParameter = "move";          // boolean parameter set to true from the last pair on
+  int currentLoopCount = 0;                    // passes through the state completed so far
   std::vector<AnimatorEvents> animatorEvents;  // one pair per pass, in order
 
   /// Fires the current pair's entry events; from the last pair on, sets `moveParameter`.

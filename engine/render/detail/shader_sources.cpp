@@ -75,17 +75,21 @@ float sunVisibility() {
 
 void main() {
   vec4 picture = texture(uTexture, vUv);
-  vec4 base = uColor * vec4(pow(picture.rgb, vec3(2.2)), picture.a);
+  // Gamma 2 throughout: pow() costs a software rasteriser far more than a multiply.
+  vec4 base = uColor * vec4(picture.rgb * picture.rgb, picture.a);
   if (base.a < uAlphaCutoff) discard;
   vec3 n = normalize(vNormal);
   float facing = dot(n, uToLight);
   float sun = max(facing, 0.0) * sunVisibility();
   vec3 toEye = normalize(uCameraPos - vWorldPos);
-  float glint = pow(max(dot(n, normalize(uToLight + toEye)), 0.0), 40.0) * 0.12 * step(0.0, facing);
+  float h = max(dot(n, normalize(uToLight + toEye)), 0.0);
+  float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h32 = h8 * h8;
+  h32 *= h32;
+  float glint = h32 * h8 * 0.12 * step(0.0, facing);  // h^40
   // The sky lights upward faces a little more than downward ones.
   float skyShare = 0.8 + 0.2 * n.y;
   vec3 light = base.rgb * (uLightColor * sun + uAmbient * skyShare) + uLightColor * (glint * sun) + uEmission;
-  vec3 color = pow(clamp(light, 0.0, 1.0), vec3(1.0 / 2.2));
+  vec3 color = sqrt(clamp(light, 0.0, 1.0));
   if (uFog.z > 0.5) {
     float depth = distance(vWorldPos, uCameraPos);
     color = mix(color, uFogColor, clamp((depth - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0));
@@ -137,11 +141,13 @@ void main() {
   vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 ray = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
   float height = ray.y;
-  vec3 sky = height >= 0.0 ? mix(uHorizon, uTop, pow(height, 0.55))
+  vec3 sky = height >= 0.0 ? mix(uHorizon, uTop, sqrt(height))
                            : mix(uHorizon, uGround, smoothstep(0.0, 0.12, -height));
   float towardsSun = max(dot(ray, uToSun), 0.0);
   float disc = smoothstep(0.99955, 0.99975, towardsSun);
-  float glow = pow(towardsSun, 10.0) * 0.22 + pow(towardsSun, 200.0) * 0.3;
+  float t2 = towardsSun * towardsSun, t8 = t2 * t2 * t2 * t2, t64 = t8 * t8 * t8 * t8 * t8 * t8 * t8 * t8;
+  float t256 = t64 * t64 * t64 * t64;
+  float glow = t8 * t2 * 0.22 + t256 * 0.3;  // towardsSun^10 and ^256
   sky += uSunColor * (disc + glow) * uSunOn;
   // Haze at the horizon matches the fog, so distant ground melts into the sky.
   sky = mix(sky, uFogColor, uFogOn * (1.0 - smoothstep(0.0, 0.18, abs(height))) * 0.85);

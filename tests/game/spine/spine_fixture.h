@@ -8,12 +8,11 @@
 
 #include <cmath>
 #include <deque>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
@@ -34,7 +33,7 @@
 
 namespace spine_test {
 
-constexpr float kFrame = 0.02f;  // real seconds per frame: one physics step per frame at full speed
+constexpr float kFrame = 1.f / 64.f;  // real seconds per frame; exact in binary, so waits end on whole frames
 
 struct Spine : ::testing::Test {
   engine::ContentLibrary library{TRACTOR_TEST_DIR "/game/spine/content"};
