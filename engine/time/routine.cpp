@@ -12,11 +12,13 @@ void RoutineScheduler::arm(Entry& e, double gameTime, double realTime, std::uint
   if (e.kind == WaitKind::RealSeconds) e.resumeAt = realTime + w.seconds;
 }
 
+// Game and real time add up float frame times, so a wait may fall short of its end by a hair:
+// a microsecond's tolerance keeps 50 frames of 0.02 s from missing a 1 s wait.
 bool RoutineScheduler::due(const Entry& e, double gameTime, double realTime, std::uint64_t frame) const {
   if (frame <= e.suspendedFrame) return false;
   switch (e.kind) {
-    case WaitKind::GameSeconds: return gameTime + 1e-9 >= e.resumeAt;
-    case WaitKind::RealSeconds: return realTime + 1e-9 >= e.resumeAt;
+    case WaitKind::GameSeconds: return gameTime + 1e-6 >= e.resumeAt;
+    case WaitKind::RealSeconds: return realTime + 1e-6 >= e.resumeAt;
     default: return true;
   }
 }

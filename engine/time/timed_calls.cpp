@@ -43,7 +43,7 @@ void TimedCalls::run(double now) {
   for (int guard = 0; guard < 10000; ++guard) {
     Entry* next = nullptr;
     for (Entry& e : entries_) {
-      if (e.cancelled || e.due > now + 1e-9) continue;
+      if (e.cancelled || e.due > now + 1e-6) continue;
       if (!next || e.due < next->due || (e.due == next->due && e.order < next->order)) next = &e;
     }
     if (!next) break;

@@ -181,7 +181,19 @@ void GameController::objectiveOkClickListener() {
   runtime().clock().setTimeScale(GameSettings::getResumedTimeScale());
 }
 
+// A level ends once: a countdown that runs out during the wait after a win, or a second
+// zone filling, must not turn the outcome around or pay twice.
+bool GameController::outcomeAccepted(const char* what) {
+  if (!levelOver_) {
+    levelOver_ = true;
+    return true;
+  }
+  engine::Log::info(std::string("GameController: the level is already over; ") + what + " ignored");
+  return false;
+}
+
 void GameController::LevelCompleted() {
+  if (!outcomeAccepted("LevelCompleted")) return;
   int unlocked = store().getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 0);
   if (unlocked == currentLevelNo) {
     int total = store().getInt(PrefsConstants::TOTAL_LEVELS, 9);
@@ -196,6 +208,7 @@ void GameController::LevelCompleted() {
 }
 
 void GameController::levelFailed() {
+  if (!outcomeAccepted("levelFailed")) return;
   levelCompleteStatus = LevelCompleteStatus::Fail;
   setActive(gameFailedDialog, true);
   startRoutine(showNextScreen(PrefsConstants::GAME_COMPLETE_SCENE_NAME(), gameFailedSceneTime));

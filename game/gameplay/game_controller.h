@@ -70,6 +70,9 @@ class GameController : public engine::Behaviour {
   engine::Routine showNextScreen(std::string nextSceneName, float delayTime);
   static void place(engine::SceneObject& what, engine::SceneObject& marker);
   int drawRandom(int n) const;
+  bool outcomeAccepted(const char* what);
+
+  bool levelOver_ = false;  // an outcome was accepted; later ones are ignored
 };
 
 /// Registers the controller, its records' owners and the marker components.

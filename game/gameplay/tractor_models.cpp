@@ -17,6 +17,7 @@ void MultipleVehiclesHandler::turnOnSelectedTractorModel() {
   const LevelInfo* level = gc ? gc->getCurrentLevelInfo() : nullptr;
   const VehiclesWithTypes* player = gc ? gc->getCurrentVehicleWithType() : nullptr;
   vehiclesDefiners.clear();
+  currentModelVehicle.reset();
   if (!level || !level->parentLevelObject || !player) return;
   for (VehiclesDefiner* d : level->parentLevelObject->getComponentsInChildren<VehiclesDefiner>(true)) {
     vehiclesDefiners.emplace_back(d);

@@ -174,14 +174,16 @@ INSTANTIATE_TEST_SUITE_P(Wins, Unlocking,
                                            UnlockCase{4, 5, 4, 5}, UnlockCase{5, 5, 5, 5},
                                            UnlockCase{6, 12, 6, 7}));
 
-TEST_F(Gameplay, TheSceneRewardIsPaidOnEveryWinOfTheSameLevel) {
+TEST_F(Gameplay, EveryPlayPaysTheRewardButOnePlayPaysItOnce) {
   gc.coinsReward = 40;
+  prefs().setInt(PrefsConstants::TOTAL_COINS, 80);  // two earlier plays of this level
   start();
   for (int i = 0; i < 3; ++i) gc.LevelCompleted();
-  EXPECT_EQ(prefs().getInt(PrefsConstants::TOTAL_COINS), 120);
-  EXPECT_EQ(prefs().getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT), 1) << "only the first win unlocks";
+  EXPECT_EQ(prefs().getInt(PrefsConstants::TOTAL_COINS), 120) << "a replay pays again, a second win call does not";
+  EXPECT_EQ(prefs().getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT), 1);
 }
 
+// A level ends once: the first outcome stands, later ones in the same play are ignored.
 struct OutcomeCase {
   const char* name;
   std::vector<bool> wins;  // the outcomes in turn: true a win, false a loss
@@ -191,21 +193,27 @@ void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
 struct Outcomes : Gameplay, ::testing::WithParamInterface<OutcomeCase> {};
 
-TEST_P(Outcomes, TheResultScreenSeesTheLatestOutcome) {
+TEST_P(Outcomes, TheFirstOutcomeOfAPlayStands) {
   start();
   for (bool win : GetParam().wins) win ? gc.LevelCompleted() : gc.levelFailed();
   EXPECT_EQ(GameController::levelCompleteStatus, GetParam().status);
-  EXPECT_EQ(completeDialog.activeSelf(),
-            std::count(GetParam().wins.begin(), GetParam().wins.end(), true) > 0);
-  EXPECT_EQ(failedDialog.activeSelf(), std::count(GetParam().wins.begin(), GetParam().wins.end(), false) > 0);
+  EXPECT_EQ(completeDialog.activeSelf(), GetParam().wins.front());
+  EXPECT_EQ(failedDialog.activeSelf(), !GetParam().wins.front());
+}
+
+TEST_F(Gameplay, ALossInOnePlayThenAWinInTheNextShowsTheWin) {
+  GameController::levelCompleteStatus = LevelCompleteStatus::Fail;  // the last play was lost
+  start();
+  gc.LevelCompleted();
+  EXPECT_EQ(GameController::levelCompleteStatus, LevelCompleteStatus::Successful);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, Outcomes,
     ::testing::Values(OutcomeCase{"Loss", {false}, LevelCompleteStatus::Fail},
-                      OutcomeCase{"LossThenWin", {false, true}, LevelCompleteStatus::Successful},
-                      OutcomeCase{"WinThenLoss", {true, false}, LevelCompleteStatus::Fail},
-                      OutcomeCase{"TwoLossesThenWin", {false, false, true}, LevelCompleteStatus::Successful}),
+                      OutcomeCase{"LossThenWin", {false, true}, LevelCompleteStatus::Fail},
+                      OutcomeCase{"WinThenLoss", {true, false}, LevelCompleteStatus::Successful},
+                      OutcomeCase{"TwoLossesThenWin", {false, false, true}, LevelCompleteStatus::Fail}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the countdown and the objective screen ---------------------------------

@@ -10,7 +10,7 @@ using spine_test::Gameplay;
 
 namespace {
 
-struct ModelSpec {
+struct ModelLayout {
   Vehicle_Type type;
   std::vector<Object_Type> markers;  // below the model, in order
 };
@@ -36,13 +36,13 @@ struct Cutscene : Gameplay {
     draws = {1, 0};
   }
   // Adds the models, the Tractor_3 one left switched off and the others on, then the cutscene itself.
-  void place(const std::vector<ModelSpec>& specs) {
-    for (const ModelSpec& spec : specs) {
+  void place(const std::vector<ModelLayout>& layouts) {
+    for (const ModelLayout& layout : layouts) {
       engine::SceneObject& m =
-          make("Model_" + engine::enumName(spec.type), &models, spec.type != Vehicle_Type::Tractor_3);
-      m.addComponent<VehiclesDefiner>().vehicle_Type = spec.type;
-      for (std::size_t i = 0; i < spec.markers.size(); ++i)
-        marker(m, "Part" + std::to_string(i), spec.markers[i], false);
+          make("Model_" + engine::enumName(layout.type), &models, layout.type != Vehicle_Type::Tractor_3);
+      m.addComponent<VehiclesDefiner>().vehicle_Type = layout.type;
+      for (std::size_t i = 0; i < layout.markers.size(); ++i)
+        marker(m, "Part" + std::to_string(i), layout.markers[i], false);
     }
     handler = &make("Cutscene", levels[1]).addComponent<MultipleVehiclesHandler>();
   }
@@ -62,9 +62,9 @@ void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 struct ModelOrder : Cutscene, ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(ModelOrder, OnlyTheModelOfThePlayersKindIsShown) {
-  std::vector<ModelSpec> specs;
-  for (Vehicle_Type t : GetParam().order) specs.push_back({t, kChainFirst});
-  place(specs);
+  std::vector<ModelLayout> layouts;
+  for (Vehicle_Type t : GetParam().order) layouts.push_back({t, kChainFirst});
+  place(layouts);
   begin();
   for (Vehicle_Type t : GetParam().order)
     EXPECT_EQ(model(t)->activeSelf(), t == Vehicle_Type::Tractor_3) << engine::enumName(t);
