@@ -54,6 +54,8 @@ def look_at(eye, target):
 
 def mesh(name, kind, pos, scale, color, rot=None, emission=None):
     c = {"type": "MeshRenderer", "mesh": kind, "color": color}
+    if kind == "plane":
+        c["castShadows"] = False  # flat on the ground: nothing beneath it to shade
     if emission:
         c["emission"] = emission
     return obj(name, pos, rot, scale, [c])

@@ -250,7 +250,7 @@ void Renderer::Impl::shadowPass(const ShadowFit& fit, int& drawCalls) {
   depthProgram.use();
   setMat4(depth.lightViewProj, fit.lightViewProj);
   for (const Batch& batch : last.batches) {
-    if (!batch.transparent) drawBatch(batch, drawCalls);
+    if (!batch.transparent && batch.material.castShadows) drawBatch(batch, drawCalls);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }

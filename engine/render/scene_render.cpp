@@ -110,7 +110,8 @@ void MeshRenderer::describe(FieldTable<MeshRenderer>& t) {
       .field("color", &MeshRenderer::color)
       .field("texture", &MeshRenderer::texture)
       .field("emission", &MeshRenderer::emission)
-      .field("uvScale", &MeshRenderer::uvScale);
+      .field("uvScale", &MeshRenderer::uvScale)
+      .field("castShadows", &MeshRenderer::castShadows);
 }
 
 void DirectionalLight::onEnable() { addTo(drawables().lights, this); }
@@ -286,6 +287,7 @@ void RenderSystem::render(Runtime&) {
     mat.texture = known ? textureFor(m->texture) : TextureHandle{};
     mat.emission = m->emission;
     mat.uvScale = m->uvScale;
+    mat.castShadows = m->castShadows;
     renderer_->draw(mesh, mat, m->transform().localToWorld());
     ++meshesDrawn_;
   }
