@@ -74,7 +74,8 @@ bool Renderer::Impl::buildPrograms(std::string* error) {
   const GlProgram& s = skyProgram;
   sky = {s.uniform("uInvViewProj"), s.uniform("uTop"),      s.uniform("uHorizon"),
          s.uniform("uGround"),      s.uniform("uToSun"),    s.uniform("uSunColor"),
-         s.uniform("uSunOn"),       s.uniform("uFogColor"), s.uniform("uFogOn")};
+         s.uniform("uSunOn"),       s.uniform("uFogColor"), s.uniform("uFogOn"),
+         s.uniform("uCameraPos")};
   const GlProgram& p = particleProgram;
   particle = {p.uniform("uViewProj"),  p.uniform("uRight"), p.uniform("uUp"),       p.uniform("uSize"),
               p.uniform("uCameraPos"), p.uniform("uColor"), p.uniform("uFogColor"), p.uniform("uFog")};
@@ -297,6 +298,7 @@ void Renderer::Impl::skyPass(int& drawCalls) {
   const FrameSettings& s = last.settings;
   skyProgram.use();
   setMat4(sky.invViewProj, glm::inverse(s.projection * s.view));
+  setVec3(sky.cameraPos, s.cameraPosition);
   setVec3(sky.top, s.skyTop);
   setVec3(sky.horizon, s.skyHorizon);
   setVec3(sky.ground, s.skyGround);

@@ -49,7 +49,7 @@ struct DepthUniforms {
   GLint lightViewProj;
 };
 struct SkyUniforms {
-  GLint invViewProj, top, horizon, ground, toSun, sunColor, sunOn, fogColor, fogOn;
+  GLint invViewProj, top, horizon, ground, toSun, sunColor, sunOn, fogColor, fogOn, cameraPos;
 };
 struct ParticleUniforms {
   GLint viewProj, right, up, size, cameraPos, color, fogColor, fog;

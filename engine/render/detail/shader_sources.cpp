@@ -113,19 +113,23 @@ void main() {}
 )";
 
 // One triangle that covers the screen, drawn at the far plane behind everything.
+// The view ray is worked out per corner: far-plane point minus the camera, both scaled by the
+// point's w, is linear across the screen, so the fragments only normalise it.
 const char* const kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vRay;
 void main() {
   vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-  vNdc = corner;
+  vec4 far = uInvViewProj * vec4(corner, 1.0, 1.0);
+  vRay = far.xyz - uCameraPos * far.w;
   gl_Position = vec4(corner, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -137,9 +141,7 @@ uniform float uFogOn;
 out vec4 fragColor;
 
 void main() {
-  vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 ray = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+  vec3 ray = normalize(vRay);
   float height = ray.y;
   vec3 sky = height >= 0.0 ? mix(uHorizon, uTop, sqrt(height))
                            : mix(uHorizon, uGround, smoothstep(0.0, 0.12, -height));
