@@ -132,10 +132,9 @@ int runGame(const Options& options) {
   engine::AudioDevice::instance().open(options.headless);
 
   {
-    engine::Runtime runtime;
-    runtime.setContentProvider(&library);
-    engine::Platform::onQuit([&runtime] { runtime.requestQuit(); });
+    // Systems are made before the runtime so that they outlive the objects it tears down.
     // The UI draws over the 3D frame and presents it, after its immediate-mode GUI pass.
+    engine::PhysicsSystem physicsSystem;
     engine::RenderSystem renderSystem(renderer.get(), window.get());
     renderSystem.setPresent(false);
     engine::UiOptions uiOptions;
@@ -143,7 +142,9 @@ int runGame(const Options& options) {
     uiOptions.present = true;
     engine::UiSystem uiSystem(renderer.get(), window.get(), uiOptions);
     engine::AudioUpdateSystem audioSystem;
-    engine::PhysicsSystem physicsSystem;
+    engine::Runtime runtime;
+    runtime.setContentProvider(&library);
+    engine::Platform::onQuit([&runtime] { runtime.requestQuit(); });
     runtime.addSystem(&physicsSystem);
     runtime.addSystem(&renderSystem);
     runtime.addSystem(&uiSystem);
@@ -159,7 +160,6 @@ int runGame(const Options& options) {
         engine::SceneObject& holder = runtime.createObject("Autoplay");
         runtime.keepAcrossScenes(&holder);
         driver = &holder.addComponent<AutoplayDriver>();
-        driver->levelsToPlay = 3;
       }
       status = runFrames(options, runtime, *window, input, driver);
       if (!options.screenshot.empty() && !renderer->saveScreenshot(options.screenshot, 1)) {

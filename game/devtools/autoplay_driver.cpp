@@ -96,7 +96,7 @@ void AutoplayDriver::moveOnFromScreens() {
     return;
   }
   PlaceholderScreen* screen = screens.front();
-  if (screen->role == "result" && outcomes_ >= levelsToPlay) {
+  if (screen->role == "result" && outcomes_ >= screen->levelCount) {
     if (!finished_) engine::Log::info("autoplay: played " + std::to_string(outcomes_) + " level(s); done");
     finished_ = true;
     return;

@@ -11,11 +11,8 @@
 
 class AutoplayDriver : public engine::Behaviour {
  public:
-  /// Levels to play before the driver has nothing left to do (the run may then end).
-  int levelsToPlay = 1;
-
   void onFrame() override;
-  /// True once `levelsToPlay` outcomes were seen and the result screen was reached.
+  /// True once it has played as many levels as the result screen knows and reached that screen.
   bool finished() const { return finished_; }
   int outcomesSeen() const { return outcomes_; }
 
