@@ -67,6 +67,8 @@ int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& 
     float dt = options.fixedDt > 0.f ? options.fixedDt : measured;
     glm::ivec2 size = window.drawableSize();
     input.setScreenSize(size.x, size.y);
+    glm::ivec2 points = window.size();
+    if (points.x > 0 && points.y > 0) input.setPointScale(glm::vec2(size) / glm::vec2(points));
     engine::Platform::setScreenSize(size);
     input.update(dt);
     runtime.tick(dt);

@@ -86,6 +86,9 @@ class Input {
   void update(float dt);
   /// The window's size in pixels; touch positions are scaled to it (default 1x1).
   void setScreenSize(int width, int height);
+  /// Drawable pixels per window point (above 1 on high-DPI screens): mouse positions arrive in points
+  /// and are scaled by it, so the pointer and the UI layout share one pixel grid (default 1).
+  void setPointScale(glm::vec2 scale) { pointScale_ = scale; }
   /// Releases every held key, mouse button and pad button, as on losing focus.
   void releaseAll();
 
@@ -202,6 +205,7 @@ class Input {
 
   glm::vec2 screenSize_{1.0f};
   glm::vec2 pointerPosition_{0.0f};
+  glm::vec2 pointScale_{1.0f};
   glm::vec2 mouseDelta_{0.0f};
   float wheel_ = 0.0f;
   bool mouseHeld_ = false;

@@ -492,3 +492,21 @@ TEST_F(InputTest, InjectedTiltWinsUntilCleared) {
 
 }  // namespace
 }  // namespace engine
+
+namespace {
+
+TEST(PointScale, MousePositionsInWindowPointsLandOnDrawablePixels) {
+  engine::Input in;
+  in.setPointScale({2.f, 2.f});
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 100;
+  e.button.y = 40;
+  in.beginFrame();
+  in.handleEvent(e);
+  EXPECT_EQ(in.pointerPosition(), glm::vec2(200.f, 80.f));
+  EXPECT_TRUE(in.pointerDown());
+}
+
+}  // namespace
