@@ -63,12 +63,11 @@ float sunVisibility() {
   if (uShadow.x < 0.5) return 1.0;
   vec3 p = vShadowPos;
   if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-  // Four filtered taps on a rotated grid (each a 2x2 compare) give a soft edge about three texels wide.
+  // Two filtered taps (each a 2x2 compare) give a soft edge about two texels wide; four cost a slow
+  // software rasteriser a seventh of its frame for little to see.
   vec2 texel = vec2(uShadow.y);
-  float sum = texture(uShadowMap, vec3(p.xy + vec2(-1.2, -0.4) * texel, p.z));
-  sum += texture(uShadowMap, vec3(p.xy + vec2(0.4, -1.2) * texel, p.z));
-  sum += texture(uShadowMap, vec3(p.xy + vec2(1.2, 0.4) * texel, p.z));
-  sum += texture(uShadowMap, vec3(p.xy + vec2(-0.4, 1.2) * texel, p.z));
+  float sum = 2.0 * texture(uShadowMap, vec3(p.xy + vec2(-0.8, -0.3) * texel, p.z));
+  sum += 2.0 * texture(uShadowMap, vec3(p.xy + vec2(0.8, 0.3) * texel, p.z));
   float fade = smoothstep(uShadow.z, uShadow.w, distance(vWorldPos, uCameraPos));
   return mix(sum * 0.25, 1.0, fade);
 }
