@@ -100,6 +100,13 @@ int runGame(const Options& options) {
   engine::AnalyticsSdk analytics;
   analytics.setLogFile(data / "analytics-events.jsonl");
   engine::AnalyticsSdk::setCurrent(&analytics);
+  // Made after the services it names, so it unsets them before they go, on every way out.
+  struct ServicesUnset {
+    ~ServicesUnset() {
+      engine::AnalyticsSdk::setCurrent(nullptr);
+      engine::Store::setCurrent(nullptr);
+    }
+  } servicesUnset;
   std::string error;
 
   // The window comes first: without a GL context there is nothing to run.
@@ -111,15 +118,11 @@ int runGame(const Options& options) {
   std::unique_ptr<engine::Window> window = engine::Window::create(windowOptions, &error);
   if (!window) {
     std::fprintf(stderr, "tractor: cannot open a window with OpenGL ES 3: %s\n", error.c_str());
-    engine::AnalyticsSdk::setCurrent(nullptr);
-    engine::Store::setCurrent(nullptr);
     return 1;
   }
   std::unique_ptr<engine::Renderer> renderer = engine::Renderer::create(*window, &error);
   if (!renderer) {
     std::fprintf(stderr, "tractor: cannot start the renderer: %s\n", error.c_str());
-    engine::AnalyticsSdk::setCurrent(nullptr);
-    engine::Store::setCurrent(nullptr);
     return 1;
   }
   engine::Platform::setScreenSize(window->drawableSize());
@@ -175,7 +178,5 @@ int runGame(const Options& options) {
   engine::AudioDevice::instance().close();
   renderer.reset();
   window.reset();
-  engine::AnalyticsSdk::setCurrent(nullptr);
-  engine::Store::setCurrent(nullptr);
   return status;
 }

@@ -29,6 +29,42 @@ SceneObject* resolveIn(const std::vector<std::shared_ptr<SceneObject>>& roots, s
   return nullptr;
 }
 
+// The fatal errors as one message, a line each; the others (skipped components) go to the log.
+std::string fatalErrorsLoggingTheRest(const std::vector<ContentError>& errors) {
+  std::string fatal;
+  for (const ContentError& e : errors) {
+    if (e.fatal) fatal += (fatal.empty() ? "" : "\n") + e.format();
+    else Log::error(e.format());
+  }
+  return fatal;
+}
+
+// The whole file as text; false if it cannot be read.
+bool readText(const std::filesystem::path& file, std::string& text) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return true;
+}
+
+// Parses JSON text; a syntax error becomes one error naming "label:line:column".
+bool parseJson(const std::string& text, const std::string& label, std::vector<ContentError>& errors, Json& out) {
+  try {
+    out = Json::parse(text);
+    return true;
+  } catch (const Json::parse_error& e) {
+    auto [line, col] = lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+    std::string what = e.what();
+    // nlohmann's text repeats the position; keep the part after "syntax error".
+    std::size_t at = what.find("syntax error");
+    errors.push_back({label + ":" + std::to_string(line) + ":" + std::to_string(col), "", "",
+                      "malformed JSON: " + (at == std::string::npos ? what : what.substr(at)), true});
+    return false;
+  }
+}
+
 }  // namespace
 
 ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(root)) {}
@@ -45,25 +81,12 @@ std::string ContentLibrary::relative(const std::filesystem::path& p) const {
 ContentLibrary::Parsed ContentLibrary::parseFile(const std::filesystem::path& file,
                                                  std::vector<ContentError>& errors) {
   Parsed out;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!readText(file, text)) {
     errors.push_back({relative(file), "", "", "cannot open the file", true});
     return out;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string text = buffer.str();
-  try {
-    out.json = Json::parse(text);
-    out.ok = true;
-  } catch (const Json::parse_error& e) {
-    auto [line, col] = lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-    std::string what = e.what();
-    // nlohmann's text repeats the position; keep the part after "syntax error".
-    std::size_t at = what.find("syntax error");
-    errors.push_back({relative(file) + ":" + std::to_string(line) + ":" + std::to_string(col), "", "",
-                      "malformed JSON: " + (at == std::string::npos ? what : what.substr(at)), true});
-  }
+  out.ok = parseJson(text, relative(file), errors, out.json);
   return out;
 }
 
@@ -270,14 +293,7 @@ bool ContentLibrary::buildSceneFromText(Runtime* runtime, const std::string& fil
                                         std::vector<ContentError>& errors) {
   std::size_t before = errors.size();
   Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    auto [line, col] = lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-    errors.push_back({file + ":" + std::to_string(line) + ":" + std::to_string(col), "", "",
-                      std::string("malformed JSON: ") + e.what(), true});
-    return false;
-  }
+  if (!parseJson(text, file, errors, j)) return false;
   LoadContext ctx(file, &errors);
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
     ctx.error("a scene file needs an \"objects\" array");
@@ -298,19 +314,12 @@ bool ContentLibrary::buildScene(Runtime& rt, std::string_view name, std::vector<
   auto file = root_ / "scenes" / (std::string(name) + ".json");
   std::vector<ContentError> errors;
   bool ok = false;
-  if (!std::filesystem::exists(file)) {
+  std::string text;
+  if (!std::filesystem::exists(file) || !readText(file, text))
     errors.push_back({relative(file), "", "", "no scene named '" + std::string(name) + "'", true});
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    ok = buildSceneFromText(&rt, relative(file), buffer.str(), roots, errors);
-  }
-  error.clear();
-  for (const ContentError& e : errors) {
-    if (e.fatal) error += (error.empty() ? "" : "\n") + e.format();
-    else Log::error(e.format());
-  }
+  else
+    ok = buildSceneFromText(&rt, relative(file), text, roots, errors);
+  error = fatalErrorsLoggingTheRest(errors);
   if (!ok) roots.clear();
   return ok;
 }
@@ -319,11 +328,7 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplate(Runtime& rt, std::str
   std::vector<ContentError> errors;
   LoadContext ctx("templates/" + std::string(name) + ".json", &errors);
   auto obj = buildTemplateInto(&rt, name, ctx, errors, 0);
-  error.clear();
-  for (const ContentError& e : errors) {
-    if (e.fatal) error += (error.empty() ? "" : "\n") + e.format();
-    else Log::error(e.format());
-  }
+  error = fatalErrorsLoggingTheRest(errors);
   return error.empty() ? obj : nullptr;
 }
 
@@ -388,11 +393,13 @@ std::vector<ContentError> ContentLibrary::validate() {
     return files;
   };
   for (auto& file : filesIn("scenes")) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    std::string text;
+    if (!readText(file, text)) {
+      errors.push_back({relative(file), "", "", "cannot open the file", true});
+      continue;
+    }
     std::vector<std::shared_ptr<SceneObject>> roots;
-    buildSceneFromText(nullptr, relative(file), buffer.str(), roots, errors);
+    buildSceneFromText(nullptr, relative(file), text, roots, errors);
   }
   for (auto& file : filesIn("templates")) {
     LoadContext ctx(relative(file), &errors);

@@ -154,7 +154,6 @@ void Runtime::reparent(SceneObject& object, SceneObject* parent, bool keepWorldP
   glm::vec3 pos = object.transform().position();
   glm::quat rot = object.transform().rotation();
   std::shared_ptr<SceneObject> self = object.shared_from_this();
-  bool wasActive = object.activeInHierarchy();
   removeFromParent(object);
   object.parent_ = parent;
   if (parent) parent->children_.push_back(self);
@@ -174,7 +173,6 @@ void Runtime::reparent(SceneObject& object, SceneObject* parent, bool keepWorldP
     if (!was[i] && before[i]->activeInHierarchy()) on.push_back(before[i]);
     if (was[i] && !before[i]->activeInHierarchy()) off.push_back(before[i]);
   }
-  (void)wasActive;
   deactivate(off);
   activate(on);
 }
