@@ -52,12 +52,17 @@ def look_at(eye, target):
     return [round(pitch, 1), round(yaw, 1), 0]
 
 
-def mesh(name, kind, pos, scale, color, rot=None, emission=None):
+PAINT = 0.12  # glint of painted metal and glass
+
+
+def mesh(name, kind, pos, scale, color, rot=None, emission=None, glint=None):
     c = {"type": "MeshRenderer", "mesh": kind, "color": color}
     if kind == "plane":
         c["castShadows"] = False  # flat on the ground: nothing beneath it to shade
     if emission:
         c["emission"] = emission
+    if glint:
+        c["glint"] = glint
     return obj(name, pos, rot, scale, [c])
 
 
@@ -74,20 +79,21 @@ def wheel(name, pos, diameter, width, hub):
     # A pivot the vehicle poses; its axle is the local x axis.
     return obj(name, pos, children=[
         mesh("Tire", "cylinder", [0, 0, 0], [diameter, width, diameter], DARK, rot=[0, 0, 90]),
-        mesh("Hub", "cylinder", [0, 0, 0], [diameter * 0.45, width + 0.02, diameter * 0.45], hub, rot=[0, 0, 90])])
+        mesh("Hub", "cylinder", [0, 0, 0], [diameter * 0.45, width + 0.02, diameter * 0.45], hub, rot=[0, 0, 90],
+             glint=PAINT)])
 
 
 def tractor_model(body, accent, cab="#B8D4E6CC"):
     return [
-        mesh("Body", "box", [0, 1.05, -0.35], [1.15, 0.8, 2.7], body),
+        mesh("Body", "box", [0, 1.05, -0.35], [1.15, 0.8, 2.7], body, glint=PAINT),
         mesh("Hood Grille", "box", [0, 1.0, -1.71], [0.9, 0.6, 0.04], DARK),
-        mesh("Cab", "box", [0, 2.05, 0.75], [1.45, 1.3, 1.35], cab),
-        mesh("Cab Roof", "box", [0, 2.75, 0.75], [1.65, 0.12, 1.55], accent),
-        mesh("Cab Post L", "box", [-0.7, 2.05, 0.1], [0.08, 1.3, 0.08], accent),
-        mesh("Cab Post R", "box", [0.7, 2.05, 0.1], [0.08, 1.3, 0.08], accent),
+        mesh("Cab", "box", [0, 2.05, 0.75], [1.45, 1.3, 1.35], cab, glint=PAINT),
+        mesh("Cab Roof", "box", [0, 2.75, 0.75], [1.65, 0.12, 1.55], accent, glint=PAINT),
+        mesh("Cab Post L", "box", [-0.7, 2.05, 0.1], [0.08, 1.3, 0.08], accent, glint=PAINT),
+        mesh("Cab Post R", "box", [0.7, 2.05, 0.1], [0.08, 1.3, 0.08], accent, glint=PAINT),
         mesh("Exhaust", "cylinder", [0.38, 2.0, -1.15], [0.12, 1.3, 0.12], "#3A3A3A"),
-        mesh("Fender L", "box", [-0.95, 1.75, 1.2], [0.55, 0.1, 1.6], body),
-        mesh("Fender R", "box", [0.95, 1.75, 1.2], [0.55, 0.1, 1.6], body),
+        mesh("Fender L", "box", [-0.95, 1.75, 1.2], [0.55, 0.1, 1.6], body, glint=PAINT),
+        mesh("Fender R", "box", [0.95, 1.75, 1.2], [0.55, 0.1, 1.6], body, glint=PAINT),
         mesh("Headlamp L", "box", [-0.3, 1.25, -1.72], [0.2, 0.14, 0.04], "#FFFDE0", emission=[0.9, 0.85, 0.6]),
         mesh("Headlamp R", "box", [0.3, 1.25, -1.72], [0.2, 0.14, 0.04], "#FFFDE0", emission=[0.9, 0.85, 0.6]),
         wheel("Wheel FL", [-0.9, 0.55, -1.2], 1.1, 0.38, accent),
@@ -107,8 +113,8 @@ CARS = [("Car_1", "#D9D9D9"), ("Car_2", "#C0392B"), ("Car_3", "#2471A3"), ("Car_
 
 
 def car_model(color):
-    parts = [mesh("Body", "box", [0, 0.65, 0], [1.8, 0.6, 4.0], color),
-             mesh("Cabin", "box", [0, 1.2, 0.2], [1.6, 0.55, 2.0], "#8FB3CC")]
+    parts = [mesh("Body", "box", [0, 0.65, 0], [1.8, 0.6, 4.0], color, glint=PAINT),
+             mesh("Cabin", "box", [0, 1.2, 0.2], [1.6, 0.55, 2.0], "#8FB3CC", glint=PAINT)]
     for n, x, z in (("FL", -0.85, -1.3), ("FR", 0.85, -1.3), ("RL", -0.85, 1.3), ("RR", 0.85, 1.3)):
         parts.append(mesh("Wheel " + n, "cylinder", [x, 0.35, z], [0.7, 0.25, 0.7], DARK, rot=[0, 0, 90]))
     return parts

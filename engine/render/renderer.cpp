@@ -155,7 +155,7 @@ bool isFinite(const glm::vec4& v) {
 
 bool materialIsFinite(const Material& m) {
   return isFinite(m.color) && isFinite(glm::vec4(m.emission, 0.f)) &&
-         isFinite(glm::vec4(m.uvScale, 0.f, 0.f));
+         isFinite(glm::vec4(m.uvScale, m.glint, 0.f));
 }
 
 // Reads the bound read framebuffer into top-row-first RGBA bytes.

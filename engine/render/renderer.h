@@ -49,6 +49,8 @@ struct Material {
   glm::vec3 emission{0.f};
   /// Repeats of the texture across the mesh's uv square (default 1 x 1); large ground planes tile.
   glm::vec2 uvScale{1.f};
+  /// Strength of the sun's highlight on the surface (0 = matte, the default; painted metal about 0.12).
+  float glint = 0.f;
   /// Drawn into the sun's shadow map (default true); ground planes that cast on nothing skip it.
   bool castShadows = true;
   bool operator==(const Material&) const = default;

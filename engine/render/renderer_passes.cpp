@@ -5,6 +5,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 #include <glm/matrix.hpp>
 
 #include "engine/render/detail/renderer_impl.h"
@@ -39,6 +40,13 @@ void setMat4(GLint location, const glm::mat4& m) {
 
 glm::vec3 fogParams(const FrameSettings& s) { return {s.fogStart, s.fogEnd, s.fogEnabled ? 1.f : 0.f}; }
 
+// Scale and offset that take a distance to 0 at start and 1 at end (the shaders clamp); zero when off.
+glm::vec2 rampAcross(bool on, float start, float end) {
+  if (!on) return {0.f, 0.f};
+  float scale = 1.f / std::max(end - start, 0.001f);
+  return {scale, -start * scale};
+}
+
 void useAlphaBlending() {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -52,24 +60,44 @@ void stream(GLenum target, GLuint buffer, const std::vector<T>& data) {
   glBufferData(target, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data(), GL_STREAM_DRAW);
 }
 
+// The lines put in front of the lit sources for one combination of features.
+std::string litVariantHeader(unsigned features) {
+  std::string header = "#version 300 es\n";
+  if (features & kTextured) header += "#define TEXTURED\n";
+  if (features & kShadowed) header += "#define SHADOWED\n";
+  if (features & kGlint) header += "#define GLINT\n";
+  return header;
+}
+
 }  // namespace
 
 // ---- set-up ------------------------------------------------------------------------------------------
 
 bool Renderer::Impl::buildPrograms(std::string* error) {
-  if (!litProgram.build("lit", kLitVertex, kLitFragment, error) ||
-      !depthProgram.build("shadow", kDepthVertex, kDepthFragment, error) ||
+  for (unsigned features = 0; features < kLitVariantCount; ++features) {
+    std::string header = litVariantHeader(features);
+    LitVariant& variant = litVariants[features];
+    if (!variant.program.build("lit", (header + kLitVertex).c_str(), (header + kLitFragment).c_str(), error))
+      return false;
+    const GlProgram& l = variant.program;
+    variant.uniforms = {
+        l.uniform("uViewProj"),   l.uniform("uLightViewProj"), l.uniform("uUvScale"),
+        l.uniform("uNormalOffset"), l.uniform("uTexture"),     l.uniform("uShadowMap"),
+        l.uniform("uColor"),      l.uniform("uEmission"),      l.uniform("uToLight"),
+        l.uniform("uLightColor"), l.uniform("uAmbient"),       l.uniform("uCameraPos"),
+        l.uniform("uCameraForward"), l.uniform("uFogColor"),   l.uniform("uFog"),
+        l.uniform("uShadowFade"), l.uniform("uAlphaCutoff"),   l.uniform("uGlint")};
+    // Texture units never change: 0 for the surface picture, 1 for the shadow map.
+    l.use();
+    glUniform1i(variant.uniforms.texture, 0);
+    glUniform1i(variant.uniforms.shadowMap, 1);
+  }
+  if (!depthProgram.build("shadow", kDepthVertex, kDepthFragment, error) ||
       !skyProgram.build("sky", kSkyVertex, kSkyFragment, error) ||
       !particleProgram.build("particle", kParticleVertex, kParticleFragment, error) ||
       !overlayProgram.build("overlay", kOverlayVertex, kOverlayFragment, error)) {
     return false;
   }
-  const GlProgram& l = litProgram;
-  lit = {
-      l.uniform("uViewProj"), l.uniform("uLightViewProj"), l.uniform("uUvScale"), l.uniform("uNormalOffset"),
-      l.uniform("uTexture"),  l.uniform("uShadowMap"),     l.uniform("uColor"),   l.uniform("uEmission"),
-      l.uniform("uToLight"),  l.uniform("uLightColor"),    l.uniform("uAmbient"), l.uniform("uCameraPos"),
-      l.uniform("uFogColor"), l.uniform("uFog"),           l.uniform("uShadow"),  l.uniform("uAlphaCutoff")};
   depth = {depthProgram.uniform("uLightViewProj")};
   const GlProgram& s = skyProgram;
   sky = {s.uniform("uInvViewProj"), s.uniform("uTop"),      s.uniform("uHorizon"),
@@ -80,10 +108,6 @@ bool Renderer::Impl::buildPrograms(std::string* error) {
   particle = {p.uniform("uViewProj"),  p.uniform("uRight"), p.uniform("uUp"),       p.uniform("uSize"),
               p.uniform("uCameraPos"), p.uniform("uColor"), p.uniform("uFogColor"), p.uniform("uFog")};
   overlay = {overlayProgram.uniform("uScreenSize"), overlayProgram.uniform("uTexture")};
-  // Texture units never change: 0 for the surface picture, 1 for the shadow map.
-  litProgram.use();
-  glUniform1i(lit.texture, 0);
-  glUniform1i(lit.shadowMap, 1);
   overlayProgram.use();
   glUniform1i(overlay.texture, 0);
   glUseProgram(0);
@@ -94,7 +118,9 @@ bool Renderer::Impl::buildShadowMap(std::string* error) {
   const int size = options.shadowMapSize;
   glGenTextures(1, &shadowTexture);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+  // 16 bits resolve millimetres over the sun's depth range, and a software rasteriser clears and
+  // writes half the memory of a 24-bit map.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                nullptr);
   // Linear filtering on a compare texture gives a 2x2 soft lookup for free.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -244,8 +270,9 @@ void Renderer::Impl::shadowPass(const ShadowFit& fit, int& drawCalls) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
-  // Both sides cast, so a single-sided roof still shades the ground under it.
-  glDisable(GL_CULL_FACE);
+  // Only faces turned to the sun are drawn: on a closed mesh they are the nearest to it anyway, and the
+  // far sides would cost as much again. A single-sided plane casts only when its front faces the sun.
+  glEnable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(kShadowSlopeBias, kShadowConstantBias);
   depthProgram.use();
@@ -256,24 +283,36 @@ void Renderer::Impl::shadowPass(const ShadowFit& fit, int& drawCalls) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+const LitUniforms& Renderer::Impl::useLit(unsigned features, const ShadowFit& fit, float alphaCutoff) {
+  LitVariant& variant = litVariants[features];
+  variant.program.use();
+  const LitUniforms& u = variant.uniforms;
+  if (variant.passSerial == litPassSerial) return u;
+  variant.passSerial = litPassSerial;
+  const FrameSettings& s = last.settings;
+  setMat4(u.viewProj, s.projection * s.view);
+  setMat4(u.lightViewProj, fit.lightViewProj);
+  glUniform1f(u.normalOffset, fit.texelWorld * kNormalOffsetTexels);
+  setVec3(u.toLight, -sunDirection(s));
+  setVec3(u.lightColor, toLinear(s.lightColor) * std::max(s.lightIntensity, 0.f));
+  setVec3(u.ambient, toLinear(s.ambientColor));
+  setVec3(u.cameraPos, s.cameraPosition);
+  // The camera looks down its -z axis: the view matrix's third row, negated.
+  setVec3(u.cameraForward, -glm::vec3(s.view[0][2], s.view[1][2], s.view[2][2]));
+  setVec3(u.fogColor, s.fogColor);
+  glUniform2fv(u.fog, 1, glm::value_ptr(rampAcross(s.fogEnabled, s.fogStart, s.fogEnd)));
+  glUniform2fv(u.shadowFade, 1,
+               glm::value_ptr(rampAcross(true, kShadowFadeStart * s.shadowDistance, s.shadowDistance)));
+  glUniform1f(u.alphaCutoff, alphaCutoff);
+  return u;
+}
+
 void Renderer::Impl::litPass(bool transparent, const ShadowFit& fit, int& drawCalls) {
   auto wanted = [transparent](const Batch& b) { return b.transparent == transparent; };
   if (std::none_of(last.batches.begin(), last.batches.end(), wanted)) return;
-  const FrameSettings& s = last.settings;
-  bool shadows = fit.radius > 0.f;
-  litProgram.use();
-  setMat4(lit.viewProj, s.projection * s.view);
-  setMat4(lit.lightViewProj, fit.lightViewProj);
-  glUniform1f(lit.normalOffset, fit.texelWorld * kNormalOffsetTexels);
-  setVec3(lit.toLight, -sunDirection(s));
-  setVec3(lit.lightColor, toLinear(s.lightColor) * std::max(s.lightIntensity, 0.f));
-  setVec3(lit.ambient, toLinear(s.ambientColor));
-  setVec3(lit.cameraPos, s.cameraPosition);
-  setVec3(lit.fogColor, s.fogColor);
-  setVec3(lit.fog, fogParams(s));
-  setVec4(lit.shadow, {shadows ? 1.f : 0.f, 1.f / static_cast<float>(options.shadowMapSize),
-                       kShadowFadeStart * s.shadowDistance, s.shadowDistance});
-  glUniform1f(lit.alphaCutoff, transparent ? 0.004f : kOpaqueAlphaCutoff);
+  ++litPassSerial;
+  float alphaCutoff = transparent ? 0.004f : kOpaqueAlphaCutoff;
+  unsigned shadowed = fit.radius > 0.f ? kShadowed : 0u;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
   glActiveTexture(GL_TEXTURE0);
@@ -284,10 +323,15 @@ void Renderer::Impl::litPass(bool transparent, const ShadowFit& fit, int& drawCa
   for (const Batch& batch : last.batches) {
     if (!wanted(batch)) continue;
     const Material& m = batch.material;
-    setVec4(lit.color, {toLinear(glm::vec3(m.color)), m.color.a});
-    setVec3(lit.emission, toLinear(m.emission));
-    glUniform2f(lit.uvScale, m.uvScale.x, m.uvScale.y);
-    glBindTexture(GL_TEXTURE_2D, glTexture(m.texture));
+    unsigned features = shadowed | (m.texture ? kTextured : 0u) | (m.glint > 0.f ? kGlint : 0u);
+    const LitUniforms& u = useLit(features, fit, alphaCutoff);
+    setVec4(u.color, {toLinear(glm::vec3(m.color)), m.color.a});
+    setVec3(u.emission, toLinear(m.emission));
+    glUniform1f(u.glint, m.glint);
+    if (m.texture) {
+      glUniform2f(u.uvScale, m.uvScale.x, m.uvScale.y);
+      glBindTexture(GL_TEXTURE_2D, glTexture(m.texture));
+    }
     drawBatch(batch, drawCalls);
   }
   glDepthMask(GL_TRUE);

@@ -111,7 +111,12 @@ void MeshRenderer::describe(FieldTable<MeshRenderer>& t) {
       .field("texture", &MeshRenderer::texture)
       .field("emission", &MeshRenderer::emission)
       .field("uvScale", &MeshRenderer::uvScale)
-      .field("castShadows", &MeshRenderer::castShadows);
+      .field("glint", &MeshRenderer::glint)
+      .field("castShadows", &MeshRenderer::castShadows)
+      .check([](const MeshRenderer& m) -> std::optional<std::string> {
+        if (!(m.glint >= 0.f && m.glint <= 1.f)) return "glint must lie between 0 and 1";
+        return std::nullopt;
+      });
 }
 
 void DirectionalLight::onEnable() { addTo(drawables().lights, this); }
@@ -287,6 +292,7 @@ void RenderSystem::render(Runtime&) {
     mat.texture = known ? textureFor(m->texture) : TextureHandle{};
     mat.emission = m->emission;
     mat.uvScale = m->uvScale;
+    mat.glint = m->glint;
     mat.castShadows = m->castShadows;
     renderer_->draw(mesh, mat, m->transform().localToWorld());
     ++meshesDrawn_;

@@ -44,6 +44,7 @@ class MeshRenderer : public Behaviour {
   std::string texture;        // picture in content/images; empty: plain colour
   glm::vec3 emission{0.f};    // light given off by itself (lamps)
   glm::vec2 uvScale{1.f};     // texture repeats across the mesh
+  float glint = 0.f;          // strength of the sun's highlight: 0 matte (default), about 0.12 for paint
   bool castShadows = true;    // off for ground planes: they shade nothing, and the shadow pass is costly
 
   void onEnable() override;

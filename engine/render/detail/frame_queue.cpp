@@ -13,7 +13,7 @@ bool isTransparent(const Material& material) { return material.color.a < 1.f; }
 auto sortKey(const DrawItem& d) {
   const Material& m = d.material;
   return std::tuple(isTransparent(m), d.mesh.id, m.texture.id, m.color.r, m.color.g, m.color.b, m.color.a,
-                    m.emission.r, m.emission.g, m.emission.b, m.uvScale.x, m.uvScale.y);
+                    m.emission.r, m.emission.g, m.emission.b, m.uvScale.x, m.uvScale.y, m.glint, m.castShadows);
 }
 
 }  // namespace

@@ -43,7 +43,18 @@ struct OverlayRun {
 
 struct LitUniforms {
   GLint viewProj, lightViewProj, uvScale, normalOffset, texture, shadowMap, color, emission, toLight,
-      lightColor, ambient, cameraPos, fogColor, fog, shadow, alphaCutoff;
+      lightColor, ambient, cameraPos, cameraForward, fogColor, fog, shadowFade, alphaCutoff, glint;
+};
+
+/// Features a lit draw may need; each combination is its own compiled program.
+enum LitFeature : unsigned { kTextured = 1, kShadowed = 2, kGlint = 4, kLitVariantCount = 8 };
+
+/// One compiled combination of lit features, with its uniform locations.
+struct LitVariant {
+  GlProgram program;
+  LitUniforms uniforms{};
+  /// The pass (counted by Impl::litPassSerial) whose frame-wide uniforms the program holds.
+  unsigned passSerial = 0;
 };
 struct DepthUniforms {
   GLint lightViewProj;
@@ -88,8 +99,13 @@ struct Renderer::Impl {
   Window& window;
   RendererOptions options;
 
-  render_detail::GlProgram litProgram, depthProgram, skyProgram, particleProgram, overlayProgram;
-  render_detail::LitUniforms lit{};
+  /// Makes the lit variant with these features current, giving it this pass's frame-wide uniforms first.
+  const render_detail::LitUniforms& useLit(unsigned features, const render_detail::ShadowFit& fit,
+                                           float alphaCutoff);
+
+  render_detail::LitVariant litVariants[render_detail::kLitVariantCount];
+  unsigned litPassSerial = 0;
+  render_detail::GlProgram depthProgram, skyProgram, particleProgram, overlayProgram;
   render_detail::DepthUniforms depth{};
   render_detail::SkyUniforms sky{};
   render_detail::ParticleUniforms particle{};

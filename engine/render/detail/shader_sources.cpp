@@ -2,22 +2,44 @@
 
 namespace engine::render_detail {
 
+// The lit program comes in variants: the renderer puts "#version 300 es" and a line
+// "#define TEXTURED", "#define SHADOWED" or "#define GLINT" for each feature a draw needs
+// in front of these sources, so a plain matte surface pays for no texture, shadow or
+// highlight it does not show. Everything that is flat across a face (sunlight falling on
+// it, the sky's fill, the depth used for fog) is worked out per vertex; a software
+// rasteriser spends most of its frame in fragment shaders.
+//
 // Vertex attribute slots shared by every mesh program: 0 position, 1 normal, 2 uv, 3..6 world matrix.
-const char* const kLitVertex = R"(#version 300 es
+const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aWorld;
 
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+uniform vec4 uColor;        // linear albedo, alpha
+uniform vec3 uToLight;      // unit, towards the sun
+uniform vec3 uLightColor;   // linear, strength included
+uniform vec3 uAmbient;      // linear
+uniform vec3 uCameraPos;
+uniform vec3 uCameraForward;
+#ifdef TEXTURED
 uniform vec2 uUvScale;
-uniform float uNormalOffset;
-
-out vec3 vWorldPos;
-out vec3 vNormal;
 out vec2 vUv;
+#endif
+#ifdef SHADOWED
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
 out vec3 vShadowPos;
+#endif
+#ifdef GLINT
+out vec3 vNormal;
+out vec3 vToEye;
+#endif
+
+out vec3 vSun;     // albedo times the sunlight falling on the surface, before shadowing
+out vec3 vFill;    // albedo times the sky's fill light
+out float vDepth;  // distance in front of the camera (m)
 
 void main() {
   vec4 world = aWorld * vec4(aPosition, 1.0);
@@ -25,75 +47,85 @@ void main() {
   // The cofactor matrix keeps normals square to the surface under uneven scale, without an inverse.
   mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
   vec3 normal = normalize(cofactor * aNormal);
-  vWorldPos = world.xyz;
-  vNormal = normal;
+  vSun = uColor.rgb * uLightColor * max(dot(normal, uToLight), 0.0);
+  // The sky lights upward faces a little more than downward ones.
+  vFill = uColor.rgb * uAmbient * (0.8 + 0.2 * normal.y);
+  vDepth = dot(world.xyz - uCameraPos, uCameraForward);
+#ifdef TEXTURED
   vUv = aUv * uUvScale;
+#endif
+#ifdef SHADOWED
   // Looking the shadow up a little off the surface keeps it from shadowing itself in stripes.
   vec4 shadow = uLightViewProj * vec4(world.xyz + normal * uNormalOffset, 1.0);
   vShadowPos = shadow.xyz * 0.5 + 0.5;
+#endif
+#ifdef GLINT
+  vNormal = normal;
+  vToEye = uCameraPos - world.xyz;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
-const char* const kLitFragment = R"(#version 300 es
+const char* const kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUv;
-in vec3 vShadowPos;
+in vec3 vSun;
+in vec3 vFill;
+in float vDepth;
 
-uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;        // linear albedo, alpha
 uniform vec3 uEmission;     // linear
-uniform vec3 uToLight;      // unit, towards the sun
-uniform vec3 uLightColor;   // linear, strength included
-uniform vec3 uAmbient;      // linear
-uniform vec3 uCameraPos;
 uniform vec3 uFogColor;     // screen colour
-uniform vec3 uFog;          // start, end, on
-uniform vec4 uShadow;       // on, texel size, fade start, fade end
+uniform vec2 uFog;          // fog amount = depth * x + y, clamped; zero when fog is off
+#ifdef TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
 uniform float uAlphaCutoff;
+#endif
+#ifdef SHADOWED
+in vec3 vShadowPos;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowFade;   // shadow fade = depth * x + y, clamped
+#endif
+#ifdef GLINT
+in vec3 vNormal;
+in vec3 vToEye;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform float uGlint;       // strength of the sun's highlight
+#endif
 
 out vec4 fragColor;
 
-float sunVisibility() {
-  if (uShadow.x < 0.5) return 1.0;
-  vec3 p = vShadowPos;
-  if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-  // Two filtered taps (each a 2x2 compare) give a soft edge about two texels wide; four cost a slow
-  // software rasteriser a seventh of its frame for little to see.
-  vec2 texel = vec2(uShadow.y);
-  float sum = 2.0 * texture(uShadowMap, vec3(p.xy + vec2(-0.8, -0.3) * texel, p.z));
-  sum += 2.0 * texture(uShadowMap, vec3(p.xy + vec2(0.8, 0.3) * texel, p.z));
-  float fade = smoothstep(uShadow.z, uShadow.w, distance(vWorldPos, uCameraPos));
-  return mix(sum * 0.25, 1.0, fade);
-}
-
 void main() {
+#ifdef TEXTURED
   vec4 picture = texture(uTexture, vUv);
+  float alpha = uColor.a * picture.a;
+  if (alpha < uAlphaCutoff) discard;
   // Gamma 2 throughout: pow() costs a software rasteriser far more than a multiply.
-  vec4 base = uColor * vec4(picture.rgb * picture.rgb, picture.a);
-  if (base.a < uAlphaCutoff) discard;
+  vec3 albedo = picture.rgb * picture.rgb;
+#else
+  float alpha = uColor.a;
+  vec3 albedo = vec3(1.0);
+#endif
+  float sun = 1.0;
+#ifdef SHADOWED
+  // One filtered compare is a 2x2 soft lookup; past the map's depth range nothing is shadowed.
+  float lit = vShadowPos.z > 1.0 ? 1.0 : texture(uShadowMap, vShadowPos);
+  sun = mix(lit, 1.0, clamp(vDepth * uShadowFade.x + uShadowFade.y, 0.0, 1.0));
+#endif
+  vec3 light = albedo * (vSun * sun + vFill) + uEmission;
+#ifdef GLINT
   vec3 n = normalize(vNormal);
-  float facing = dot(n, uToLight);
-  float sun = max(facing, 0.0) * sunVisibility();
-  vec3 toEye = normalize(uCameraPos - vWorldPos);
-  float h = max(dot(n, normalize(uToLight + toEye)), 0.0);
+  float h = max(dot(n, normalize(uToLight + normalize(vToEye))), 0.0);
   float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h32 = h8 * h8;
   h32 *= h32;
-  float glint = h32 * h8 * 0.12 * step(0.0, facing);  // h^40
-  // The sky lights upward faces a little more than downward ones.
-  float skyShare = 0.8 + 0.2 * n.y;
-  vec3 light = base.rgb * (uLightColor * sun + uAmbient * skyShare) + uLightColor * (glint * sun) + uEmission;
+  light += uLightColor * (h32 * h8 * uGlint * sun * step(0.0, dot(n, uToLight)));  // h^40
+#endif
   vec3 color = sqrt(clamp(light, 0.0, 1.0));
-  if (uFog.z > 0.5) {
-    float depth = distance(vWorldPos, uCameraPos);
-    color = mix(color, uFogColor, clamp((depth - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0));
-  }
-  fragColor = vec4(color, base.a);
+  fragColor = vec4(mix(color, uFogColor, clamp(vDepth * uFog.x + uFog.y, 0.0, 1.0)), alpha);
 }
 )";
 

@@ -3,7 +3,8 @@
 
 namespace engine::render_detail {
 
-/// Lit surfaces: sun with shadows, ambient fill, specular glint, emission and fog.
+/// Lit surfaces: sun with shadows, ambient fill, specular glint, emission and fog. These two have no
+/// version line: the renderer adds it with the variant's feature defines (see litVariantHeader()).
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 /// Depth only, from the sun, for the shadow map.

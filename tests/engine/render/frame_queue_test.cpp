@@ -62,17 +62,21 @@ TEST_F(FrameQueueTest, SeeThroughBatchesComeLast) {
   EXPECT_TRUE(frame_.batches[3].transparent);
 }
 
-TEST_F(FrameQueueTest, MaterialsDifferingOnlyInEmissionOrTilingStayApart) {
+TEST_F(FrameQueueTest, MaterialsDifferingOnlyInEmissionTilingOrGlintStayApart) {
   Material lamp = red_;
   lamp.emission = glm::vec3(1.f);
   Material tiled = red_;
   tiled.uvScale = glm::vec2(8.f);
+  Material glossy = red_;
+  glossy.glint = 0.12f;
   queue(1, red_, 0.f);
   queue(1, lamp, 1.f);
   queue(1, tiled, 2.f);
-  queue(1, red_, 3.f);
+  queue(1, glossy, 3.f);
+  queue(1, red_, 4.f);
+  queue(1, glossy, 5.f);
   frame_.buildBatches();
-  EXPECT_EQ(frame_.batches.size(), 3u);
+  EXPECT_EQ(frame_.batches.size(), 4u);
 }
 
 }  // namespace

@@ -131,6 +131,21 @@ TEST_F(RendererTest, EmissionGlowsWithNoLightAtAll) {
   EXPECT_LT(at(pixels, glm::vec3(1.f, 0.5f, 0.5f)).sum(), 6);
 }
 
+TEST_F(RendererTest, GlintBrightensOnlyTheFaceThatMirrorsTheSunIntoTheEye) {
+  // The sun stands behind the box, as high as the camera: its mirror image in the top face looks
+  // straight at the eye, while the front face turns away from it.
+  settings_.lightDirection = -glm::normalize(glm::vec3(0.f, 2.f, -6.f));
+  settings_.shadowsEnabled = false;
+  Material matte{glm::vec4(0.3f, 0.3f, 0.8f, 1)};
+  Material glossy = matte;
+  glossy.glint = 0.5f;
+  auto plain = renderBox(matte);
+  auto shiny = renderBox(glossy);
+  EXPECT_GT(at(shiny, boxTop_).sum(), at(plain, boxTop_).sum() + 60)
+      << at(plain, boxTop_) << " then " << at(shiny, boxTop_);
+  EXPECT_NEAR(at(shiny, boxFront_).sum(), at(plain, boxFront_).sum(), 6);
+}
+
 TEST_F(RendererTest, FogTurnsFarSurfacesToTheFogColour) {
   settings_.skyEnabled = false;
   settings_.fogColor = {0.9f, 0.4f, 0.8f};
