@@ -11,7 +11,8 @@
 
 namespace {
 
-void showcaseFrame(benchmark::State& state, const char* scene, int msaa, int shadowMap = 2048, bool shadows = true) {
+// shadowMap is the side of each shadow cascade in texels; 0 keeps the renderer's default.
+void showcaseFrame(benchmark::State& state, const char* scene, int msaa, int shadowMap = 0, bool shadows = true) {
   engine::Log::setEcho(false);
   engine::registerRenderTypes(engine::Registry::instance());
   engine::ContentLibrary library(TRACTOR_CONTENT_DIR);
@@ -23,7 +24,7 @@ void showcaseFrame(benchmark::State& state, const char* scene, int msaa, int sha
   std::string error;
   auto window = engine::Window::create(o, &error);
   engine::RendererOptions ro;
-  ro.shadowMapSize = shadowMap;
+  if (shadowMap > 0) ro.shadowMapSize = shadowMap;
   auto renderer = window ? engine::Renderer::create(*window, &error, ro) : nullptr;
   if (!renderer) {
     state.SkipWithError(error.c_str());
@@ -61,12 +62,12 @@ void BM_ShowcaseDay(benchmark::State& state) { showcaseFrame(state, "Showcase", 
 void BM_ShowcaseNight(benchmark::State& state) { showcaseFrame(state, "ShowcaseNight", int(state.range(0))); }
 BENCHMARK(BM_ShowcaseDay)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ShowcaseNight)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-// The argument is the shadow map's side in texels; 0 turns shadows off. No multisampling.
+// The argument is the side of each shadow cascade in texels; 0 turns shadows off. No multisampling.
 void BM_ShowcaseDayShadowMap(benchmark::State& state) {
   int side = int(state.range(0));
-  showcaseFrame(state, "Showcase", 0, side > 0 ? side : 1024, side > 0);
+  showcaseFrame(state, "Showcase", 0, side, side > 0);
 }
-BENCHMARK(BM_ShowcaseDayShadowMap)->Arg(1024)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ShowcaseDayShadowMap)->Arg(512)->Arg(2048)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -215,7 +215,8 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, std::string* error,
   auto impl = std::make_unique<Impl>(window, options);
   GLint maxTexture = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-  impl->options.shadowMapSize = std::clamp(options.shadowMapSize, 256, std::max(maxTexture, 256));
+  // The two cascades sit side by side in one texture.
+  impl->options.shadowMapSize = std::clamp(options.shadowMapSize, 256, std::max(maxTexture / 2, 256));
   std::string failure;
   if (!impl->buildPrograms(&failure) || !impl->buildShadowMap(&failure)) {
     reportFailure(error, failure);

@@ -128,8 +128,8 @@ struct TextureOptions {
 
 /// Construction choices that cannot change later.
 struct RendererOptions {
-  /// Shadow map side in texels (default 2048).
-  int shadowMapSize = 2048;
+  /// Side in texels of each of the sun's two shadow cascades (default 1024).
+  int shadowMapSize = 1024;
 };
 
 /// Draws frames into the window. See the file comment for the order of passes.

@@ -81,12 +81,13 @@ bool Renderer::Impl::buildPrograms(std::string* error) {
       return false;
     const GlProgram& l = variant.program;
     variant.uniforms = {
-        l.uniform("uViewProj"),   l.uniform("uLightViewProj"), l.uniform("uUvScale"),
-        l.uniform("uNormalOffset"), l.uniform("uTexture"),     l.uniform("uShadowMap"),
-        l.uniform("uColor"),      l.uniform("uEmission"),      l.uniform("uToLight"),
-        l.uniform("uLightColor"), l.uniform("uAmbient"),       l.uniform("uCameraPos"),
-        l.uniform("uCameraForward"), l.uniform("uFogColor"),   l.uniform("uFog"),
-        l.uniform("uShadowFade"), l.uniform("uAlphaCutoff"),   l.uniform("uGlint")};
+        l.uniform("uViewProj"),     l.uniform("uShadowNear"),  l.uniform("uShadowFar"),
+        l.uniform("uNormalOffset"), l.uniform("uCascadeSplit"), l.uniform("uUvScale"),
+        l.uniform("uTexture"),      l.uniform("uShadowMap"),   l.uniform("uColor"),
+        l.uniform("uEmission"),     l.uniform("uToLight"),     l.uniform("uLightColor"),
+        l.uniform("uAmbient"),      l.uniform("uCameraPos"),   l.uniform("uCameraForward"),
+        l.uniform("uFogColor"),     l.uniform("uFog"),         l.uniform("uShadowFade"),
+        l.uniform("uAlphaCutoff"),  l.uniform("uGlint")};
     // Texture units never change: 0 for the surface picture, 1 for the shadow map.
     l.use();
     glUniform1i(variant.uniforms.texture, 0);
@@ -118,10 +119,10 @@ bool Renderer::Impl::buildShadowMap(std::string* error) {
   const int size = options.shadowMapSize;
   glGenTextures(1, &shadowTexture);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
-  // 16 bits resolve millimetres over the sun's depth range, and a software rasteriser clears and
-  // writes half the memory of a 24-bit map.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
-               nullptr);
+  // Both cascades side by side. 16 bits resolve millimetres over the sun's depth range, and a
+  // software rasteriser clears and writes half the memory of a 24-bit map.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, 2 * size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
   // Linear filtering on a compare texture gives a 2x2 soft lookup for free.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -138,7 +139,9 @@ bool Renderer::Impl::buildShadowMap(std::string* error) {
   bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
-  if (!complete) *error = "Renderer: the driver refuses a " + std::to_string(size) + " texel shadow map";
+  if (!complete)
+    *error = "Renderer: the driver refuses a " + std::to_string(2 * size) + "x" + std::to_string(size) +
+             " texel shadow map";
   return complete;
 }
 
@@ -220,10 +223,10 @@ int Renderer::Impl::render(GLuint framebuffer, glm::ivec2 size) {
   int drawCalls = 0;
   bool anyOpaque =
       std::any_of(last.batches.begin(), last.batches.end(), [](const Batch& b) { return !b.transparent; });
-  ShadowFit fit{};
+  ShadowCascades shadows{};
   if (s.shadowsEnabled && anyOpaque && s.lightIntensity > 0.f) {
-    fit = fitShadow(s, options.shadowMapSize);
-    shadowPass(fit, drawCalls);
+    shadows = fitCascades(s, options.shadowMapSize);
+    shadowPass(shadows, drawCalls);
   }
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -236,10 +239,10 @@ int Renderer::Impl::render(GLuint framebuffer, glm::ivec2 size) {
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
-  litPass(false, fit, drawCalls);
+  litPass(false, shadows, drawCalls);
   // The sky goes after opaque surfaces so it only fills what they left uncovered.
   if (s.skyEnabled) skyPass(drawCalls);
-  litPass(true, fit, drawCalls);
+  litPass(true, shadows, drawCalls);
   particlePass(drawCalls);
   overlayPass(drawCalls);
   glBindVertexArray(0);
@@ -262,9 +265,10 @@ void Renderer::Impl::drawBatch(const Batch& batch, int& drawCalls) {
   ++drawCalls;
 }
 
-void Renderer::Impl::shadowPass(const ShadowFit& fit, int& drawCalls) {
+void Renderer::Impl::shadowPass(const ShadowCascades& shadows, int& drawCalls) {
+  const int size = options.shadowMapSize;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-  glViewport(0, 0, options.shadowMapSize, options.shadowMapSize);
+  glViewport(0, 0, 2 * size, size);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -276,14 +280,17 @@ void Renderer::Impl::shadowPass(const ShadowFit& fit, int& drawCalls) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(kShadowSlopeBias, kShadowConstantBias);
   depthProgram.use();
-  setMat4(depth.lightViewProj, fit.lightViewProj);
-  for (const Batch& batch : last.batches) {
-    if (!batch.transparent && batch.material.castShadows) drawBatch(batch, drawCalls);
+  for (int cascade = 0; cascade < 2; ++cascade) {
+    glViewport(cascade * size, 0, size, size);
+    setMat4(depth.lightViewProj, shadows.fits[cascade].lightViewProj);
+    for (const Batch& batch : last.batches) {
+      if (!batch.transparent && batch.material.castShadows) drawBatch(batch, drawCalls);
+    }
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-const LitUniforms& Renderer::Impl::useLit(unsigned features, const ShadowFit& fit, float alphaCutoff) {
+const LitUniforms& Renderer::Impl::useLit(unsigned features, const ShadowCascades& shadows, float alphaCutoff) {
   LitVariant& variant = litVariants[features];
   variant.program.use();
   const LitUniforms& u = variant.uniforms;
@@ -291,8 +298,11 @@ const LitUniforms& Renderer::Impl::useLit(unsigned features, const ShadowFit& fi
   variant.passSerial = litPassSerial;
   const FrameSettings& s = last.settings;
   setMat4(u.viewProj, s.projection * s.view);
-  setMat4(u.lightViewProj, fit.lightViewProj);
-  glUniform1f(u.normalOffset, fit.texelWorld * kNormalOffsetTexels);
+  setMat4(u.shadowNear, shadows.lookup[0]);
+  setMat4(u.shadowFar, shadows.lookup[1]);
+  glUniform2f(u.normalOffset, shadows.fits[0].texelWorld * kNormalOffsetTexels,
+              shadows.fits[1].texelWorld * kNormalOffsetTexels);
+  glUniform1f(u.cascadeSplit, shadows.split);
   setVec3(u.toLight, -sunDirection(s));
   setVec3(u.lightColor, toLinear(s.lightColor) * std::max(s.lightIntensity, 0.f));
   setVec3(u.ambient, toLinear(s.ambientColor));
@@ -307,12 +317,12 @@ const LitUniforms& Renderer::Impl::useLit(unsigned features, const ShadowFit& fi
   return u;
 }
 
-void Renderer::Impl::litPass(bool transparent, const ShadowFit& fit, int& drawCalls) {
+void Renderer::Impl::litPass(bool transparent, const ShadowCascades& shadows, int& drawCalls) {
   auto wanted = [transparent](const Batch& b) { return b.transparent == transparent; };
   if (std::none_of(last.batches.begin(), last.batches.end(), wanted)) return;
   ++litPassSerial;
   float alphaCutoff = transparent ? 0.004f : kOpaqueAlphaCutoff;
-  unsigned shadowed = fit.radius > 0.f ? kShadowed : 0u;
+  unsigned shadowed = shadows.on() ? kShadowed : 0u;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
   glActiveTexture(GL_TEXTURE0);
@@ -324,7 +334,7 @@ void Renderer::Impl::litPass(bool transparent, const ShadowFit& fit, int& drawCa
     if (!wanted(batch)) continue;
     const Material& m = batch.material;
     unsigned features = shadowed | (m.texture ? kTextured : 0u) | (m.glint > 0.f ? kGlint : 0u);
-    const LitUniforms& u = useLit(features, fit, alphaCutoff);
+    const LitUniforms& u = useLit(features, shadows, alphaCutoff);
     setVec4(u.color, {toLinear(glm::vec3(m.color)), m.color.a});
     setVec3(u.emission, toLinear(m.emission));
     glUniform1f(u.glint, m.glint);

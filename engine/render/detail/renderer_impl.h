@@ -42,8 +42,9 @@ struct OverlayRun {
 };
 
 struct LitUniforms {
-  GLint viewProj, lightViewProj, uvScale, normalOffset, texture, shadowMap, color, emission, toLight,
-      lightColor, ambient, cameraPos, cameraForward, fogColor, fog, shadowFade, alphaCutoff, glint;
+  GLint viewProj, shadowNear, shadowFar, normalOffset, cascadeSplit, uvScale, texture, shadowMap, color,
+      emission, toLight, lightColor, ambient, cameraPos, cameraForward, fogColor, fog, shadowFade, alphaCutoff,
+      glint;
 };
 
 /// Features a lit draw may need; each combination is its own compiled program.
@@ -85,8 +86,8 @@ struct Renderer::Impl {
   // One frame, in renderer_passes.cpp.
   void uploadFrame();
   int render(GLuint framebuffer, glm::ivec2 size);
-  void shadowPass(const render_detail::ShadowFit& fit, int& drawCalls);
-  void litPass(bool transparent, const render_detail::ShadowFit& fit, int& drawCalls);
+  void shadowPass(const render_detail::ShadowCascades& shadows, int& drawCalls);
+  void litPass(bool transparent, const render_detail::ShadowCascades& shadows, int& drawCalls);
   void skyPass(int& drawCalls);
   void particlePass(int& drawCalls);
   void overlayPass(int& drawCalls);
@@ -100,7 +101,7 @@ struct Renderer::Impl {
   RendererOptions options;
 
   /// Makes the lit variant with these features current, giving it this pass's frame-wide uniforms first.
-  const render_detail::LitUniforms& useLit(unsigned features, const render_detail::ShadowFit& fit,
+  const render_detail::LitUniforms& useLit(unsigned features, const render_detail::ShadowCascades& shadows,
                                            float alphaCutoff);
 
   render_detail::LitVariant litVariants[render_detail::kLitVariantCount];

@@ -28,9 +28,11 @@ uniform vec2 uUvScale;
 out vec2 vUv;
 #endif
 #ifdef SHADOWED
-uniform mat4 uLightViewProj;
-uniform float uNormalOffset;
-out vec3 vShadowPos;
+uniform mat4 uShadowNear;   // world to the near cascade's texture position and depth
+uniform mat4 uShadowFar;    // the same for the far cascade
+uniform vec2 uNormalOffset; // per cascade (m)
+out vec3 vShadowNear;
+out vec3 vShadowFar;
 #endif
 #ifdef GLINT
 out vec3 vNormal;
@@ -56,8 +58,8 @@ void main() {
 #endif
 #ifdef SHADOWED
   // Looking the shadow up a little off the surface keeps it from shadowing itself in stripes.
-  vec4 shadow = uLightViewProj * vec4(world.xyz + normal * uNormalOffset, 1.0);
-  vShadowPos = shadow.xyz * 0.5 + 0.5;
+  vShadowNear = (uShadowNear * vec4(world.xyz + normal * uNormalOffset.x, 1.0)).xyz;
+  vShadowFar = (uShadowFar * vec4(world.xyz + normal * uNormalOffset.y, 1.0)).xyz;
 #endif
 #ifdef GLINT
   vNormal = normal;
@@ -85,9 +87,11 @@ uniform sampler2D uTexture;
 uniform float uAlphaCutoff;
 #endif
 #ifdef SHADOWED
-in vec3 vShadowPos;
+in vec3 vShadowNear;
+in vec3 vShadowFar;
 uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowFade;   // shadow fade = depth * x + y, clamped
+uniform float uCascadeSplit; // depth where the far cascade takes over
+uniform vec2 uShadowFade;    // shadow fade = depth * x + y, clamped
 #endif
 #ifdef GLINT
 in vec3 vNormal;
@@ -113,7 +117,8 @@ void main() {
   float sun = 1.0;
 #ifdef SHADOWED
   // One filtered compare is a 2x2 soft lookup; past the map's depth range nothing is shadowed.
-  float lit = vShadowPos.z > 1.0 ? 1.0 : texture(uShadowMap, vShadowPos);
+  vec3 p = vDepth < uCascadeSplit ? vShadowNear : vShadowFar;
+  float lit = p.z > 1.0 ? 1.0 : texture(uShadowMap, p);
   sun = mix(lit, 1.0, clamp(vDepth * uShadowFade.x + uShadowFade.y, 0.0, 1.0));
 #endif
   vec3 light = albedo * (vSun * sun + vFill) + uEmission;

@@ -11,10 +11,11 @@
 namespace engine::render_detail {
 namespace {
 
-// Depth in clip space (-1..1) of a point the given distance in front of the camera.
+// Depth in clip space (-1..1) of a point the given distance in front of the camera; the eye itself
+// counts as the near plane.
 float clipDepthAt(const glm::mat4& projection, float distance) {
   glm::vec4 clip = projection * glm::vec4(0.f, 0.f, -distance, 1.f);
-  if (std::abs(clip.w) < 1e-6f) return 1.f;
+  if (std::abs(clip.w) < 1e-6f) return -1.f;
   return std::clamp(clip.z / clip.w, -1.f, 1.f);
 }
 
@@ -26,14 +27,15 @@ glm::vec3 sunDirection(const FrameSettings& settings) {
   return settings.lightDirection / length;
 }
 
-ShadowFit fitShadow(const FrameSettings& settings, int mapSize) {
-  // The eight corners of the view between the near plane and the shadow distance.
+ShadowFit fitShadow(const FrameSettings& settings, int mapSize, float fromDistance, float toDistance) {
+  // The eight corners of the view between the two distances.
   glm::mat4 toWorld = glm::inverse(settings.projection * settings.view);
-  float farDepth = clipDepthAt(settings.projection, std::max(settings.shadowDistance, 0.1f));
+  float farDepth = clipDepthAt(settings.projection, std::max(toDistance, 0.1f));
+  float nearDepth = std::min(clipDepthAt(settings.projection, std::max(fromDistance, 0.f)), farDepth);
   glm::vec3 corners[8];
   glm::vec3 centre{0.f};
   for (int i = 0; i < 8; ++i) {
-    glm::vec4 clip{(i & 1) ? 1.f : -1.f, (i & 2) ? 1.f : -1.f, (i & 4) ? farDepth : -1.f, 1.f};
+    glm::vec4 clip{(i & 1) ? 1.f : -1.f, (i & 2) ? 1.f : -1.f, (i & 4) ? farDepth : nearDepth, 1.f};
     glm::vec4 world = toWorld * clip;
     corners[i] = glm::vec3(world) / world.w;
     centre += corners[i] / 8.f;
@@ -65,6 +67,24 @@ ShadowFit fitShadow(const FrameSettings& settings, int mapSize) {
   fit.radius = radius;
   fit.texelWorld = 2.f * radius / static_cast<float>(mapSize);
   return fit;
+}
+
+ShadowCascades fitCascades(const FrameSettings& settings, int mapSize) {
+  ShadowCascades cascades;
+  float distance = std::max(settings.shadowDistance, 0.1f);
+  cascades.split = distance * kNearCascadeShare;
+  cascades.fits[0] = fitShadow(settings, mapSize, 0.f, cascades.split);
+  cascades.fits[1] = fitShadow(settings, mapSize, 0.f, distance);
+  for (int i = 0; i < 2; ++i) {
+    // Clip space -1..1 to 0..1, then into the cascade's half of the texture.
+    glm::mat4 toTexture(1.f);
+    toTexture[0][0] = 0.25f;
+    toTexture[1][1] = 0.5f;
+    toTexture[2][2] = 0.5f;
+    toTexture[3] = glm::vec4(0.25f + 0.5f * static_cast<float>(i), 0.5f, 0.5f, 1.f);
+    cascades.lookup[i] = toTexture * cascades.fits[i].lightViewProj;
+  }
+  return cascades;
 }
 
 }  // namespace engine::render_detail

@@ -1,6 +1,8 @@
 #pragma once
-// Where the sun's shadow map looks: an orthographic box around the stretch of
-// the camera's view that gets shadows. Internal to the renderer.
+// Where the sun's shadow maps look: orthographic boxes around stretches of the
+// camera's view. A near cascade covers the first part of the shadowed view with
+// fine texels, a far one the whole of it with coarse ones; both sit side by side
+// in one shadow texture. Internal to the renderer.
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -26,9 +28,28 @@ struct ShadowFit {
 /// Extra room behind the shadowed region towards the sun, for tall casters out of view (m, default 80).
 inline constexpr float kShadowCasterReach = 80.f;
 
-/// Fits the shadow map around the view from the near plane out to settings.shadowDistance.
-/// The box is snapped to whole texels, so shadows hold still while the camera moves.
-ShadowFit fitShadow(const FrameSettings& settings, int mapSize);
+/// Fits a shadow map of mapSize texels a side around the view between two distances in front of the
+/// camera (m; the near plane bounds the first). The box is snapped to whole texels, so shadows hold
+/// still while the camera moves.
+ShadowFit fitShadow(const FrameSettings& settings, int mapSize, float fromDistance, float toDistance);
+
+/// Share of the shadow distance the near cascade covers (default 0.25: 15 m of the default 60 m).
+inline constexpr float kNearCascadeShare = 0.25f;
+
+/// The sun's two cascades for a frame.
+struct ShadowCascades {
+  /// [0] the near stretch of the view, [1] all of it out to the shadow distance.
+  ShadowFit fits[2];
+  /// Distance in front of the camera where lookups move from the near cascade to the far one (m).
+  float split = 0.f;
+  /// World to shadow-texture coordinates (x, y in 0..1 across the whole texture) and depth (0..1),
+  /// per cascade; the near cascade fills the left half of the texture, the far one the right.
+  glm::mat4 lookup[2]{glm::mat4(1.f), glm::mat4(1.f)};
+  bool on() const { return fits[1].radius > 0.f; }
+};
+
+/// Fits both cascades, each mapSize texels a side.
+ShadowCascades fitCascades(const FrameSettings& settings, int mapSize);
 
 /// The sun's travel direction as a unit vector; straight down if the given one is zero.
 glm::vec3 sunDirection(const FrameSettings& settings);

@@ -1,5 +1,6 @@
-// The sun's shadow box: it must cover what the camera sees out to the shadow
-// distance, and sit on whole texels so shadows hold still as the camera moves.
+// The sun's shadow boxes: each must cover its stretch of what the camera sees,
+// and sit on whole texels so shadows hold still as the camera moves; the two
+// cascades must land in their own halves of the shadow texture.
 
 #include "engine/render/detail/shadow_fit.h"
 
@@ -40,7 +41,7 @@ const FitCase kCases[] = {
 TEST(ShadowFitTest, BoxCoversTheViewOutToTheShadowDistance) {
   for (const FitCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    ShadowFit fit = fitShadow(c.settings, kMapSize);
+    ShadowFit fit = fitShadow(c.settings, kMapSize, 0.f, c.settings.shadowDistance);
     ASSERT_TRUE(std::isfinite(fit.radius));
     glm::mat4 toWorld = glm::inverse(c.settings.projection * c.settings.view);
     // Points on the edges of the view at the near plane and out to the shadow distance.
@@ -60,7 +61,7 @@ TEST(ShadowFitTest, BoxCoversTheViewOutToTheShadowDistance) {
 TEST(ShadowFitTest, WorldOriginSitsOnATexelCornerWhereverTheCameraIs) {
   for (float step = 0.f; step < 3.f; step += 0.37f) {
     ShadowFit fit =
-        fitShadow(camera({step, 2, step * 0.5f}, {step, 0, -10}, {-0.45f, -0.8f, -0.4f}), kMapSize);
+        fitShadow(camera({step, 2, step * 0.5f}, {step, 0, -10}, {-0.45f, -0.8f, -0.4f}), kMapSize, 0.f, 50.f);
     glm::vec4 origin = fit.lightViewProj * glm::vec4(0, 0, 0, 1);
     glm::vec2 texels = glm::vec2(origin) * (kMapSize * 0.5f);
     EXPECT_NEAR(texels.x, std::round(texels.x), 0.02f) << "camera step " << step;
@@ -69,10 +70,43 @@ TEST(ShadowFitTest, WorldOriginSitsOnATexelCornerWhereverTheCameraIs) {
 }
 
 TEST(ShadowFitTest, TurningTheCameraKeepsTheTexelSize) {
-  float first = fitShadow(camera({0, 2, 0}, {0, 2, -10}, {0, -1, 0.3f}), kMapSize).texelWorld;
+  float first = fitShadow(camera({0, 2, 0}, {0, 2, -10}, {0, -1, 0.3f}), kMapSize, 0.f, 50.f).texelWorld;
   for (float yaw = 0.f; yaw < 6.28f; yaw += 0.5f) {
     glm::vec3 target{std::sin(yaw) * 10.f, 2.f, -std::cos(yaw) * 10.f};
-    EXPECT_FLOAT_EQ(fitShadow(camera({0, 2, 0}, target, {0, -1, 0.3f}), kMapSize).texelWorld, first);
+    EXPECT_FLOAT_EQ(fitShadow(camera({0, 2, 0}, target, {0, -1, 0.3f}), kMapSize, 0.f, 50.f).texelWorld, first);
+  }
+}
+
+TEST(ShadowFitTest, CascadesLookUpTheirOwnHalfOfTheTexture) {
+  for (const FitCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ShadowCascades cascades = fitCascades(c.settings, kMapSize);
+    ASSERT_TRUE(cascades.on());
+    EXPECT_FLOAT_EQ(cascades.split, c.settings.shadowDistance * kNearCascadeShare);
+    EXPECT_LT(cascades.fits[0].texelWorld * 2.f, cascades.fits[1].texelWorld) << "the near cascade is not finer";
+    glm::mat4 toWorld = glm::inverse(c.settings.projection * c.settings.view);
+    // Each cascade's lookups of points in its stretch of view fall inside its half, with depth in 0..1.
+    struct Stretch {
+      int cascade;
+      float from, to, left, right;
+    };
+    for (Stretch stretch : {Stretch{0, 0.1f, cascades.split, 0.f, 0.5f},
+                            Stretch{1, 0.1f, c.settings.shadowDistance - 1.f, 0.5f, 1.f}}) {
+      for (float distance : {stretch.from, (stretch.from + stretch.to) * 0.5f, stretch.to}) {
+        glm::vec4 clip = c.settings.projection * glm::vec4(0, 0, -distance, 1);
+        for (glm::vec2 edge : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)}) {
+          glm::vec4 world = toWorld * glm::vec4(edge, clip.z / clip.w, 1.f);
+          glm::vec4 p = cascades.lookup[stretch.cascade] * (world / world.w);
+          SCOPED_TRACE(testing::Message() << "cascade " << stretch.cascade << " distance " << distance);
+          EXPECT_GE(p.x, stretch.left);
+          EXPECT_LE(p.x, stretch.right);
+          for (float v : {p.y, p.z}) {
+            EXPECT_GE(v, 0.f);
+            EXPECT_LE(v, 1.f);
+          }
+        }
+      }
+    }
   }
 }
 
