@@ -102,6 +102,18 @@ GpuMesh uploadMesh(const std::vector<float>& vertices, const std::vector<std::ui
   return mesh;
 }
 
+// A sphere round the middle of the points' box, out to the farthest point.
+render_detail::Sphere boundingSphere(const std::vector<glm::vec3>& points) {
+  glm::vec3 low = points.front(), high = points.front();
+  for (const glm::vec3& p : points) {
+    low = glm::min(low, p);
+    high = glm::max(high, p);
+  }
+  render_detail::Sphere sphere{(low + high) * 0.5f, 0.f};
+  for (const glm::vec3& p : points) sphere.radius = std::max(sphere.radius, glm::distance(p, sphere.centre));
+  return sphere;
+}
+
 struct PixelFormat {
   GLenum internal;
   GLenum format;
@@ -223,6 +235,7 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, std::string* error,
     return nullptr;
   }
   impl->buildStreamingBuffers();
+  impl->buildSkyDome();
   const std::uint8_t white[4] = {255, 255, 255, 255};
   const std::uint8_t magenta[4] = {255, 0, 255, 255};
   impl->white = impl->addTexture(uploadTexture(1, 1, 4, white, {}), {1, 1});
@@ -244,10 +257,11 @@ Renderer::Impl::~Impl() {
   for (const auto& texture : textures) {
     if (texture.id != 0) glDeleteTextures(1, &texture.id);
   }
-  const GLuint buffers[] = {instanceBuffer, particleCornerBuffer, particleBuffer, overlayVertexBuffer,
-                            overlayIndexBuffer};
+  const GLuint buffers[] = {particleCornerBuffer, particleBuffer,   overlayVertexBuffer,
+                            overlayIndexBuffer,   domeVertexBuffer, domeIndexBuffer};
   glDeleteBuffers(std::size(buffers), buffers);
-  const GLuint arrays[] = {skyVao, particleVao, overlayVao};
+  glDeleteBuffers(std::size(instanceBuffers), instanceBuffers);
+  const GLuint arrays[] = {skyVao, domeVao, particleVao, overlayVao};
   glDeleteVertexArrays(std::size(arrays), arrays);
   glDeleteFramebuffers(1, &shadowFramebuffer);
   glDeleteTextures(1, &shadowTexture);
@@ -270,6 +284,7 @@ MeshHandle Renderer::createMesh(const MeshData& data) {
   if (data.normals.empty()) computed = normalsFromTriangles(data, indices);
   const std::vector<glm::vec3>& normals = data.normals.empty() ? computed : data.normals;
   impl_->meshes.push_back(uploadMesh(interleave(data, normals), indices));
+  impl_->meshes.back().bounds = boundingSphere(data.positions);
   return {static_cast<std::uint32_t>(impl_->meshes.size())};
 }
 
@@ -361,7 +376,8 @@ void Renderer::draw(MeshHandle mesh, const Material& material, const glm::mat4& 
     impl_->warnedBadDraw = true;
     return;
   }
-  impl_->pending.draws.push_back({mesh, material, world});
+  impl_->pending.draws.push_back(
+      {mesh, material, world, render_detail::placeSphere(impl_->meshes[mesh.id - 1].bounds, world)});
 }
 
 void Renderer::drawParticles(std::span<const glm::vec3> positions, float size, glm::vec4 color) {

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
+#include <vector>
 #include <glm/matrix.hpp>
 
 #include "engine/render/detail/renderer_impl.h"
@@ -95,16 +97,18 @@ bool Renderer::Impl::buildPrograms(std::string* error) {
   }
   if (!depthProgram.build("shadow", kDepthVertex, kDepthFragment, error) ||
       !skyProgram.build("sky", kSkyVertex, kSkyFragment, error) ||
+      !sunProgram.build("sun", kSunVertex, kSunFragment, error) ||
       !particleProgram.build("particle", kParticleVertex, kParticleFragment, error) ||
       !overlayProgram.build("overlay", kOverlayVertex, kOverlayFragment, error)) {
     return false;
   }
   depth = {depthProgram.uniform("uLightViewProj")};
   const GlProgram& s = skyProgram;
-  sky = {s.uniform("uInvViewProj"), s.uniform("uTop"),      s.uniform("uHorizon"),
-         s.uniform("uGround"),      s.uniform("uToSun"),    s.uniform("uSunColor"),
-         s.uniform("uSunOn"),       s.uniform("uFogColor"), s.uniform("uFogOn"),
-         s.uniform("uCameraPos")};
+  sky = {s.uniform("uViewProj"), s.uniform("uTop"),      s.uniform("uHorizon"), s.uniform("uGround"),
+         s.uniform("uToSun"),    s.uniform("uSunColor"), s.uniform("uFogColor"), s.uniform("uFogOn")};
+  const GlProgram& u = sunProgram;
+  sun = {u.uniform("uViewProj"), u.uniform("uToSun"),    u.uniform("uRight"), u.uniform("uUp"),
+         u.uniform("uSpan"),     u.uniform("uSunColor"), u.uniform("uFogOn")};
   const GlProgram& p = particleProgram;
   particle = {p.uniform("uViewProj"),  p.uniform("uRight"), p.uniform("uUp"),       p.uniform("uSize"),
               p.uniform("uCameraPos"), p.uniform("uColor"), p.uniform("uFogColor"), p.uniform("uFog")};
@@ -146,7 +150,7 @@ bool Renderer::Impl::buildShadowMap(std::string* error) {
 }
 
 void Renderer::Impl::buildStreamingBuffers() {
-  glGenBuffers(1, &instanceBuffer);
+  glGenBuffers(kMeshPassCount, instanceBuffers);
   glGenVertexArrays(1, &skyVao);
 
   // Particles: a unit square's corners, and one centre per particle.
@@ -181,10 +185,49 @@ void Renderer::Impl::buildStreamingBuffers() {
   glBindVertexArray(0);
 }
 
+void Renderer::Impl::buildSkyDome() {
+  // Elevations in degrees: wide steps up high, crowding towards the horizon where the gradient and the
+  // haze turn fastest. The haze ends at 10.4 degrees up and the ground colour is full at 6.9 down
+  // (sines 0.18 and 0.12), so rings sit there and nothing smears past them.
+  const float elevations[] = {-90, -50, -25, -14, -10, -6.9f, -5, -3.5f, -2.2f, -1.2f, -0.4f, 0,  0.4f, 1.2f,
+                              2.2f, 3.5f, 5,  7,   10.4f, 14, 19, 25,   32,    40,    50,    60, 72, 90};
+  constexpr int kSegments = 64;
+  std::vector<glm::vec3> directions;
+  for (float elevation : elevations) {
+    float e = glm::radians(elevation);
+    for (int i = 0; i <= kSegments; ++i) {
+      float a = glm::two_pi<float>() * static_cast<float>(i) / kSegments;
+      directions.push_back({std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a)});
+    }
+  }
+  std::vector<std::uint32_t> indices;
+  const auto rings = static_cast<std::uint32_t>(std::size(elevations));
+  const std::uint32_t row = kSegments + 1;
+  for (std::uint32_t r = 0; r + 1 < rings; ++r) {
+    for (std::uint32_t i = 0; i < kSegments; ++i) {
+      std::uint32_t a = r * row + i, b = a + 1, c = a + row, d = c + 1;
+      indices.insert(indices.end(), {a, c, b, b, c, d});
+    }
+  }
+  glGenVertexArrays(1, &domeVao);
+  glGenBuffers(1, &domeVertexBuffer);
+  glGenBuffers(1, &domeIndexBuffer);
+  glBindVertexArray(domeVao);
+  glBindBuffer(GL_ARRAY_BUFFER, domeVertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(directions.size() * sizeof(glm::vec3)),
+               directions.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, domeIndexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  domeIndexCount = static_cast<GLsizei>(indices.size());
+}
+
 // ---- one frame ---------------------------------------------------------------------------------------
 
 void Renderer::Impl::uploadFrame() {
-  stream(GL_ARRAY_BUFFER, instanceBuffer, last.instances);
   stream(GL_ARRAY_BUFFER, particleBuffer, last.particles);
 
   overlayVertices.clear();
@@ -226,14 +269,16 @@ int Renderer::Impl::render(GLuint framebuffer, glm::ivec2 size) {
   ShadowCascades shadows{};
   if (s.shadowsEnabled && anyOpaque && s.lightIntensity > 0.f) {
     shadows = fitCascades(s, options.shadowMapSize);
-    shadowPass(shadows, drawCalls);
   }
+  cullPasses(shadows);
+  if (shadows.on()) shadowPass(shadows, drawCalls);
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, size.x, size.y);
   glDepthMask(GL_TRUE);
+  // The sky dome covers every pixel that surfaces leave, so with it the old colours need no clearing.
   glClearColor(s.clearColor.r, s.clearColor.g, s.clearColor.b, s.clearColor.a);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(s.skyEnabled ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
@@ -249,12 +294,29 @@ int Renderer::Impl::render(GLuint framebuffer, glm::ivec2 size) {
   return drawCalls;
 }
 
-void Renderer::Impl::drawBatch(const Batch& batch, int& drawCalls) {
+void Renderer::Impl::cullPasses(const ShadowCascades& shadows) {
+  const FrameSettings& s = last.settings;
+  passDraws[kCameraPass].cull(last, s.projection * s.view, [](const Batch&) { return true; });
+  for (int cascade = 0; cascade < 2; ++cascade) {
+    PassDraws& draws = passDraws[kNearCascadePass + cascade];
+    if (shadows.on()) {
+      draws.cull(last, shadows.fits[cascade].lightViewProj,
+                 [](const Batch& b) { return !b.transparent && b.material.castShadows; });
+    } else {
+      draws.clear();
+    }
+  }
+  for (int pass = 0; pass < kMeshPassCount; ++pass) {
+    stream(GL_ARRAY_BUFFER, instanceBuffers[pass], passDraws[pass].instances);
+  }
+}
+
+void Renderer::Impl::drawBatch(const Batch& batch, MeshPass pass, int& drawCalls) {
   // A mesh freed after its draw was queued (a screenshot re-render) is passed over.
   const GpuMesh& mesh = meshes[batch.mesh.id - 1];
   if (mesh.vao == 0) return;
   glBindVertexArray(mesh.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffers[pass]);
   std::size_t offset = batch.first * sizeof(glm::mat4);
   for (GLuint column = 0; column < 4; ++column) {
     glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
@@ -283,9 +345,8 @@ void Renderer::Impl::shadowPass(const ShadowCascades& shadows, int& drawCalls) {
   for (int cascade = 0; cascade < 2; ++cascade) {
     glViewport(cascade * size, 0, size, size);
     setMat4(depth.lightViewProj, shadows.fits[cascade].lightViewProj);
-    for (const Batch& batch : last.batches) {
-      if (!batch.transparent && batch.material.castShadows) drawBatch(batch, drawCalls);
-    }
+    const auto pass = static_cast<MeshPass>(kNearCascadePass + cascade);
+    for (const Batch& batch : passDraws[pass].batches) drawBatch(batch, pass, drawCalls);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -319,7 +380,8 @@ const LitUniforms& Renderer::Impl::useLit(unsigned features, const ShadowCascade
 
 void Renderer::Impl::litPass(bool transparent, const ShadowCascades& shadows, int& drawCalls) {
   auto wanted = [transparent](const Batch& b) { return b.transparent == transparent; };
-  if (std::none_of(last.batches.begin(), last.batches.end(), wanted)) return;
+  const std::vector<Batch>& batches = passDraws[kCameraPass].batches;
+  if (std::none_of(batches.begin(), batches.end(), wanted)) return;
   ++litPassSerial;
   float alphaCutoff = transparent ? 0.004f : kOpaqueAlphaCutoff;
   unsigned shadowed = shadows.on() ? kShadowed : 0u;
@@ -330,7 +392,7 @@ void Renderer::Impl::litPass(bool transparent, const ShadowCascades& shadows, in
     useAlphaBlending();
     glDepthMask(GL_FALSE);
   }
-  for (const Batch& batch : last.batches) {
+  for (const Batch& batch : batches) {
     if (!wanted(batch)) continue;
     const Material& m = batch.material;
     unsigned features = shadowed | (m.texture ? kTextured : 0u) | (m.glint > 0.f ? kGlint : 0u);
@@ -342,7 +404,7 @@ void Renderer::Impl::litPass(bool transparent, const ShadowCascades& shadows, in
       glUniform2f(u.uvScale, m.uvScale.x, m.uvScale.y);
       glBindTexture(GL_TEXTURE_2D, glTexture(m.texture));
     }
-    drawBatch(batch, drawCalls);
+    drawBatch(batch, kCameraPass, drawCalls);
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -350,23 +412,46 @@ void Renderer::Impl::litPass(bool transparent, const ShadowCascades& shadows, in
 
 void Renderer::Impl::skyPass(int& drawCalls) {
   const FrameSettings& s = last.settings;
+  const glm::mat4 viewProj = s.projection * s.view;
+  const glm::vec3 toSun = -sunDirection(s);
+  const bool sunOn = s.sunDisc && s.lightIntensity > 0.f;
+  const glm::vec3 sunColor = sunOn ? s.lightColor * std::clamp(s.lightIntensity, 0.f, 1.f) : glm::vec3(0.f);
+  const float fogOn = s.fogEnabled ? 1.f : 0.f;
   skyProgram.use();
-  setMat4(sky.invViewProj, glm::inverse(s.projection * s.view));
-  setVec3(sky.cameraPos, s.cameraPosition);
+  setMat4(sky.viewProj, viewProj);
   setVec3(sky.top, s.skyTop);
   setVec3(sky.horizon, s.skyHorizon);
   setVec3(sky.ground, s.skyGround);
-  setVec3(sky.toSun, -sunDirection(s));
-  setVec3(sky.sunColor, s.lightColor * std::clamp(s.lightIntensity, 0.f, 1.f));
-  glUniform1f(sky.sunOn, s.sunDisc && s.lightIntensity > 0.f ? 1.f : 0.f);
+  setVec3(sky.toSun, toSun);
+  setVec3(sky.sunColor, sunColor);
   setVec3(sky.fogColor, s.fogColor);
-  glUniform1f(sky.fogOn, s.fogEnabled ? 1.f : 0.f);
+  glUniform1f(sky.fogOn, fogOn);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  glBindVertexArray(skyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(domeVao);
+  glDrawElements(GL_TRIANGLES, domeIndexCount, GL_UNSIGNED_INT, nullptr);
   ++drawCalls;
+  if (sunOn) {
+    // Any two axes square to the sun's direction span its square.
+    glm::vec3 side = std::abs(toSun.y) > 0.99f ? glm::vec3(1.f, 0.f, 0.f) : glm::vec3(0.f, 1.f, 0.f);
+    glm::vec3 right = glm::normalize(glm::cross(toSun, side));
+    sunProgram.use();
+    setMat4(sun.viewProj, viewProj);
+    setVec3(sun.toSun, toSun);
+    setVec3(sun.right, right);
+    setVec3(sun.up, glm::cross(right, toSun));
+    // Twelve degrees either side hold the disc and all of its tight glow that can be seen.
+    glUniform1f(sun.span, std::tan(glm::radians(12.f)));
+    setVec3(sun.sunColor, sunColor);
+    glUniform1f(sun.fogOn, fogOn);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++drawCalls;
+    glDisable(GL_BLEND);
+  }
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);

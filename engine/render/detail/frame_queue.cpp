@@ -1,6 +1,7 @@
 #include "engine/render/detail/frame_queue.h"
 
 #include <algorithm>
+#include <glm/geometric.hpp>
 #include <numeric>
 #include <tuple>
 
@@ -18,6 +19,35 @@ auto sortKey(const DrawItem& d) {
 
 }  // namespace
 
+Sphere placeSphere(const Sphere& local, const glm::mat4& world) {
+  if (local.radius < 0.f) return local;
+  float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                          glm::length(glm::vec3(world[2]))});
+  return {glm::vec3(world * glm::vec4(local.centre, 1.f)), local.radius * scale};
+}
+
+PassDraws::ViewPlanes::ViewPlanes(const glm::mat4& m) {
+  // Rows of the clip matrix: a point is inside when -w <= x, y, z <= w.
+  glm::vec4 row[4];
+  for (int r = 0; r < 4; ++r) row[r] = {m[0][r], m[1][r], m[2][r], m[3][r]};
+  for (int axis = 0; axis < 3; ++axis) {
+    planes[2 * axis] = row[3] + row[axis];
+    planes[2 * axis + 1] = row[3] - row[axis];
+  }
+  for (glm::vec4& plane : planes) {
+    float length = glm::length(glm::vec3(plane));
+    if (length > 0.f) plane /= length;
+  }
+}
+
+bool PassDraws::ViewPlanes::touches(const Sphere& sphere) const {
+  if (sphere.radius < 0.f) return true;
+  for (const glm::vec4& plane : planes) {
+    if (glm::dot(glm::vec3(plane), sphere.centre) + plane.w < -sphere.radius) return false;
+  }
+  return true;
+}
+
 void FrameQueue::reset(const FrameSettings& frameSettings) {
   settings = frameSettings;
   draws.clear();
@@ -26,6 +56,7 @@ void FrameQueue::reset(const FrameSettings& frameSettings) {
   overlay.clear();
   order.clear();
   instances.clear();
+  instanceBounds.clear();
   batches.clear();
 }
 
@@ -35,6 +66,7 @@ void FrameQueue::buildBatches() {
   std::sort(order.begin(), order.end(),
             [this](std::uint32_t a, std::uint32_t b) { return sortKey(draws[a]) < sortKey(draws[b]); });
   instances.clear();
+  instanceBounds.clear();
   batches.clear();
   for (std::uint32_t index : order) {
     const DrawItem& item = draws[index];
@@ -46,6 +78,7 @@ void FrameQueue::buildBatches() {
     }
     ++batches.back().count;
     instances.push_back(item.world);
+    instanceBounds.push_back(item.bounds);
   }
 }
 

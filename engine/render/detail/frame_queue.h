@@ -12,11 +12,23 @@
 
 namespace engine::render_detail {
 
+/// A sphere that holds a mesh: in the mesh's own space, or placed in the world.
+struct Sphere {
+  glm::vec3 centre{0.f};
+  /// Negative means unknown: never culled.
+  float radius = -1.f;
+};
+
+/// Where a mesh-space sphere lands under a world matrix (radius grown by the largest axis scale).
+Sphere placeSphere(const Sphere& local, const glm::mat4& world);
+
 /// One queued mesh draw.
 struct DrawItem {
   MeshHandle mesh{};
   Material material{};
   glm::mat4 world{1.f};
+  /// The mesh's bounds in the world.
+  Sphere bounds{};
 };
 
 /// Draws sharing mesh and material: instances [first, first + count) of FrameQueue::instances.
@@ -49,12 +61,53 @@ struct FrameQueue {
   // Built by buildBatches(): opaque batches first, then see-through ones.
   std::vector<std::uint32_t> order;
   std::vector<glm::mat4> instances;
+  std::vector<Sphere> instanceBounds;
   std::vector<Batch> batches;
 
   /// Empties the queue for a new frame, keeping the memory.
   void reset(const FrameSettings& frameSettings);
   /// Groups draws by mesh and material into batches and lays their world matrices out in batch order.
   void buildBatches();
+};
+
+/// What one pass draws: the frame's batches cut down to the instances its view can see.
+struct PassDraws {
+  std::vector<glm::mat4> instances;
+  std::vector<Batch> batches;
+
+  /// Keeps, of the batches that `wanted` accepts, the instances whose bounds touch the view of
+  /// viewProj (a perspective or orthographic clip matrix); batches left empty are dropped.
+  /// Empties the lists, keeping the memory.
+  void clear() {
+    instances.clear();
+    batches.clear();
+  }
+
+  template <typename Wanted>
+  void cull(const FrameQueue& frame, const glm::mat4& viewProj, Wanted&& wanted) {
+    clear();
+    const ViewPlanes planes(viewProj);
+    for (const Batch& batch : frame.batches) {
+      if (!wanted(batch)) continue;
+      Batch kept = batch;
+      kept.first = static_cast<std::uint32_t>(instances.size());
+      kept.count = 0;
+      for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
+        if (!planes.touches(frame.instanceBounds[i])) continue;
+        instances.push_back(frame.instances[i]);
+        ++kept.count;
+      }
+      if (kept.count > 0) batches.push_back(kept);
+    }
+  }
+
+ private:
+  /// The six planes of a clip matrix's view, facing inwards.
+  struct ViewPlanes {
+    explicit ViewPlanes(const glm::mat4& viewProj);
+    bool touches(const Sphere& sphere) const;
+    glm::vec4 planes[6];
+  };
 };
 
 }  // namespace engine::render_detail

@@ -19,7 +19,12 @@ struct GpuMesh {
   GLuint vertexBuffer = 0;
   GLuint indexBuffer = 0;
   GLsizei indexCount = 0;
+  /// Holds every vertex, in the mesh's own space.
+  Sphere bounds{};
 };
+
+/// The passes that draw meshes, each with its own culled draw list and instance buffer.
+enum MeshPass : int { kCameraPass = 0, kNearCascadePass = 1, kFarCascadePass = 2, kMeshPassCount = 3 };
 
 /// A texture on the GPU.
 struct GpuTexture {
@@ -61,7 +66,10 @@ struct DepthUniforms {
   GLint lightViewProj;
 };
 struct SkyUniforms {
-  GLint invViewProj, top, horizon, ground, toSun, sunColor, sunOn, fogColor, fogOn, cameraPos;
+  GLint viewProj, top, horizon, ground, toSun, sunColor, fogColor, fogOn;
+};
+struct SunUniforms {
+  GLint viewProj, toSun, right, up, span, sunColor, fogOn;
 };
 struct ParticleUniforms {
   GLint viewProj, right, up, size, cameraPos, color, fogColor, fog;
@@ -82,6 +90,7 @@ struct Renderer::Impl {
   bool buildPrograms(std::string* error);
   bool buildShadowMap(std::string* error);
   void buildStreamingBuffers();
+  void buildSkyDome();
 
   // One frame, in renderer_passes.cpp.
   void uploadFrame();
@@ -91,7 +100,9 @@ struct Renderer::Impl {
   void skyPass(int& drawCalls);
   void particlePass(int& drawCalls);
   void overlayPass(int& drawCalls);
-  void drawBatch(const render_detail::Batch& batch, int& drawCalls);
+  /// Culls the frame's batches for each mesh pass and uploads the instances each one keeps.
+  void cullPasses(const render_detail::ShadowCascades& shadows);
+  void drawBatch(const render_detail::Batch& batch, render_detail::MeshPass pass, int& drawCalls);
 
   // Resources, in renderer.cpp.
   GLuint glTexture(TextureHandle handle) const;
@@ -106,9 +117,10 @@ struct Renderer::Impl {
 
   render_detail::LitVariant litVariants[render_detail::kLitVariantCount];
   unsigned litPassSerial = 0;
-  render_detail::GlProgram depthProgram, skyProgram, particleProgram, overlayProgram;
+  render_detail::GlProgram depthProgram, skyProgram, sunProgram, particleProgram, overlayProgram;
   render_detail::DepthUniforms depth{};
   render_detail::SkyUniforms sky{};
+  render_detail::SunUniforms sun{};
   render_detail::ParticleUniforms particle{};
   render_detail::OverlayUniforms overlay{};
 
@@ -119,8 +131,14 @@ struct Renderer::Impl {
 
   GLuint shadowFramebuffer = 0;
   GLuint shadowTexture = 0;
-  GLuint instanceBuffer = 0;
+  render_detail::PassDraws passDraws[render_detail::kMeshPassCount];
+  GLuint instanceBuffers[render_detail::kMeshPassCount] = {};
+  /// The sky dome's directions and triangles; the sun's square needs no buffers, only skyVao bound.
   GLuint skyVao = 0;
+  GLuint domeVao = 0;
+  GLuint domeVertexBuffer = 0;
+  GLuint domeIndexBuffer = 0;
+  GLsizei domeIndexCount = 0;
   GLuint particleVao = 0;
   GLuint particleCornerBuffer = 0;
   GLuint particleBuffer = 0;

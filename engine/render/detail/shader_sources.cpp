@@ -148,48 +148,76 @@ precision mediump float;
 void main() {}
 )";
 
-// One triangle that covers the screen, drawn at the far plane behind everything.
-// The view ray is worked out per corner: far-plane point minus the camera, both scaled by the
-// point's w, is linear across the screen, so the fragments only normalise it.
+// The sky: a dome of unit directions around the camera, drawn at the far plane behind
+// everything. Its gradient, horizon haze and the sun's wide glow change slowly across the
+// sky, so they are worked out per vertex and the fragments only pass the colour on.
+// Rings crowd the horizon, where the gradient turns fastest.
 const char* const kSkyVertex = R"(#version 300 es
-uniform mat4 uInvViewProj;
-uniform vec3 uCameraPos;
-out vec3 vRay;
-void main() {
-  vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-  vec4 far = uInvViewProj * vec4(corner, 1.0, 1.0);
-  vRay = far.xyz - uCameraPos * far.w;
-  gl_Position = vec4(corner, 1.0, 1.0);
-}
-)";
-
-const char* const kSkyFragment = R"(#version 300 es
-precision highp float;
-in vec3 vRay;
+layout(location = 0) in vec3 aDirection;
+uniform mat4 uViewProj;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform float uSunOn;
-uniform vec3 uFogColor;
+uniform vec3 uSunColor;     // zero when the sun's disc is off
 uniform float uFogOn;
-out vec4 fragColor;
+uniform vec3 uFogColor;
+out vec3 vColor;
 
 void main() {
-  vec3 ray = normalize(vRay);
-  float height = ray.y;
+  float height = aDirection.y;
   vec3 sky = height >= 0.0 ? mix(uHorizon, uTop, sqrt(height))
                            : mix(uHorizon, uGround, smoothstep(0.0, 0.12, -height));
-  float towardsSun = max(dot(ray, uToSun), 0.0);
-  float disc = smoothstep(0.99955, 0.99975, towardsSun);
-  float t2 = towardsSun * towardsSun, t8 = t2 * t2 * t2 * t2, t64 = t8 * t8 * t8 * t8 * t8 * t8 * t8 * t8;
-  float t256 = t64 * t64 * t64 * t64;
-  float glow = t8 * t2 * 0.22 + t256 * 0.3;  // towardsSun^10 and ^256
-  sky += uSunColor * (disc + glow) * uSunOn;
+  float t = max(dot(aDirection, uToSun), 0.0);
+  float t2 = t * t, t8 = t2 * t2 * t2 * t2;
+  sky += uSunColor * (t8 * t2 * 0.22);  // towardsSun^10
   // Haze at the horizon matches the fog, so distant ground melts into the sky.
   sky = mix(sky, uFogColor, uFogOn * (1.0 - smoothstep(0.0, 0.18, abs(height))) * 0.85);
-  fragColor = vec4(clamp(sky, 0.0, 1.0), 1.0);
+  vColor = clamp(sky, 0.0, 1.0);
+  // A direction (w = 0) ignores where the camera stands; z = w puts it on the far plane.
+  gl_Position = (uViewProj * vec4(aDirection, 0.0)).xyww;
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// The sun's disc and tight glow: a square of sky around the sun, added over the dome.
+// Corners come from gl_VertexID; uSpan is the tangent of the square's half-angle.
+const char* const kSunVertex = R"(#version 300 es
+uniform mat4 uViewProj;
+uniform vec3 uToSun;
+uniform vec3 uRight;        // square to uToSun
+uniform vec3 uUp;           // square to both
+uniform float uSpan;
+out vec3 vDirection;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1) * 2.0 - 1.0, float(gl_VertexID >> 1) * 2.0 - 1.0);
+  vDirection = uToSun + (uRight * corner.x + uUp * corner.y) * uSpan;
+  gl_Position = (uViewProj * vec4(vDirection, 0.0)).xyww;
+}
+)";
+
+const char* const kSunFragment = R"(#version 300 es
+precision highp float;
+in vec3 vDirection;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform float uFogOn;
+out vec4 fragColor;
+void main() {
+  vec3 ray = normalize(vDirection);
+  float t = max(dot(ray, uToSun), 0.0);
+  float disc = smoothstep(0.99955, 0.99975, t);
+  float t4 = t * t * t * t, t16 = t4 * t4 * t4 * t4, t64 = t16 * t16 * t16 * t16;
+  float glow = t64 * t64 * t64 * t64 * 0.3;  // towardsSun^256
+  // The horizon haze swallows a low sun as it swallows the sky behind it.
+  float haze = uFogOn * (1.0 - smoothstep(0.0, 0.18, abs(ray.y))) * 0.85;
+  fragColor = vec4(uSunColor * ((disc + glow) * (1.0 - haze)), 1.0);
 }
 )";
 

@@ -10,9 +10,11 @@ extern const char* const kLitFragment;
 /// Depth only, from the sun, for the shadow map.
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
-/// Full-screen sky gradient with the sun's disc.
+/// Sky gradient on a dome around the camera, and the sun's disc added over it.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+extern const char* const kSunVertex;
+extern const char* const kSunFragment;
 /// Camera-facing round particles.
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;

@@ -1,11 +1,13 @@
 // Batching: equal mesh and material become one instanced batch whose matrices
-// are the right ones, and see-through surfaces come after opaque ones.
+// are the right ones, and see-through surfaces come after opaque ones. Culling:
+// a pass keeps only the instances its view can see.
 
 #include "engine/render/detail/frame_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/matrix_access.hpp>
 
 namespace engine::render_detail {
 namespace {
@@ -14,8 +16,8 @@ glm::mat4 at(float x) { return glm::translate(glm::mat4(1.f), glm::vec3(x, 0.f, 
 
 class FrameQueueTest : public ::testing::Test {
  protected:
-  void queue(std::uint32_t mesh, const Material& material, float x) {
-    frame_.draws.push_back({MeshHandle{mesh}, material, at(x)});
+  void queue(std::uint32_t mesh, const Material& material, float x, float radius = 0.5f) {
+    frame_.draws.push_back({MeshHandle{mesh}, material, at(x), placeSphere({glm::vec3(0.f), radius}, at(x))});
   }
   FrameQueue frame_;
   const Material red_{glm::vec4(1, 0, 0, 1)};
@@ -77,6 +79,58 @@ TEST_F(FrameQueueTest, MaterialsDifferingOnlyInEmissionTilingOrGlintStayApart) {
   queue(1, glossy, 5.f);
   frame_.buildBatches();
   EXPECT_EQ(frame_.batches.size(), 4u);
+}
+
+TEST_F(FrameQueueTest, PassesKeepOnlyTheInstancesTheirViewTouches) {
+  // A camera at x = 0 looking down -x sees what lies at negative x, out to 50 m.
+  const glm::mat4 view = glm::lookAt(glm::vec3(0.f), glm::vec3(-1.f, 0.f, 0.f), glm::vec3(0.f, 1.f, 0.f));
+  struct Case {
+    const char* name;
+    glm::mat4 viewProj;
+  };
+  const Case cases[] = {
+      {"perspective", glm::perspective(glm::radians(60.f), 1.f, 0.1f, 50.f) * view},
+      {"orthographic", glm::ortho(-10.f, 10.f, -10.f, 10.f, 0.1f, 50.f) * view},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame_.reset({});
+    queue(1, red_, -5.f);    // in view
+    queue(1, red_, 5.f);     // behind the camera
+    queue(1, red_, -20.f);   // in view
+    queue(1, red_, -49.8f);  // straddles the far plane
+    queue(1, red_, -60.f);   // past it
+    queue(2, green_, 8.f);   // all of its batch is behind
+    queue(1, red_, 0.3f);    // its sphere reaches in front of the near plane
+    frame_.draws.push_back({MeshHandle{3}, red_, at(100.f), Sphere{}});  // unknown bounds: always kept
+    frame_.buildBatches();
+    PassDraws pass;
+    pass.cull(frame_, c.viewProj, [](const Batch&) { return true; });
+    ASSERT_EQ(pass.batches.size(), 2u) << "the all-behind batch must vanish";
+    EXPECT_EQ(pass.batches[0].mesh.id, 1u);
+    EXPECT_EQ(pass.batches[0].first, 0u);
+    ASSERT_EQ(pass.batches[0].count, 4u);
+    std::vector<float> kept;
+    for (std::uint32_t i = 0; i < 4; ++i) kept.push_back(glm::column(pass.instances[i], 3).x);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<float>{-49.8f, -20.f, -5.f, 0.3f}));
+    EXPECT_EQ(pass.batches[1].mesh.id, 3u);
+    EXPECT_EQ(pass.batches[1].first, 4u);
+    EXPECT_EQ(pass.instances.size(), 5u);
+    // Each batch's instances still follow it in the pass's own list.
+    pass.cull(frame_, c.viewProj, [](const Batch& b) { return b.mesh.id == 3; });
+    ASSERT_EQ(pass.batches.size(), 1u);
+    EXPECT_EQ(pass.batches[0].first, 0u);
+    EXPECT_EQ(pass.instances.size(), 1u);
+  }
+}
+
+TEST(SphereTest, PlacingGrowsTheRadiusByTheLargestScale) {
+  glm::mat4 world = glm::scale(glm::translate(glm::mat4(1.f), glm::vec3(1.f, 2.f, 3.f)), glm::vec3(2.f, 5.f, 1.f));
+  Sphere placed = placeSphere({glm::vec3(0.f, 1.f, 0.f), 1.5f}, world);
+  EXPECT_EQ(placed.centre, glm::vec3(1.f, 7.f, 3.f));
+  EXPECT_FLOAT_EQ(placed.radius, 7.5f);
+  EXPECT_LT(placeSphere(Sphere{}, world).radius, 0.f) << "unknown bounds stay unknown";
 }
 
 }  // namespace

@@ -249,8 +249,8 @@ TEST_F(RendererTest, HundredEqualDrawsTakeAFewCallsAndEachLandsInPlace) {
   renderer_->beginFrame(settings_);
   for (int i = 0; i < 100; ++i) renderer_->draw(box_, red, boxAt(grid(i)));
   renderer_->endFrame();
-  // The two shadow cascades, the lit pass, the sky.
-  EXPECT_LE(renderer_->drawCallsLastFrame(), 4);
+  // The two shadow cascades, the lit pass, the sky and the sun.
+  EXPECT_LE(renderer_->drawCallsLastFrame(), 5);
   auto pixels = renderer_->readPixels();
   for (int i : {0, 9, 45, 90, 99}) {
     Pixel p = at(pixels, grid(i) + glm::vec3(0.f, 0.5f, 0.f));
