@@ -51,13 +51,15 @@ void showcaseFrame(benchmark::State& state, const char* scene, int msaa, int sha
       rt.tick(0.016f);
     }
     state.counters["draw_calls"] = renderer->drawCallsLastFrame();
+    state.counters["msaa"] = window->msaaSamples();
     state.counters["meshes"] = system.meshesDrawn();
     rt.removeSystem(&system);
   }
   engine::ContentLibrary::setCurrent(nullptr);
 }
 
-// The argument is the multisampling of the window (the game asks for 4; 0 is the fallback).
+// The argument is the multisampling the window asks for (the game asks for 4; 0 is the fallback).
+// A software driver gets none either way: the "msaa" counter tells what the window got.
 void BM_ShowcaseDay(benchmark::State& state) { showcaseFrame(state, "Showcase", int(state.range(0))); }
 void BM_ShowcaseNight(benchmark::State& state) { showcaseFrame(state, "ShowcaseNight", int(state.range(0))); }
 BENCHMARK(BM_ShowcaseDay)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);

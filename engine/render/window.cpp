@@ -35,12 +35,24 @@ void requestContextAttributes(int msaaSamples) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaaSamples > 0 ? msaaSamples : 0);
 }
 
+// Windows open hidden and are shown once their context is settled, so a second try never flashes.
 Uint32 windowFlags(const WindowOptions& options) {
-  Uint32 flags = SDL_WINDOW_OPENGL;
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-  flags |= options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   return flags;
+}
+
+// True if the current context's driver rasterises on the processor (Mesa's llvmpipe and softpipe, and
+// the like), going by the renderer name it gives.
+bool driverIsSoftware() {
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (name == nullptr) return false;
+  std::string renderer = name;
+  for (const char* word : {"llvmpipe", "softpipe", "SwiftShader", "Software"}) {
+    if (renderer.find(word) != std::string::npos) return true;
+  }
+  return false;
 }
 
 // True if the current context speaks OpenGL ES 3.0 or later.
@@ -69,13 +81,23 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
 
   std::unique_ptr<Window> window(new Window());
   window->headless_ = options.headless;
-  // Some drivers refuse multisampled surfaces; a plain one is better than no window.
-  for (int samples : {options.msaaSamples, 0}) {
+  // Some drivers refuse multisampled surfaces, and software ones pay dearly for them: a plain surface
+  // is better than no window or a slow one.
+  for (int samples : {std::max(options.msaaSamples, 0), 0}) {
     requestContextAttributes(samples);
     window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        options.width, options.height, windowFlags(options));
     if (window->window_ != nullptr) window->context_ = SDL_GL_CreateContext(window->window_);
-    if (window->context_ != nullptr || samples == 0) break;
+    if (window->context_ != nullptr) {
+      SDL_GL_MakeCurrent(window->window_, window->context_);
+      window->software_ = driverIsSoftware();
+      glGetIntegerv(GL_SAMPLES, &window->samples_);
+      if (samples == 0 || !window->software_) break;
+      Log::info("Window: the driver draws in software, so multisampling is off");
+      SDL_GL_DeleteContext(window->context_);
+      window->context_ = nullptr;
+    }
+    if (samples == 0) break;
     if (window->window_ != nullptr) SDL_DestroyWindow(window->window_);
     window->window_ = nullptr;
   }
@@ -91,6 +113,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     return nullptr;
   }
   window->setVsync(options.vsync);
+  if (!options.headless) SDL_ShowWindow(window->window_);
   return window;
 }
 

@@ -29,7 +29,8 @@ struct WindowOptions {
   bool highDpi = true;
   /// Waits for the display refresh on swap.
   bool vsync = true;
-  /// Multisample anti-aliasing samples per pixel (default 4; 0 = off). Falls back to 0 if refused.
+  /// Multisample anti-aliasing samples per pixel (default 4; 0 = off). Falls back to 0 if refused, and
+  /// on drivers that draw in software, where it would nearly halve the frame rate.
   int msaaSamples = 4;
 };
 
@@ -61,6 +62,10 @@ class Window {
   void setTitle(const std::string& title);
   /// True if the window was opened with the offscreen driver.
   bool headless() const { return headless_; }
+  /// Multisample anti-aliasing samples per pixel of the window's surface (0 = none).
+  int msaaSamples() const { return samples_; }
+  /// True if the OpenGL driver draws on the processor rather than a graphics card.
+  bool softwareRenderer() const { return software_; }
 
   /// Registers a hook that sees every polled event; returns an id for removeEventHook().
   int addEventHook(EventCallback hook);
@@ -89,6 +94,8 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool headless_ = false;
+  int samples_ = 0;
+  bool software_ = false;
   bool quitRequested_ = false;
   bool dispatching_ = false;
   int nextHookId_ = 1;

@@ -37,6 +37,17 @@ TEST(WindowTest, OpensHeadlessAtTheAskedSize) {
   EXPECT_NE(window->glContext(), nullptr);
 }
 
+TEST(WindowTest, SoftwareDriversGetNoMultisampling) {
+  WindowOptions options = headless();
+  options.msaaSamples = 4;
+  std::string error;
+  auto window = Window::create(options, &error);
+  ASSERT_NE(window, nullptr) << error;
+  if (!window->softwareRenderer()) GTEST_SKIP() << "this machine's driver draws on a graphics card";
+  EXPECT_EQ(window->msaaSamples(), 0) << "multisampling would nearly halve a software driver's frame rate";
+  EXPECT_NE(window->glContext(), nullptr);
+}
+
 TEST(WindowTest, RefusesASizeThatIsNotPositive) {
   for (glm::ivec2 size : {glm::ivec2(0, 100), glm::ivec2(100, -1)}) {
     std::string error;
