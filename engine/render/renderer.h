@@ -1,9 +1,11 @@
 #pragma once
 // The renderer's back end. It takes plain data each frame (camera matrices,
 // sun and sky settings, meshes with materials and world matrices, snow,
-// 2D overlay quads) and draws it on OpenGL ES 3.0: a shadow map from the sun,
-// the sky gradient, the lit scene with fog, particles, then the overlay.
-// It knows nothing of scene objects; components feed it.
+// 2D overlay quads) and draws it on OpenGL ES 3.0: shadow maps from the sun
+// (a fine cascade near the camera, a coarse one out to the shadow distance),
+// the lit scene with fog, the sky, particles, then the overlay. Meshes out of
+// a pass's view are left out of it. It knows nothing of scene objects;
+// components feed it.
 //
 // Colours are given as they appear on screen (0..1 per channel); lighting is
 // worked out in linear light internally. Main thread only; the Window that

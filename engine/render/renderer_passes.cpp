@@ -1,5 +1,6 @@
-// Drawing one frame: the sun's shadow map, lit surfaces, sky, see-through
-// surfaces, particles, then the 2D overlay.
+// Drawing one frame: each mesh pass culls the frame's batches to its own view,
+// then the sun's two shadow cascades, lit surfaces, the sky, see-through
+// surfaces, particles and the 2D overlay are drawn in that order.
 
 #include <algorithm>
 #include <cmath>
