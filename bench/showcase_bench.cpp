@@ -12,7 +12,8 @@
 namespace {
 
 // shadowMap is the side of each shadow cascade in texels; 0 keeps the renderer's default.
-void showcaseFrame(benchmark::State& state, const char* scene, int msaa, int shadowMap = 0, bool shadows = true) {
+void showcaseFrame(benchmark::State& state, const char* scene, int msaa, int shadowMap = 0,
+                   bool shadows = true) {
   engine::Log::setEcho(false);
   engine::registerRenderTypes(engine::Registry::instance());
   engine::ContentLibrary library(TRACTOR_CONTENT_DIR);

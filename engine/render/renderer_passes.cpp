@@ -7,9 +7,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
 #include <string>
 #include <vector>
-#include <glm/matrix.hpp>
 
 #include "engine/render/detail/renderer_impl.h"
 #include "engine/render/detail/shader_sources.h"
@@ -83,14 +83,13 @@ bool Renderer::Impl::buildPrograms(std::string* error) {
     if (!variant.program.build("lit", (header + kLitVertex).c_str(), (header + kLitFragment).c_str(), error))
       return false;
     const GlProgram& l = variant.program;
-    variant.uniforms = {
-        l.uniform("uViewProj"),     l.uniform("uShadowNear"),  l.uniform("uShadowFar"),
-        l.uniform("uNormalOffset"), l.uniform("uCascadeSplit"), l.uniform("uUvScale"),
-        l.uniform("uTexture"),      l.uniform("uShadowMap"),   l.uniform("uColor"),
-        l.uniform("uEmission"),     l.uniform("uToLight"),     l.uniform("uLightColor"),
-        l.uniform("uAmbient"),      l.uniform("uCameraPos"),   l.uniform("uCameraForward"),
-        l.uniform("uFogColor"),     l.uniform("uFog"),         l.uniform("uShadowFade"),
-        l.uniform("uAlphaCutoff"),  l.uniform("uGlint")};
+    variant.uniforms = {l.uniform("uViewProj"),     l.uniform("uShadowNear"),   l.uniform("uShadowFar"),
+                        l.uniform("uNormalOffset"), l.uniform("uCascadeSplit"), l.uniform("uUvScale"),
+                        l.uniform("uTexture"),      l.uniform("uShadowMap"),    l.uniform("uColor"),
+                        l.uniform("uEmission"),     l.uniform("uToLight"),      l.uniform("uLightColor"),
+                        l.uniform("uAmbient"),      l.uniform("uCameraPos"),    l.uniform("uCameraForward"),
+                        l.uniform("uFogColor"),     l.uniform("uFog"),          l.uniform("uShadowFade"),
+                        l.uniform("uAlphaCutoff"),  l.uniform("uGlint")};
     // Texture units never change: 0 for the surface picture, 1 for the shadow map.
     l.use();
     glUniform1i(variant.uniforms.texture, 0);
@@ -105,7 +104,7 @@ bool Renderer::Impl::buildPrograms(std::string* error) {
   }
   depth = {depthProgram.uniform("uLightViewProj")};
   const GlProgram& s = skyProgram;
-  sky = {s.uniform("uViewProj"), s.uniform("uTop"),      s.uniform("uHorizon"), s.uniform("uGround"),
+  sky = {s.uniform("uViewProj"), s.uniform("uTop"),      s.uniform("uHorizon"),  s.uniform("uGround"),
          s.uniform("uToSun"),    s.uniform("uSunColor"), s.uniform("uFogColor"), s.uniform("uFogOn")};
   const GlProgram& u = sunProgram;
   sun = {u.uniform("uViewProj"), u.uniform("uToSun"),    u.uniform("uRight"), u.uniform("uUp"),
@@ -190,8 +189,9 @@ void Renderer::Impl::buildSkyDome() {
   // Elevations in degrees: wide steps up high, crowding towards the horizon where the gradient and the
   // haze turn fastest. The haze ends at 10.4 degrees up and the ground colour is full at 6.9 down
   // (sines 0.18 and 0.12), so rings sit there and nothing smears past them.
-  const float elevations[] = {-90, -50, -25, -14, -10, -6.9f, -5, -3.5f, -2.2f, -1.2f, -0.4f, 0,  0.4f, 1.2f,
-                              2.2f, 3.5f, 5,  7,   10.4f, 14, 19, 25,   32,    40,    50,    60, 72, 90};
+  const float elevations[] = {-90,   -50, -25,  -14,  -10,  -6.9f, -5, -3.5f, -2.2f, -1.2f,
+                              -0.4f, 0,   0.4f, 1.2f, 2.2f, 3.5f,  5,  7,     10.4f, 14,
+                              19,    25,  32,   40,   50,   60,    72, 90};
   constexpr int kSegments = 64;
   std::vector<glm::vec3> directions;
   for (float elevation : elevations) {
@@ -352,7 +352,8 @@ void Renderer::Impl::shadowPass(const ShadowCascades& shadows, int& drawCalls) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-const LitUniforms& Renderer::Impl::useLit(unsigned features, const ShadowCascades& shadows, float alphaCutoff) {
+const LitUniforms& Renderer::Impl::useLit(unsigned features, const ShadowCascades& shadows,
+                                          float alphaCutoff) {
   LitVariant& variant = litVariants[features];
   variant.program.use();
   const LitUniforms& u = variant.uniforms;

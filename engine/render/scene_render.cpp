@@ -1,9 +1,8 @@
 #include "engine/render/scene_render.h"
 
 #include <algorithm>
-#include <random>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <random>
 
 #include "engine/content/content_library.h"
 #include "engine/core/scene_object.h"
@@ -92,7 +91,8 @@ void Camera::describe(FieldTable<Camera>& t) {
       .field("farClip", &Camera::farClip)
       .field("depth", &Camera::depth)
       .check([](const Camera& c) -> std::optional<std::string> {
-        if (!(c.fieldOfView > 0.f && c.fieldOfView < 180.f)) return "fieldOfView must lie between 0 and 180 degrees";
+        if (!(c.fieldOfView > 0.f && c.fieldOfView < 180.f))
+          return "fieldOfView must lie between 0 and 180 degrees";
         if (!(c.nearClip > 0.f && c.farClip > c.nearClip)) return "clip planes need 0 < nearClip < farClip";
         return std::nullopt;
       });

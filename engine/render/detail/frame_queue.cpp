@@ -14,15 +14,16 @@ bool isTransparent(const Material& material) { return material.color.a < 1.f; }
 auto sortKey(const DrawItem& d) {
   const Material& m = d.material;
   return std::tuple(isTransparent(m), d.mesh.id, m.texture.id, m.color.r, m.color.g, m.color.b, m.color.a,
-                    m.emission.r, m.emission.g, m.emission.b, m.uvScale.x, m.uvScale.y, m.glint, m.castShadows);
+                    m.emission.r, m.emission.g, m.emission.b, m.uvScale.x, m.uvScale.y, m.glint,
+                    m.castShadows);
 }
 
 }  // namespace
 
 Sphere placeSphere(const Sphere& local, const glm::mat4& world) {
   if (local.radius < 0.f) return local;
-  float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
-                          glm::length(glm::vec3(world[2]))});
+  float scale = std::max(
+      {glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), glm::length(glm::vec3(world[2]))});
   return {glm::vec3(world * glm::vec4(local.centre, 1.f)), local.radius * scale};
 }
 

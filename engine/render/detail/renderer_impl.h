@@ -48,8 +48,8 @@ struct OverlayRun {
 
 struct LitUniforms {
   GLint viewProj, shadowNear, shadowFar, normalOffset, cascadeSplit, uvScale, texture, shadowMap, color,
-      emission, toLight, lightColor, ambient, cameraPos, cameraForward, fogColor, fog, shadowFade, alphaCutoff,
-      glint;
+      emission, toLight, lightColor, ambient, cameraPos, cameraForward, fogColor, fog, shadowFade,
+      alphaCutoff, glint;
 };
 
 /// Features a lit draw may need; each combination is its own compiled program.

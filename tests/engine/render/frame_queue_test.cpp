@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/matrix_access.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace engine::render_detail {
 namespace {
@@ -126,7 +126,8 @@ TEST_F(FrameQueueTest, PassesKeepOnlyTheInstancesTheirViewTouches) {
 }
 
 TEST(SphereTest, PlacingGrowsTheRadiusByTheLargestScale) {
-  glm::mat4 world = glm::scale(glm::translate(glm::mat4(1.f), glm::vec3(1.f, 2.f, 3.f)), glm::vec3(2.f, 5.f, 1.f));
+  glm::mat4 world =
+      glm::scale(glm::translate(glm::mat4(1.f), glm::vec3(1.f, 2.f, 3.f)), glm::vec3(2.f, 5.f, 1.f));
   Sphere placed = placeSphere({glm::vec3(0.f, 1.f, 0.f), 1.5f}, world);
   EXPECT_EQ(placed.centre, glm::vec3(1.f, 7.f, 3.f));
   EXPECT_FLOAT_EQ(placed.radius, 7.5f);

@@ -60,8 +60,8 @@ TEST(ShadowFitTest, BoxCoversTheViewOutToTheShadowDistance) {
 
 TEST(ShadowFitTest, WorldOriginSitsOnATexelCornerWhereverTheCameraIs) {
   for (float step = 0.f; step < 3.f; step += 0.37f) {
-    ShadowFit fit =
-        fitShadow(camera({step, 2, step * 0.5f}, {step, 0, -10}, {-0.45f, -0.8f, -0.4f}), kMapSize, 0.f, 50.f);
+    ShadowFit fit = fitShadow(camera({step, 2, step * 0.5f}, {step, 0, -10}, {-0.45f, -0.8f, -0.4f}),
+                              kMapSize, 0.f, 50.f);
     glm::vec4 origin = fit.lightViewProj * glm::vec4(0, 0, 0, 1);
     glm::vec2 texels = glm::vec2(origin) * (kMapSize * 0.5f);
     EXPECT_NEAR(texels.x, std::round(texels.x), 0.02f) << "camera step " << step;
@@ -73,7 +73,8 @@ TEST(ShadowFitTest, TurningTheCameraKeepsTheTexelSize) {
   float first = fitShadow(camera({0, 2, 0}, {0, 2, -10}, {0, -1, 0.3f}), kMapSize, 0.f, 50.f).texelWorld;
   for (float yaw = 0.f; yaw < 6.28f; yaw += 0.5f) {
     glm::vec3 target{std::sin(yaw) * 10.f, 2.f, -std::cos(yaw) * 10.f};
-    EXPECT_FLOAT_EQ(fitShadow(camera({0, 2, 0}, target, {0, -1, 0.3f}), kMapSize, 0.f, 50.f).texelWorld, first);
+    EXPECT_FLOAT_EQ(fitShadow(camera({0, 2, 0}, target, {0, -1, 0.3f}), kMapSize, 0.f, 50.f).texelWorld,
+                    first);
   }
 }
 
@@ -83,7 +84,8 @@ TEST(ShadowFitTest, CascadesLookUpTheirOwnHalfOfTheTexture) {
     ShadowCascades cascades = fitCascades(c.settings, kMapSize);
     ASSERT_TRUE(cascades.on());
     EXPECT_FLOAT_EQ(cascades.split, c.settings.shadowDistance * kNearCascadeShare);
-    EXPECT_LT(cascades.fits[0].texelWorld * 2.f, cascades.fits[1].texelWorld) << "the near cascade is not finer";
+    EXPECT_LT(cascades.fits[0].texelWorld * 2.f, cascades.fits[1].texelWorld)
+        << "the near cascade is not finer";
     glm::mat4 toWorld = glm::inverse(c.settings.projection * c.settings.view);
     // Each cascade's lookups of points in its stretch of view fall inside its half, with depth in 0..1.
     struct Stretch {
