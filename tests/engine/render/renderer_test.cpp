@@ -102,19 +102,33 @@ TEST_F(RendererTest, SunlightColourAndStrengthChangeTheLitFace) {
 }
 
 TEST_F(RendererTest, BoxShadowFallsAwayFromTheSun) {
-  // Sun travelling along +X at 45 degrees: the shadow covers the ground from x = 0.5 to 1.5.
+  // Sun travelling along +X at 45 degrees: a box of side a throws its shadow over the ground from its
+  // right face out to a further a. A box close by shades through the near cascade, one 30 m off
+  // through the far one.
   settings_.lightDirection = {1.f, -1.f, 0.f};
-  const glm::vec3 shaded{1.f, 0.f, 0.3f}, sunny{-1.f, 0.f, 0.3f};
-  const Material grey{glm::vec4(0.7f, 0.7f, 0.7f, 1)};
-  auto withShadows = renderBox(grey);
-  settings_.shadowsEnabled = false;
-  auto without = renderBox(grey);
+  struct Case {
+    const char* name;
+    glm::vec3 centre;
+    float side;
+  };
+  for (Case c : {Case{"near", {0.f, 0.5f, 0.f}, 1.f}, Case{"far", {0.f, 2.f, -25.f}, 4.f}}) {
+    SCOPED_TRACE(c.name);
+    const glm::vec3 front{0.f, 0.f, c.centre.z + c.side * 0.3f};
+    const glm::vec3 shaded = front + glm::vec3(c.side, 0.f, 0.f), sunny = front - glm::vec3(c.side, 0.f, 0.f);
+    const glm::vec3 top = c.centre + glm::vec3(0.f, c.side * 0.5f, 0.f);
+    const Material grey{glm::vec4(0.7f, 0.7f, 0.7f, 1)};
+    auto draw = [&] { renderer_->draw(box_, grey, boxAt(c.centre, glm::vec3(c.side))); };
+    settings_.shadowsEnabled = true;
+    auto withShadows = render(draw);
+    settings_.shadowsEnabled = false;
+    auto without = render(draw);
 
-  EXPECT_LT(at(withShadows, shaded).sum() * 10, at(withShadows, sunny).sum() * 7)
-      << at(withShadows, shaded) << " should be darker than " << at(withShadows, sunny);
-  EXPECT_NEAR(at(without, shaded).sum(), at(without, sunny).sum(), 20);
-  // The box's own sunlit top must not shadow itself (acne).
-  EXPECT_NEAR(at(withShadows, boxTop_).sum(), at(without, boxTop_).sum(), 12);
+    EXPECT_LT(at(withShadows, shaded).sum() * 10, at(withShadows, sunny).sum() * 7)
+        << at(withShadows, shaded) << " should be darker than " << at(withShadows, sunny);
+    EXPECT_NEAR(at(without, shaded).sum(), at(without, sunny).sum(), 20);
+    // The box's own sunlit top must not shadow itself (acne).
+    EXPECT_NEAR(at(withShadows, top).sum(), at(without, top).sum(), 12);
+  }
 }
 
 TEST_F(RendererTest, EmissionGlowsWithNoLightAtAll) {
