@@ -41,8 +41,6 @@ void setMat4(GLint location, const glm::mat4& m) {
   glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
 }
 
-glm::vec3 fogParams(const FrameSettings& s) { return {s.fogStart, s.fogEnd, s.fogEnabled ? 1.f : 0.f}; }
-
 // Scale and offset that take a distance to 0 at start and 1 at end (the shaders clamp); zero when off.
 glm::vec2 rampAcross(bool on, float start, float end) {
   if (!on) return {0.f, 0.f};
@@ -469,7 +467,7 @@ void Renderer::Impl::particlePass(int& drawCalls) {
   setVec3(particle.up, {s.view[0][1], s.view[1][1], s.view[2][1]});
   setVec3(particle.cameraPos, s.cameraPosition);
   setVec3(particle.fogColor, s.fogColor);
-  setVec3(particle.fog, fogParams(s));
+  glUniform2fv(particle.fog, 1, glm::value_ptr(rampAcross(s.fogEnabled, s.fogStart, s.fogEnd)));
   useAlphaBlending();
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);

@@ -245,17 +245,12 @@ in vec2 vCorner;
 in float vDepth;
 uniform vec4 uColor;
 uniform vec3 uFogColor;
-uniform vec3 uFog;
+uniform vec2 uFog;          // fog amount = distance * x + y, clamped; zero when fog is off
 out vec4 fragColor;
 void main() {
   float alpha = uColor.a * (1.0 - smoothstep(0.45, 1.0, length(vCorner)));
   if (alpha < 0.01) discard;
-  vec3 color = uColor.rgb;
-  if (uFog.z > 0.5) {
-    float fog = clamp((vDepth - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    color = mix(color, uFogColor, fog);
-  }
-  fragColor = vec4(color, alpha);
+  fragColor = vec4(mix(uColor.rgb, uFogColor, clamp(vDepth * uFog.x + uFog.y, 0.0, 1.0)), alpha);
 }
 )";
 

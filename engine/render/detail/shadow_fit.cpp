@@ -63,7 +63,6 @@ ShadowFit fitShadow(const FrameSettings& settings, int mapSize, float fromDistan
 
   ShadowFit fit;
   fit.lightViewProj = lightProjection * lightView;
-  fit.centre = centre;
   fit.radius = radius;
   fit.texelWorld = 2.f * radius / static_cast<float>(mapSize);
   return fit;

@@ -17,8 +17,6 @@ namespace engine::render_detail {
 struct ShadowFit {
   /// World to the shadow map's clip space.
   glm::mat4 lightViewProj{1.f};
-  /// Centre of the shadowed region (m).
-  glm::vec3 centre{0.f};
   /// Radius of the shadowed region (m).
   float radius = 0.f;
   /// World size of one shadow texel (m).
