@@ -10,6 +10,8 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
+#include "engine/content/registry.h"
+#include "engine/vehicle/vehicle_components.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/platform.h"
@@ -147,7 +149,18 @@ int runGame(const Options& options) {
     uiOptions.present = true;
     engine::UiSystem uiSystem(renderer.get(), window.get(), uiOptions);
     engine::AudioUpdateSystem audioSystem;
-    engine::Runtime runtime;
+    engine::Context context;
+    context.setStore(store.get());
+    context.setContent(&library);
+    context.setRegistry(&engine::Registry::instance());
+    context.setInput(&input);
+    context.setAudio(&engine::AudioDevice::instance());
+    context.setPhysics(&physicsSystem);
+    context.setRender(&renderSystem);
+    context.setUi(&uiSystem);
+    context.setAnalytics(&analytics);
+    context.setVehicleSettings(&engine::VehicleSettings::shared());
+    engine::Runtime runtime(context);
     runtime.setContentProvider(&library);
     engine::Platform::onQuit([&runtime] { runtime.requestQuit(); });
     runtime.addSystem(&physicsSystem);

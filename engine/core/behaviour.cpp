@@ -7,8 +7,9 @@
 
 namespace engine {
 
-Transform& Behaviour::transform() const { return object_->transform(); }
-Runtime& Behaviour::runtime() const { return object_->runtime(); }
+Transform& Behaviour::transform() const { return object().transform(); }
+Runtime& Behaviour::runtime() const { return object().runtime(); }
+Context& Behaviour::context() const { return object().runtime().context(); }
 const std::string& Behaviour::name() const { return object_->name(); }
 
 void Behaviour::setEnabled(bool enabled) {

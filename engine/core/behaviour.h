@@ -19,6 +19,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/core/assert.h"
 #include "engine/core/ref.h"
 #include "engine/time/routine.h"
 
@@ -28,6 +29,7 @@ class Behaviour;
 class SceneObject;
 class Transform;
 class Runtime;
+class Context;
 struct TypeInfo;
 
 /// What a contact callback receives: the other collider's object and tag.
@@ -70,9 +72,14 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
   virtual void onPointerClick() {}
 
   /// The scene object that carries this behaviour.
-  SceneObject& object() const { return *object_; }
+  SceneObject& object() const {
+    ENGINE_ASSERT(object_ != nullptr, "Behaviour::object() called before the behaviour was attached to an object");
+    return *object_;
+  }
   Transform& transform() const;
   Runtime& runtime() const;
+  /// The services of the game this behaviour runs in (through its runtime).
+  Context& context() const;
   const std::string& name() const;
 
   bool enabled() const { return enabled_; }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 
 template <class T>
@@ -27,8 +29,12 @@ class Ref {
     std::shared_ptr<T> s = p_.lock();
     return (s && !s->destroyed()) ? s.get() : nullptr;
   }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  T* operator->() const {
+    T* t = get();
+    ENGINE_ASSERT(t != nullptr, "an empty or destroyed reference was dereferenced; test it first");
+    return t;
+  }
+  T& operator*() const { return *operator->(); }
   explicit operator bool() const { return get() != nullptr; }
   /// True if the reference was set to something that is gone now.
   bool destroyed() const { return get() == nullptr; }

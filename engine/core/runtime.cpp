@@ -14,7 +14,11 @@ void collect(SceneObject& root, std::vector<SceneObject*>& out) {
 }
 }  // namespace
 
-Runtime::Runtime() : previous_(gCurrent) { gCurrent = this; }
+Runtime::Runtime(Context& context) : context_(&context), previous_(gCurrent) { gCurrent = this; }
+
+Runtime::Runtime() : ownContext_(std::make_unique<Context>()), context_(ownContext_.get()), previous_(gCurrent) {
+  gCurrent = this;
+}
 
 Runtime::~Runtime() {
   // Systems may be gone already; behaviours still get their disable and destroy

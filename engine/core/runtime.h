@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/context.h"
 #include "engine/core/scene_object.h"
 #include "engine/time/clock.h"
 #include "engine/time/routine.h"
@@ -61,6 +62,9 @@ class ContentProvider {
 
 class Runtime {
  public:
+  /// A runtime on the services of `context`, which must outlive it.
+  explicit Runtime(Context& context);
+  /// A runtime with an empty context of its own (tests that need no services).
   Runtime();
   ~Runtime();
   Runtime(const Runtime&) = delete;
@@ -68,6 +72,9 @@ class Runtime {
 
   /// The runtime of the running game (the last one made and still alive).
   static Runtime* current();
+
+  /// The services of the game this runtime runs.
+  Context& context() const { return *context_; }
 
   Clock& clock() { return clock_; }
   TimedCalls& timedCalls() { return timedCalls_; }
@@ -161,6 +168,8 @@ class Runtime {
   std::vector<std::shared_ptr<SceneObject>>& rootListOf(SceneObject& root);
   void removeFromParent(SceneObject& object);
 
+  std::unique_ptr<Context> ownContext_;  // only when made without one
+  Context* context_ = nullptr;
   Clock clock_;
   TimedCalls timedCalls_;
   RoutineScheduler routines_;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/assert.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
 
@@ -77,7 +78,10 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   /// Part of the running world (its behaviours' lifecycle runs).
   bool live() const { return live_; }
   bool destroyRequested() const { return destroyRequested_; }
-  Runtime& runtime() const { return *runtime_; }
+  Runtime& runtime() const {
+    ENGINE_ASSERT(runtime_ != nullptr, "SceneObject::runtime() called on an object built without a runtime");
+    return *runtime_;
+  }
   std::uint64_t id() const { return id_; }
   std::shared_ptr<SceneObject> sharedFromThis() { return shared_from_this(); }
 
