@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/assert.h"
+#include "engine/core/random.h"
 
 namespace engine {
 
@@ -70,6 +71,9 @@ class Context {
   ENGINE_CONTEXT_SERVICE(VehicleSettings, vehicleSettings, findVehicleSettings, setVehicleSettings)
 #undef ENGINE_CONTEXT_SERVICE
 
+  /// The game's random draws (seeded by the app; `--seed`).
+  Random& random() { return random_; }
+
   /// Calls `handler` when this context closes (the game's singletons forget themselves there).
   void onClose(std::function<void()> handler) { closeHandlers_.push_back(std::move(handler)); }
 
@@ -94,6 +98,7 @@ class Context {
   AdsSdk* ads_ = nullptr;
   Platform* platform_ = nullptr;
   VehicleSettings* vehicleSettings_ = nullptr;
+  Random random_;
   std::vector<std::function<void()>> closeHandlers_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> locals_;
 };
