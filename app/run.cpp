@@ -11,7 +11,6 @@
 #include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
-#include "engine/vehicle/vehicle_components.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/platform.h"
@@ -21,6 +20,7 @@
 #include "engine/sdk/analytics/analytics_sdk.h"
 #include "engine/ui/ui_system.h"
 #include "engine/core/runtime.h"
+#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/store/store.h"
 #include "game/devtools/autoplay_driver.h"
@@ -30,6 +30,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Who the game is to the desktop and the stores.
+constexpr const char* kApplicationId = "org.vantrel.tractor";
+constexpr const char* kWindowTitle = "Tractor";
 
 fs::path dataDirectory(const Options& o) {
   if (!o.dataDir.empty()) return o.dataDir;
@@ -57,7 +61,7 @@ int validate(engine::ContentLibrary& library) {
 
 // The frame loop: events, input and audio on real time, then one runtime frame.
 int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& window, engine::Input& input,
-              const AutoplayDriver* driver) {
+              engine::Platform& platform, const AutoplayDriver* driver) {
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
   for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
@@ -71,7 +75,7 @@ int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& 
     input.setScreenSize(size.x, size.y);
     glm::ivec2 points = window.size();
     if (points.x > 0 && points.y > 0) input.setPointScale(glm::vec2(size) / glm::vec2(points));
-    engine::Platform::setScreenSize(size);
+    platform.setScreenSize(size);
     input.update(dt);
     runtime.tick(dt);
     if (runtime.quitRequested() || (driver && driver->finished())) break;
@@ -81,14 +85,16 @@ int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& 
 
 int runGame(const Options& options) {
   int status = 0;
-  game::registerTypes();
   fs::path content = contentDirectory(options);
   if (!fs::is_directory(content)) {
     std::fprintf(stderr, "tractor: no content folder at %s\n", content.string().c_str());
     return 2;
   }
-  engine::ContentLibrary library(content);
-  engine::ContentLibrary::setCurrent(&library);
+  // The types content may name: the engine's, then the game's.
+  engine::Registry registry;
+  engine::registerEngineTypes(registry);
+  game::registerTypes(registry);
+  engine::ContentLibrary library(content, registry);
   if (options.validate) return validate(library);
 
   fs::path data = dataDirectory(options);
@@ -96,19 +102,11 @@ int runGame(const Options& options) {
   fs::create_directories(data, ec);
   if (ec) engine::Log::error("data: cannot make the data folder " + data.string() + ": " + ec.message());
   std::unique_ptr<engine::Store> store = engine::Store::open(data / "store.db");
-  engine::Store::setCurrent(store.get());
-
-  engine::Platform::setDataDirectory(data);
   engine::AnalyticsSdk analytics;
   analytics.setLogFile(data / "analytics-events.jsonl");
-  engine::AnalyticsSdk::setCurrent(&analytics);
-  // Made after the services it names, so it unsets them before they go, on every way out.
-  struct ServicesUnset {
-    ~ServicesUnset() {
-      engine::AnalyticsSdk::setCurrent(nullptr);
-      engine::Store::setCurrent(nullptr);
-    }
-  } servicesUnset;
+  engine::Platform platform;
+  platform.setApplicationId(kApplicationId);
+  platform.setDataDirectory(data);
   std::string error;
 
   // The window comes first: without a GL context there is nothing to run.
@@ -116,7 +114,7 @@ int runGame(const Options& options) {
   windowOptions.headless = options.headless;
   // Headless frames are never shown; screenshots render again with their own multisampling.
   if (options.headless) windowOptions.msaaSamples = 0;
-  windowOptions.title = "Tractor";
+  windowOptions.title = kWindowTitle;
   std::unique_ptr<engine::Window> window = engine::Window::create(windowOptions, &error);
   if (!window) {
     std::fprintf(stderr, "tractor: cannot open a window with OpenGL ES 3: %s\n", error.c_str());
@@ -127,19 +125,29 @@ int runGame(const Options& options) {
     std::fprintf(stderr, "tractor: cannot start the renderer: %s\n", error.c_str());
     return 1;
   }
-  engine::Platform::setScreenSize(window->drawableSize());
+  platform.setScreenSize(window->drawableSize());
 
   engine::Input input;
-  engine::Input::setCurrent(&input);
   input.setScreenSize(window->drawableSize().x, window->drawableSize().y);
   window->addEventHook([&](const SDL_Event& e) {
     input.handleEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window->toggleFullscreen();
   });
-  engine::AudioDevice::instance().open(options.headless);
+  engine::AudioDevice& audio = engine::AudioDevice::instance();
+  audio.open(options.headless);
 
   {
-    // Systems are made before the runtime so that they outlive the objects it tears down.
+    // The services of this game. The context is made before the systems and the runtime, so that it outlives
+    // both; systems are made before the runtime so that they outlive the objects it tears down.
+    engine::Context context;
+    context.setStore(store.get());
+    context.setContent(&library);
+    context.setRegistry(&registry);
+    context.setInput(&input);
+    context.setAudio(&audio);
+    context.setAnalytics(&analytics);
+    context.setPlatform(&platform);
+    context.onClose(&game::forgetSingletons);
     // The UI draws over the 3D frame and presents it, after its immediate-mode GUI pass.
     engine::PhysicsSystem physicsSystem;
     engine::RenderSystem renderSystem(renderer.get(), window.get());
@@ -149,26 +157,16 @@ int runGame(const Options& options) {
     uiOptions.present = true;
     engine::UiSystem uiSystem(renderer.get(), window.get(), uiOptions);
     engine::AudioUpdateSystem audioSystem;
-    engine::Context context;
-    context.setStore(store.get());
-    context.setContent(&library);
-    context.setRegistry(&engine::Registry::instance());
-    context.setInput(&input);
-    context.setAudio(&engine::AudioDevice::instance());
-    context.setPhysics(&physicsSystem);
-    context.setRender(&renderSystem);
-    context.setUi(&uiSystem);
-    context.setAnalytics(&analytics);
-    context.setVehicleSettings(&engine::VehicleSettings::shared());
     engine::Runtime runtime(context);
     runtime.setContentProvider(&library);
-    engine::Platform::onQuit([&runtime] { runtime.requestQuit(); });
+    platform.onQuit([&runtime] { runtime.requestQuit(); });
     runtime.addSystem(&physicsSystem);
     runtime.addSystem(&renderSystem);
     runtime.addSystem(&uiSystem);
     runtime.addSystem(&audioSystem);
 
-    std::string scene = options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
+    std::string scene =
+        options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName(context) : options.scene;
     if (!runtime.loadSceneNow(scene, &error)) {
       std::fprintf(stderr, "tractor: %s\n", error.c_str());
       status = 2;
@@ -179,16 +177,15 @@ int runGame(const Options& options) {
         runtime.keepAcrossScenes(&holder);
         driver = &holder.addComponent<AutoplayDriver>();
       }
-      status = runFrames(options, runtime, *window, input, driver);
+      status = runFrames(options, runtime, *window, input, platform, driver);
       if (!options.screenshot.empty() && !renderer->saveScreenshot(options.screenshot, 1)) {
         std::fprintf(stderr, "tractor: could not write the screenshot %s\n", options.screenshot.c_str());
         status = 1;
       }
     }
-    engine::Platform::onQuit({});
+    platform.onQuit({});
   }
-  engine::Input::setCurrent(nullptr);
-  engine::AudioDevice::instance().close();
+  audio.close();
   renderer.reset();
   window.reset();
   return status;

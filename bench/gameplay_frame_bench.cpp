@@ -12,20 +12,24 @@
 #include "engine/vehicle/vehicle_components.h"
 #include "game/gameplay/game_controller.h"
 #include "game/gameplay/timer.h"
+#include "engine/engine_types.h"
 #include "game/register_types.h"
 
 namespace {
 
 void gameplayFrame(benchmark::State& state, bool withUi) {
   engine::Log::setEcho(false);
-  game::registerTypes();
+  engine::Registry registry;
+  engine::registerEngineTypes(registry);
+  game::registerTypes(registry);
   auto store = engine::Store::openInMemory();
-  engine::Store::setCurrent(store.get());
-  engine::ContentLibrary library(TRACTOR_CONTENT_DIR);
-  engine::ContentLibrary::setCurrent(&library);
+  engine::Context context;
+  context.setStore(store.get());
+  engine::ContentLibrary library(TRACTOR_CONTENT_DIR, registry);
+  context.setContent(&library);
   {
     engine::PhysicsSystem physics;
-    engine::Runtime rt;
+    engine::Runtime rt{context};
     engine::UiSystem ui(nullptr, nullptr, {});
     rt.setContentProvider(&library);
     rt.addSystem(&physics);
@@ -47,8 +51,6 @@ void gameplayFrame(benchmark::State& state, bool withUi) {
     if (rt.activeSceneName() != "GamePlay") state.SkipWithError("the gameplay scene ended during the run");
     if (withUi) rt.removeSystem(&ui);
   }
-  engine::ContentLibrary::setCurrent(nullptr);
-  engine::Store::setCurrent(nullptr);
 }
 
 void BM_GameplayFrame(benchmark::State& state) { gameplayFrame(state, false); }

@@ -38,9 +38,9 @@ const std::string& sceneText() {
 }
 
 void BM_LoadScene(benchmark::State& state) {
-  static bool registered = (engine::Registry::instance().addBehaviour<Marker>("Marker"), true);
-  (void)registered;
-  engine::ContentLibrary library("/nonexistent");
+  engine::Registry registry;
+  registry.addBehaviour<Marker>("Marker");
+  engine::ContentLibrary library("/nonexistent", registry);
   engine::Runtime rt;
   for (auto _ : state) {
     std::vector<std::shared_ptr<engine::SceneObject>> roots;

@@ -15,9 +15,11 @@ namespace {
 void showcaseFrame(benchmark::State& state, const char* scene, int msaa, int shadowMap = 0,
                    bool shadows = true) {
   engine::Log::setEcho(false);
-  engine::registerRenderTypes(engine::Registry::instance());
-  engine::ContentLibrary library(TRACTOR_CONTENT_DIR);
-  engine::ContentLibrary::setCurrent(&library);
+  engine::Registry registry;
+  engine::registerRenderTypes(registry);
+  engine::ContentLibrary library(TRACTOR_CONTENT_DIR, registry);
+  engine::Context context;
+  context.setContent(&library);
   engine::WindowOptions o;
   o.headless = true;
   o.vsync = false;
@@ -32,7 +34,7 @@ void showcaseFrame(benchmark::State& state, const char* scene, int msaa, int sha
     return;
   }
   {
-    engine::Runtime rt;
+    engine::Runtime rt{context};
     engine::RenderSystem system(renderer.get(), window.get());
     rt.setContentProvider(&library);
     rt.addSystem(&system);
@@ -56,7 +58,6 @@ void showcaseFrame(benchmark::State& state, const char* scene, int msaa, int sha
     state.counters["meshes"] = system.meshesDrawn();
     rt.removeSystem(&system);
   }
-  engine::ContentLibrary::setCurrent(nullptr);
 }
 
 // The argument is the multisampling the window asks for (the game asks for 4; 0 is the fallback).

@@ -1,38 +1,38 @@
 #include "game/register_types.h"
 
 #include "engine/content/registry.h"
-#include "engine/physics/components.h"
-#include "engine/render/scene_render.h"
-#include "engine/vehicle/vehicle_components.h"
-#include "engine/ui/widgets.h"
+#include "game/analytics/analytics_events_handler.h"
+#include "game/analytics/register_analytics.h"
+#include "game/gameplay/driving_controls.h"
 #include "game/gameplay/game_controller.h"
 #include "game/gameplay/register_gameplay.h"
+#include "game/gameplay/timer.h"
+#include "game/gameplay/tractor_models.h"
 #include "game/menus/register_menus.h"
-#include "game/analytics/register_analytics.h"
-#include "game/gameplay/register_level.h"
-#include "game/settings/game_settings.h"
 #include "game/settings/register_settings.h"
+#include "game/settings/sound_manager.h"
+#include "game/ui/black_out_fade.h"
 #include "game/ui/register_ui.h"
 
 namespace game {
 
-void registerTypes() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  engine::Registry& r = engine::Registry::instance();
-  engine::registerUiTypes(r);
-  engine::registerRenderTypes(r);
-  engine::registerPhysicsTypes(r);
-  engine::registerVehicleTypes(r);
-  r.addSettings<Vantrel::GameSettings>("Vantrel.GameSettings");
+void registerTypes(engine::Registry& r) {
+  registerSettingsTypes(r);
   registerGameplayTypes(r);
-  registerLevelTypes(r);
-  registerGameControllerTypes(r);
   registerMenuTypes(r);
-  registerSettingsBehaviours(r);
   registerUiBehaviours(r);
   registerAnalyticsTypes(r);
+}
+
+void forgetSingletons() {
+  AnalyticsEventsHandler::Instance = nullptr;
+  CarControls::Instance = nullptr;
+  GameController::Instance = nullptr;
+  GameController::levelCompleteStatus = LevelCompleteStatus::Successful;
+  Timer::Instance = nullptr;
+  UIToggleHandler::Instance = nullptr;
+  Vantrel::SoundManager::Instance = nullptr;
+  BlackOutFadeInOut::Instance = nullptr;
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "engine/audio/audio.h"
 
+#include "engine/core/context.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -148,6 +150,11 @@ struct AudioDevice::State {
 
 AudioDevice::AudioDevice() : state_(std::make_unique<State>()) {}
 AudioDevice::~AudioDevice() = default;
+
+AudioDevice& Context::audio() {
+  if (!audio_) audio_ = &AudioDevice::instance();
+  return *audio_;
+}
 
 AudioDevice& AudioDevice::instance() {
   // Never destroyed: sources in static objects may be released after main() returns.

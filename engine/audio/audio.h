@@ -27,11 +27,13 @@ struct ClipHandle {
 
 class AudioSource;
 
-/// The process-wide sound device. Get it with AudioDevice::instance(); it is never
-/// destroyed, so sources held by static objects may outlive main() safely.
+/// The sound device. SDL_mixer drives one output device per process, so there is one
+/// AudioDevice: games reach it through their context (`context().audio()`), which
+/// hands out this one unless its owner set another. It is never destroyed, so sources
+/// held by static objects may outlive main() safely.
 class AudioDevice {
  public:
-  /// The one device of the process.
+  /// The one device of the process (the hardware); game code goes through its context.
   static AudioDevice& instance();
 
   /// Opens SDL_mixer on a real device, or the silent back end when `headless` is true or no
@@ -79,7 +81,7 @@ class AudioDevice {
 /// Destroying a source stops everything it plays. Move-only.
 class AudioSource {
  public:
-  /// Registers a new, silent source with AudioDevice::instance().
+  /// Registers a new, silent source with the sound device.
   AudioSource();
   ~AudioSource();
   AudioSource(AudioSource&& other) noexcept;

@@ -8,22 +8,22 @@
 
 namespace engine {
 
-ClipHandle AudioSourceComponent::resolveClip(const AudioClipRef& ref, const std::string& who) {
+ClipHandle AudioSourceComponent::resolveClip(Context& context, const AudioClipRef& ref, const std::string& who) {
   // No clip set is a quiet choice of the content, not a fault.
   if (ref.empty()) return {};
-  ContentLibrary* library = ContentLibrary::current();
+  ContentLibrary* library = context.findContent();
   if (!library) {
     Log::error("audio: " + who + ": no content library to load the clip '" + ref.name + "' from");
     return {};
   }
-  return AudioDevice::instance().loadClip((library->root() / "sounds" / (ref.name + ".wav")).string());
+  return context.audio().loadClip((library->root() / "sounds" / (ref.name + ".wav")).string());
 }
 
 ClipHandle AudioSourceComponent::mainClip() {
   // A failed name is remembered too, so a missing file logs once, not at every play.
   if (clip.name != loadedName_) {
     loadedName_ = clip.name;
-    loaded_ = resolveClip(clip, object().path());
+    loaded_ = resolveClip(context(), clip, object().path());
   }
   return loaded_;
 }
@@ -39,7 +39,7 @@ void AudioSourceComponent::stop() { source_.stop(); }
 
 void AudioSourceComponent::playOneShot(const AudioClipRef& oneShot) {
   source_.setVolume(volume);
-  source_.playOneShot(resolveClip(oneShot, object().path()));
+  source_.playOneShot(resolveClip(context(), oneShot, object().path()));
 }
 
 bool AudioSourceComponent::isPlaying() const { return source_.isPlaying(); }
@@ -77,11 +77,10 @@ void AudioSourceComponent::describe(FieldTable<AudioSourceComponent>& t) {
 
 void AudioUpdateSystem::lateFrame(Runtime& runtime) {
   // Sounds run on real time, so they go on while a dialog holds the game.
-  AudioDevice::instance().update(runtime.clock().realDeltaTime());
+  runtime.context().audio().update(runtime.clock().realDeltaTime());
 }
 
 void registerAudioTypes(Registry& r) {
-  if (r.find("AudioSource")) return;
   r.addBehaviour<AudioSourceComponent>("AudioSource");
 }
 

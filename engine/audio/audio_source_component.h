@@ -33,8 +33,8 @@ class AudioSourceComponent : public Behaviour {
   /// Sets the volume (clamped to 0..1) at once, also for what is playing now.
   void setVolume(float v);
 
-  /// The loaded clip for a name in the current content library's sounds/ folder (silent if none).
-  static ClipHandle resolveClip(const AudioClipRef& ref, const std::string& who);
+  /// The loaded clip for a name in the sounds/ folder of the content of `context` (silent if none).
+  static ClipHandle resolveClip(Context& context, const AudioClipRef& ref, const std::string& who);
 
   void onEnable() override;
   void onStart() override;

@@ -9,7 +9,6 @@
 namespace engine {
 namespace {
 
-ContentLibrary* gLibrary = nullptr;
 constexpr int kMaxDepth = 64;  // nesting of objects and templates
 
 const char* const kObjectKeys[] = {"name", "tag", "active", "transform", "rect", "components", "children", "template"};
@@ -67,10 +66,9 @@ bool parseJson(const std::string& text, const std::string& label, std::vector<Co
 
 }  // namespace
 
-ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(root)) {}
+ContentLibrary::ContentLibrary(std::filesystem::path root, const Registry& registry)
+    : root_(std::move(root)), registry_(&registry) {}
 
-ContentLibrary* ContentLibrary::current() { return gLibrary; }
-void ContentLibrary::setCurrent(ContentLibrary* library) { gLibrary = library; }
 
 std::string ContentLibrary::relative(const std::filesystem::path& p) const {
   std::error_code ec;
@@ -174,12 +172,12 @@ void ContentLibrary::buildComponents(SceneObject& obj, const Json& list, LoadCon
     }
     std::string type = c["type"].get<std::string>();
     FieldScope item(ctx, "[" + std::to_string(i) + "] " + type);
-    const TypeInfo* info = Registry::instance().find(type);
+    const TypeInfo* info = registry_->find(type);
     if (!info || !info->createBehaviour) {
       ctx.error("unknown component type '" + type + "'");
       continue;
     }
-    std::shared_ptr<Behaviour> b = Registry::instance().create(type);
+    std::shared_ptr<Behaviour> b = registry_->create(type);
     void* self = info->selfOfBehaviour(b.get());
     bool ok = true;
     std::size_t before = ctx.errorCount();
@@ -228,7 +226,7 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplateInto(Runtime* rt, std:
     errors.push_back({relative(file), "", "", "a template file needs an \"object\"", true});
     return nullptr;
   }
-  LoadContext own(relative(file), &errors);
+  LoadContext own(relative(file), &errors, *registry_);
   auto obj = buildObject(rt, parsed.json["object"], "", own, depth + 1);
   if (!obj) return nullptr;
   std::vector<std::shared_ptr<SceneObject>> roots{obj};
@@ -294,7 +292,7 @@ bool ContentLibrary::buildSceneFromText(Runtime* runtime, const std::string& fil
   std::size_t before = errors.size();
   Json j;
   if (!parseJson(text, file, errors, j)) return false;
-  LoadContext ctx(file, &errors);
+  LoadContext ctx(file, &errors, *registry_);
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
     ctx.error("a scene file needs an \"objects\" array");
     return false;
@@ -326,7 +324,7 @@ bool ContentLibrary::buildScene(Runtime& rt, std::string_view name, std::vector<
 
 std::shared_ptr<SceneObject> ContentLibrary::buildTemplate(Runtime& rt, std::string_view name, std::string& error) {
   std::vector<ContentError> errors;
-  LoadContext ctx("templates/" + std::string(name) + ".json", &errors);
+  LoadContext ctx("templates/" + std::string(name) + ".json", &errors, *registry_);
   auto obj = buildTemplateInto(&rt, name, ctx, errors, 0);
   error = fatalErrorsLoggingTheRest(errors);
   return error.empty() ? obj : nullptr;
@@ -334,14 +332,14 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplate(Runtime& rt, std::str
 
 bool ContentLibrary::readSettings(const Json& j, const std::string& file, std::shared_ptr<SettingsAsset>& out,
                                   std::vector<ContentError>& errors) {
-  LoadContext ctx(file, &errors);
+  LoadContext ctx(file, &errors, *registry_);
   std::size_t before = errors.size();
   if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
     ctx.error("a settings file needs a \"type\" string");
     return false;
   }
   std::string type = j["type"].get<std::string>();
-  const TypeInfo* info = Registry::instance().find(type);
+  const TypeInfo* info = registry_->find(type);
   if (!info || !info->createSettings) {
     ctx.error("unknown settings type '" + type + "'");
     return false;
@@ -402,7 +400,7 @@ std::vector<ContentError> ContentLibrary::validate() {
     buildSceneFromText(nullptr, relative(file), text, roots, errors);
   }
   for (auto& file : filesIn("templates")) {
-    LoadContext ctx(relative(file), &errors);
+    LoadContext ctx(relative(file), &errors, *registry_);
     buildTemplateInto(nullptr, file.stem().string(), ctx, errors, 0);
   }
   for (auto& file : filesIn("settings")) {

@@ -26,14 +26,14 @@ namespace engine {
 
 class ContentLibrary : public ContentProvider {
  public:
-  explicit ContentLibrary(std::filesystem::path root);
+  /// The content folder at `root`, whose components are the types `registry` knows (it must outlive the library).
+  ContentLibrary(std::filesystem::path root, const Registry& registry);
 
   const std::filesystem::path& root() const { return root_; }
 
   bool buildScene(Runtime&, std::string_view name, std::vector<std::shared_ptr<SceneObject>>& roots,
                   std::string& error) override;
   std::shared_ptr<SceneObject> buildTemplate(Runtime&, std::string_view name, std::string& error) override;
-  bool callOperation(Behaviour& b, std::string_view op) override { return engine::callOperation(b, op); }
 
   /// Builds a scene from JSON text (tests and tools); errors are appended.
   bool buildSceneFromText(Runtime* runtime, const std::string& file, const std::string& text,
@@ -45,9 +45,7 @@ class ContentLibrary : public ContentProvider {
   /// Checks every scene, template and settings file; one entry per problem.
   std::vector<ContentError> validate();
 
-  /// The library the game runs on (set by the app and by tests).
-  static ContentLibrary* current();
-  static void setCurrent(ContentLibrary* library);
+  const Registry& registry() const { return *registry_; }
 
  private:
   struct Parsed {
@@ -66,6 +64,7 @@ class ContentLibrary : public ContentProvider {
                     std::vector<ContentError>& errors);
 
   std::filesystem::path root_;
+  const Registry* registry_;
   std::unordered_map<std::string, std::shared_ptr<SettingsAsset>> settings_;
   std::unordered_map<std::string, bool> settingsFailed_;
 };
@@ -76,10 +75,11 @@ std::shared_ptr<T> loadSettingsAssetFrom(ContentLibrary& library, std::string_vi
   return std::dynamic_pointer_cast<T>(library.loadSettings(name));
 }
 
-/// Loads the named settings asset from the current library as T; null if missing or of another type.
+/// Loads the named settings asset of the game `context` runs as T; null if it has no content,
+/// or the asset is missing or of another type.
 template <class T>
-std::shared_ptr<T> loadSettingsAsset(std::string_view name) {
-  ContentLibrary* lib = ContentLibrary::current();
+std::shared_ptr<T> loadSettingsAsset(const Context& context, std::string_view name) {
+  ContentLibrary* lib = context.findContent();
   if (!lib) return nullptr;
   return std::dynamic_pointer_cast<T>(lib->loadSettings(name));
 }

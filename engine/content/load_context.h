@@ -13,6 +13,7 @@
 namespace engine {
 
 class SceneObject;
+class Registry;
 using Json = nlohmann::json;
 
 /// One problem found in content: file, object path and field, and what is wrong.
@@ -31,7 +32,11 @@ class LoadContext {
  public:
   using Resolver = std::function<SceneObject*(std::string_view path)>;
 
-  LoadContext(std::string file, std::vector<ContentError>* errors) : file_(std::move(file)), errors_(errors) {}
+  LoadContext(std::string file, std::vector<ContentError>* errors, const Registry& registry)
+      : file_(std::move(file)), errors_(errors), registry_(&registry) {}
+
+  /// The types the content may name.
+  const Registry& registry() const { return *registry_; }
 
   const std::string& file() const { return file_; }
   const std::string& objectPath() const { return objectPath_; }
@@ -60,6 +65,7 @@ class LoadContext {
   std::string objectPath_;
   std::string field_;
   std::vector<ContentError>* errors_;
+  const Registry* registry_;
   std::vector<Fixup> fixups_;
   Resolver resolver_;
 };

@@ -90,17 +90,13 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
   return nullptr;
 }
 
-Registry& Registry::instance() {
-  static Registry r = [] {
-    TypeDirectory::operationCaller() = [](Behaviour& b, std::string_view op) { return callOperation(b, op); };
-    return Registry();
-  }();
-  return r;
+Registry::Registry() {
+  TypeDirectory::operationCaller() = [](Behaviour& b, std::string_view op) { return callOperation(b, op); };
 }
 
 const TypeInfo* Registry::find(std::string_view name) const {
   auto it = types_.find(std::string(name));
-  return it == types_.end() ? nullptr : it->second.get();
+  return it == types_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<Behaviour> Registry::create(std::string_view name) const {
@@ -169,7 +165,7 @@ bool Codec<BoundEvent>::read(const Json& j, BoundEvent& v, LoadContext& ctx) {
     call.targetPath = c["target"].get<std::string>();
     call.component = c["component"].get<std::string>();
     call.op = c["call"].get<std::string>();
-    const TypeInfo* type = Registry::instance().find(call.component);
+    const TypeInfo* type = ctx.registry().find(call.component);
     if (!type) {
       ctx.error("unknown component type '" + call.component + "' in a call");
       ok = false;

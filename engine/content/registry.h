@@ -125,9 +125,12 @@ class FieldTable {
   TypeInfo& info_;
 };
 
+/// The component and settings types one game knows, by name. Each game (an
+/// engine context) has its own; the field tables behind the names describe C++
+/// types and are built once per process.
 class Registry {
  public:
-  static Registry& instance();
+  Registry();
 
   /// Registers a behaviour type under `name` (T::describe declares its fields and operations).
   template <class T>
@@ -156,18 +159,27 @@ class Registry {
   std::vector<std::string> names() const;
 
  private:
+  // The table of T under `name`, built on first use and shared by every registry.
+  template <class T>
+  static TypeInfo& tableOf(const std::string& name) {
+    static std::unordered_map<std::string, std::unique_ptr<TypeInfo>> tables;
+    std::unique_ptr<TypeInfo>& info = tables[name];
+    if (!info) {
+      info = std::make_unique<TypeInfo>();
+      info->name = name;
+      FieldTable<T> table(*info);
+      if constexpr (requires { T::describe(table); }) T::describe(table);
+      TypeDirectory::add(typeid(T), info.get(), info->name);
+    }
+    return *info;
+  }
   template <class T>
   TypeInfo& make(std::string name) {
-    auto info = std::make_unique<TypeInfo>();
-    info->name = name;
-    FieldTable<T> table(*info);
-    if constexpr (requires { T::describe(table); }) T::describe(table);
-    TypeInfo& ref = *info;
-    types_[name] = std::move(info);
-    TypeDirectory::add(typeid(T), &ref, ref.name);
-    return ref;
+    TypeInfo& info = tableOf<T>(name);
+    types_[name] = &info;
+    return info;
   }
-  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> types_;
+  std::unordered_map<std::string, TypeInfo*> types_;
 };
 
 /// Reads a described record field by field; unknown keys are errors.

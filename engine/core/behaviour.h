@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "engine/core/assert.h"
+#include "engine/core/context.h"
 #include "engine/core/ref.h"
 #include "engine/time/routine.h"
 
@@ -29,7 +30,6 @@ class Behaviour;
 class SceneObject;
 class Transform;
 class Runtime;
-class Context;
 struct TypeInfo;
 
 /// What a contact callback receives: the other collider's object and tag.
@@ -76,6 +76,8 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
     ENGINE_ASSERT(object_ != nullptr, "Behaviour::object() called before the behaviour was attached to an object");
     return *object_;
   }
+  /// True once the behaviour sits on an object.
+  bool attached() const { return object_ != nullptr; }
   Transform& transform() const;
   Runtime& runtime() const;
   /// The services of the game this behaviour runs in (through its runtime).

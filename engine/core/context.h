@@ -38,7 +38,6 @@ class UiSystem;
 class AnalyticsSdk;
 class AdsSdk;
 class Platform;
-struct VehicleSettings;
 
 class Context {
  public:
@@ -48,7 +47,8 @@ class Context {
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-// For each service: `store()` (asserts that it is set), `findStore()` (null if not), `setStore()`.
+// For each service: `store()`, `findStore()` (null if not set), `setStore()`. The owner sets the services;
+// `store()` of a context without one asserts, except for the services below with a default.
 #define ENGINE_CONTEXT_SERVICE(Type, name, finder, setter)                                \
   Type& name() const {                                                                \
     ENGINE_ASSERT(name##_ != nullptr, "this context has no " #name "; set it first");  \
@@ -57,19 +57,28 @@ class Context {
   Type* finder() const { return name##_; }                                            \
   void setter(Type* service) { name##_ = service; }
 
-  ENGINE_CONTEXT_SERVICE(Store, store, findStore, setStore)
   ENGINE_CONTEXT_SERVICE(ContentLibrary, content, findContent, setContent)
   ENGINE_CONTEXT_SERVICE(Registry, registry, findRegistry, setRegistry)
-  ENGINE_CONTEXT_SERVICE(Input, input, findInput, setInput)
-  ENGINE_CONTEXT_SERVICE(AudioDevice, audio, findAudio, setAudio)
   ENGINE_CONTEXT_SERVICE(PhysicsSystem, physics, findPhysics, setPhysics)
   ENGINE_CONTEXT_SERVICE(RenderSystem, render, findRender, setRender)
   ENGINE_CONTEXT_SERVICE(UiSystem, ui, findUi, setUi)
-  ENGINE_CONTEXT_SERVICE(AnalyticsSdk, analytics, findAnalytics, setAnalytics)
   ENGINE_CONTEXT_SERVICE(AdsSdk, ads, findAds, setAds)
-  ENGINE_CONTEXT_SERVICE(Platform, platform, findPlatform, setPlatform)
-  ENGINE_CONTEXT_SERVICE(VehicleSettings, vehicleSettings, findVehicleSettings, setVehicleSettings)
 #undef ENGINE_CONTEXT_SERVICE
+
+// Services with a default: a context whose owner set none makes one of its own on first use (each
+// accessor is defined in its module): an in-memory store, an input with nothing pressed, an analytics
+// service that keeps events in memory, the machine's platform, and the process's sound device.
+#define ENGINE_CONTEXT_DEFAULTED(Type, name, finder, setter) \
+  Type& name();                                              \
+  Type* finder() const { return name##_; }                   \
+  void setter(Type* service) { name##_ = service; }
+
+  ENGINE_CONTEXT_DEFAULTED(Store, store, findStore, setStore)
+  ENGINE_CONTEXT_DEFAULTED(Input, input, findInput, setInput)
+  ENGINE_CONTEXT_DEFAULTED(AnalyticsSdk, analytics, findAnalytics, setAnalytics)
+  ENGINE_CONTEXT_DEFAULTED(Platform, platform, findPlatform, setPlatform)
+  ENGINE_CONTEXT_DEFAULTED(AudioDevice, audio, findAudio, setAudio)
+#undef ENGINE_CONTEXT_DEFAULTED
 
   /// The game's random draws (seeded by the app; `--seed`).
   Random& random() { return random_; }
@@ -97,7 +106,6 @@ class Context {
   AnalyticsSdk* analytics_ = nullptr;
   AdsSdk* ads_ = nullptr;
   Platform* platform_ = nullptr;
-  VehicleSettings* vehicleSettings_ = nullptr;
   Random random_;
   std::vector<std::function<void()>> closeHandlers_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> locals_;

@@ -1,10 +1,10 @@
 #pragma once
 // The random draws of one game (environment, lighting, camera shake, UI
 // jitter). Seeded once per run: `--seed N` makes a run repeat exactly; tests
-// seed it or queue the values they want.
+// seed it or install pickers that hand out the values they want.
 
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <random>
 
 namespace engine {
@@ -19,28 +19,29 @@ class Random {
   }
   std::uint32_t seedValue() const { return seed_; }
 
-  /// A whole number in [0, n); 0 when n <= 0. Queued values come first (tests).
+  /// A whole number in [0, n); 0 when n <= 0.
   int range(int n) {
     if (n <= 0) return 0;
-    if (!queued_.empty()) {
-      int v = queued_.front();
-      queued_.pop_front();
-      return v < 0 || v >= n ? 0 : v;
-    }
+    if (intPicker_) return intPicker_(n);
     return std::uniform_int_distribution<int>(0, n - 1)(engine_);
   }
   /// A number in [lo, hi].
   float range(float lo, float hi) {
+    if (rangePicker_) return rangePicker_(lo, hi);
     if (!(hi > lo)) return lo;
     return std::uniform_real_distribution<float>(lo, hi)(engine_);
   }
-  /// Makes the next whole-number draws return these values, in turn (tests).
-  void queue(std::initializer_list<int> values) { queued_.insert(queued_.end(), values); }
+
+  /// Hands every whole-number draw to `pick` instead (tests); null goes back to the generator.
+  void setIntPicker(std::function<int(int n)> pick) { intPicker_ = std::move(pick); }
+  /// Hands every range draw to `pick` instead (tests); null goes back to the generator.
+  void setRangePicker(std::function<float(float lo, float hi)> pick) { rangePicker_ = std::move(pick); }
 
  private:
   std::mt19937 engine_;
   std::uint32_t seed_ = 0;
-  std::deque<int> queued_;
+  std::function<int(int)> intPicker_;
+  std::function<float(float, float)> rangePicker_;
 };
 
 }  // namespace engine

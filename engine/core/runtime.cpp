@@ -6,24 +6,20 @@
 
 namespace engine {
 namespace {
-Runtime* gCurrent = nullptr;
-
 // Objects of a subtree in pre-order (parents before children).
 void collect(SceneObject& root, std::vector<SceneObject*>& out) {
   root.visit([&](SceneObject& o) { out.push_back(&o); });
 }
 }  // namespace
 
-Runtime::Runtime(Context& context) : context_(&context), previous_(gCurrent) { gCurrent = this; }
+Runtime::Runtime(Context& context) : context_(&context) {}
 
-Runtime::Runtime() : ownContext_(std::make_unique<Context>()), context_(ownContext_.get()), previous_(gCurrent) {
-  gCurrent = this;
-}
+Runtime::Runtime() : ownContext_(std::make_unique<Context>()), context_(ownContext_.get()) {}
 
 Runtime::~Runtime() {
-  // Systems may be gone already; behaviours still get their disable and destroy
-  // calls so that they leave every list they joined.
-  systems_.clear();
+  // Behaviours still get their disable and destroy calls so that they leave every
+  // list they joined, but no system sees them any more.
+  while (!systems_.empty()) removeSystem(systems_.back());
   routines_.clear();
   std::vector<std::shared_ptr<SceneObject>> roots = sceneRoots_;
   roots.insert(roots.end(), keptRoots_.begin(), keptRoots_.end());
@@ -32,13 +28,27 @@ Runtime::~Runtime() {
   routines_.clear();
   sceneRoots_.clear();
   keptRoots_.clear();
-  if (gCurrent == this) gCurrent = previous_;
 }
 
-Runtime* Runtime::current() { return gCurrent; }
+void System::leaveRuntime() {
+  if (runtime_) runtime_->removeSystem(this);
+}
 
-void Runtime::addSystem(System* system) { systems_.push_back(system); }
-void Runtime::removeSystem(System* system) { std::erase(systems_, system); }
+void Runtime::addSystem(System* system) {
+  ENGINE_ASSERT(system != nullptr, "Runtime::addSystem takes a system, not null");
+  if (system->runtime_ == this) return;
+  system->leaveRuntime();
+  systems_.push_back(system);
+  system->runtime_ = this;
+  system->attached(*context_);
+}
+
+void Runtime::removeSystem(System* system) {
+  if (system == nullptr || system->runtime_ != this) return;
+  std::erase(systems_, system);
+  system->runtime_ = nullptr;
+  system->detached(*context_);
+}
 
 // ---- objects -------------------------------------------------------------
 

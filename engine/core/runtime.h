@@ -34,10 +34,25 @@ namespace engine {
 
 class Runtime;
 
-/// An engine module called at fixed points of every frame.
+/// An engine module called at fixed points of every frame. A system added to a
+/// runtime publishes itself in that runtime's context (attached) and leaves it
+/// when it is removed or destroyed, whichever of the two goes first.
 class System {
  public:
-  virtual ~System() = default;
+  System() = default;
+  /// Leaves the runtime it was added to. Systems that publish themselves call leaveRuntime() in their own
+  /// destructor, so that detached() still reaches them.
+  virtual ~System() { leaveRuntime(); }
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+
+  /// Added to a runtime whose services are `context`.
+  virtual void attached(Context&) {}
+  /// Removed from that runtime.
+  virtual void detached(Context&) {}
+  /// Leaves the runtime this system was added to, if any.
+  void leaveRuntime();
+
   virtual void beginFrame(Runtime&) {}
   virtual void physicsStep(Runtime&, float /*dt*/) {}
   virtual void lateFrame(Runtime&) {}
@@ -45,6 +60,10 @@ class System {
   virtual void endFrame(Runtime&) {}
   /// The active scene is about to be replaced.
   virtual void sceneUnloading(Runtime&) {}
+
+ private:
+  friend class Runtime;
+  Runtime* runtime_ = nullptr;
 };
 
 /// Builds scenes and object templates from content (installed by the content module).
@@ -56,8 +75,6 @@ class ContentProvider {
                           std::string& error) = 0;
   /// Builds one copy of the named object template, not yet live; null with `error`.
   virtual std::shared_ptr<SceneObject> buildTemplate(Runtime&, std::string_view name, std::string& error) = 0;
-  /// Calls the registered operation `op` (no argument) of a behaviour; false if it has none.
-  virtual bool callOperation(Behaviour&, std::string_view op) = 0;
 };
 
 class Runtime {
@@ -70,9 +87,6 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  /// The runtime of the running game (the last one made and still alive).
-  static Runtime* current();
-
   /// The services of the game this runtime runs.
   Context& context() const { return *context_; }
 
@@ -82,7 +96,8 @@ class Runtime {
 
   void setContentProvider(ContentProvider* provider) { content_ = provider; }
   ContentProvider* contentProvider() const { return content_; }
-  /// Systems are called in the order added; the runtime does not own them.
+  /// Systems are called in the order added; the runtime does not own them. A system belongs to one runtime at
+  /// a time.
   void addSystem(System* system);
   void removeSystem(System* system);
 
@@ -186,7 +201,6 @@ class Runtime {
   std::vector<Ref<Behaviour>> destroyBehaviours_;
   std::uint64_t lastId_ = 0;
   bool quitRequested_ = false;
-  Runtime* previous_ = nullptr;
 };
 
 template <class T>

@@ -1,5 +1,7 @@
 #include "engine/input/input.h"
 
+#include "engine/core/context.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -453,16 +455,10 @@ void Input::clearInjectedAxis(std::string_view name) {
 void Input::injectTilt(glm::vec3 reading) { injectedTilt_ = reading; }
 void Input::clearInjectedTilt() { injectedTilt_.reset(); }
 
-namespace {
-Input* gCurrentInput = nullptr;
-}  // namespace
-
-Input& Input::current() {
-  if (gCurrentInput) return *gCurrentInput;
-  static Input quiet;
-  return quiet;
+Input& Context::input() {
+  // A game with no window reads a quiet input: nothing pressed, no pointer, no tilt.
+  if (!input_) input_ = &local<Input>();
+  return *input_;
 }
-
-void Input::setCurrent(Input* input) { gCurrentInput = input; }
 
 }  // namespace engine

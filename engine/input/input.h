@@ -71,10 +71,6 @@ class Input {
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 
-  /// The input the running game reads (set by the app; tests set their own). Never null:
-  /// a quiet stand-in with nothing pressed serves until one is set.
-  static Input& current();
-  static void setCurrent(Input* input);
 
   // ---- the frame ----
 

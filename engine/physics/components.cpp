@@ -11,8 +11,10 @@
 namespace engine {
 namespace {
 
-void markDirty() {
-  if (PhysicsSystem* system = PhysicsSystem::current()) system->markDirty();
+// The physics of the game `b` runs, told that its bodies need building again.
+void markDirty(const Behaviour& b) {
+  if (!b.attached()) return;
+  if (PhysicsSystem* system = b.context().findPhysics()) system->markDirty();
 }
 
 std::string text(float v) {
@@ -44,12 +46,12 @@ void describeCollider(FieldTable<T>& t) {
 
 // ---- RigidBody ------------------------------------------------------------------------------
 
-void RigidBody::onEnable() { markDirty(); }
-void RigidBody::onDisable() { markDirty(); }
-void RigidBody::onDestroy() { markDirty(); }
+void RigidBody::onEnable() { markDirty(*this); }
+void RigidBody::onDisable() { markDirty(*this); }
+void RigidBody::onDestroy() { markDirty(*this); }
 
 PhysicsWorld* RigidBody::liveWorld() const {
-  PhysicsSystem* system = PhysicsSystem::current();
+  PhysicsSystem* system = attached() ? context().findPhysics() : nullptr;
   if (system == nullptr || !system->world().isAlive(body_)) return nullptr;
   return &system->world();
 }
@@ -98,7 +100,7 @@ void RigidBody::setBodyFrame(glm::quat objectToBody) {
   objectToBody = glm::normalize(objectToBody);
   if (objectToBody == bodyFrame_) return;
   bodyFrame_ = objectToBody;
-  markDirty();
+  markDirty(*this);
 }
 
 std::optional<std::string> RigidBody::problem() const {
@@ -127,9 +129,9 @@ void RigidBody::describe(FieldTable<RigidBody>& t) {
 
 // ---- Collider -------------------------------------------------------------------------------
 
-void Collider::onEnable() { markDirty(); }
-void Collider::onDisable() { markDirty(); }
-void Collider::onDestroy() { markDirty(); }
+void Collider::onEnable() { markDirty(*this); }
+void Collider::onDisable() { markDirty(*this); }
+void Collider::onDestroy() { markDirty(*this); }
 
 std::optional<std::string> Collider::problem() const {
   if (std::optional<std::string> p = fieldProblem()) return p;

@@ -63,7 +63,7 @@ class RigidBody : public Behaviour {
 
   /// True once PhysicsSystem has made the body.
   bool hasBody() const { return body_.valid(); }
-  /// The body in PhysicsSystem::current()->world(); invalid before it is made.
+  /// The body in world of the game's PhysicsSystem; invalid before it is made.
   BodyId bodyId() const { return body_; }
   /// Turns the body's axes against the object's (the vehicle's body faces +z, our objects -z);
   /// a change rebuilds the body at the next step.

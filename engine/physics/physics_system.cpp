@@ -11,8 +11,6 @@
 namespace engine {
 namespace {
 
-PhysicsSystem* gCurrent = nullptr;
-
 // Grows whenever the object's transform or any parent's is set, so a pose set by game code shows.
 std::uint64_t transformStamp(const SceneObject& object) {
   std::uint64_t stamp = 0;
@@ -36,19 +34,21 @@ bool ownerActive(RigidBody* rigid, SceneObject& owner) {
 
 }  // namespace
 
-PhysicsSystem::PhysicsSystem() : previous_(gCurrent) {
-  gCurrent = this;
+PhysicsSystem::PhysicsSystem() {
   events_.reserve(64);
 }
 
 PhysicsSystem::~PhysicsSystem() {
+  leaveRuntime();
   // Components may outlive the system: forget the ids they hold, they name nothing any more.
   for (Body& body : bodies_)
     if (RigidBody* rigid = body.rigid.get()) rigid->body_ = BodyId{};
-  if (gCurrent == this) gCurrent = previous_;
 }
 
-PhysicsSystem* PhysicsSystem::current() { return gCurrent; }
+void PhysicsSystem::attached(Context& context) { context.setPhysics(this); }
+void PhysicsSystem::detached(Context& context) {
+  if (context.findPhysics() == this) context.setPhysics(nullptr);
+}
 
 void PhysicsSystem::addStepListener(Behaviour& owner, PhysicsStepListener& listener) {
   removeStepListener(owner);

@@ -49,8 +49,9 @@ class PhysicsSystem : public System {
   PhysicsSystem(const PhysicsSystem&) = delete;
   PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
-  /// The system of the running game (the last one made and still alive), or null.
-  static PhysicsSystem* current();
+  /// Publishes this system as the context's physics while it is added to the context's runtime.
+  void attached(Context& context) override;
+  void detached(Context& context) override;
 
   /// The world the bodies live in.
   PhysicsWorld& world() { return world_; }
@@ -131,7 +132,6 @@ class PhysicsSystem : public System {
   bool dirty_ = true;
   // Some collider entry lost its body this step.
   bool retiring_ = false;
-  PhysicsSystem* previous_ = nullptr;
 };
 
 }  // namespace engine

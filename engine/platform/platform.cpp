@@ -9,26 +9,13 @@
 #include <fstream>
 #include <random>
 
+#include "engine/core/context.h"
 #include "engine/log/log.h"
 
 extern char** environ;
 
 namespace engine {
 namespace {
-
-struct State {
-  glm::ivec2 screen{1280, 720};
-  std::filesystem::path dataDir;
-  std::string deviceId;
-  std::function<Reachability()> reachability;
-  std::function<bool(const std::string&)> opener;
-  std::function<void()> quit;
-};
-
-State& state() {
-  static State s;
-  return s;
-}
 
 std::string randomId() {
   std::random_device rd;
@@ -55,10 +42,19 @@ bool spawnOpener(const std::string& url) {
 
 }  // namespace
 
-glm::ivec2 Platform::screenSize() { return state().screen; }
+Platform& Context::platform() {
+  if (!platform_) {
+    // A game whose owner set none gets one of its own, with the defaults.
+    platform_ = &local<Platform>();
+  }
+  return *platform_;
+}
+
+glm::ivec2 Platform::screenSize() const { return state().screen; }
 void Platform::setScreenSize(glm::ivec2 size) { state().screen = size; }
 
-std::string Platform::applicationId() { return "org.vantrel.tractor"; }
+const std::string& Platform::applicationId() const { return state().applicationId; }
+void Platform::setApplicationId(std::string id) { state().applicationId = std::move(id); }
 
 void Platform::setDataDirectory(std::filesystem::path dir) {
   state().dataDir = std::move(dir);

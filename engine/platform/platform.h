@@ -15,35 +15,51 @@ namespace engine {
 /// How the machine reaches the network: 0 not at all, 1 through a carrier, 2 through a local network.
 enum class Reachability : int { NotReachable = 0, ViaCarrier = 1, ViaLocalNetwork = 2 };
 
+/// The machine one game runs on; reach it through its context (`context().platform()`).
 class Platform {
  public:
   /// The drawable size of the screen in pixels (set by the app from its window).
-  static glm::ivec2 screenSize();
-  static void setScreenSize(glm::ivec2 size);
+  glm::ivec2 screenSize() const;
+  void setScreenSize(glm::ivec2 size);
 
-  /// The application's identifier ("org.vantrel.tractor").
-  static std::string applicationId();
+  /// The application's identifier (set by the game at start-up, e.g. "org.vantrel.tractor").
+  const std::string& applicationId() const;
+  void setApplicationId(std::string id);
 
   /// A stable identifier of this device for this game: made once at random and kept in the data folder.
-  static std::string deviceId();
+  std::string deviceId();
   /// Where the device identifier is kept (the data folder; set by the app).
-  static void setDataDirectory(std::filesystem::path dir);
+  void setDataDirectory(std::filesystem::path dir);
 
   /// Whether a network other than loopback is up; tests may override it.
-  static Reachability reachability();
-  static void overrideReachability(std::function<Reachability()> probe);
+  Reachability reachability();
+  void overrideReachability(std::function<Reachability()> probe);
 
   /// Opens an http, https or market link with the desktop's opener, as an argument vector (no shell).
   /// Other schemes, and links with control characters, are refused with an error line. Returns true if started.
-  static bool openUrl(std::string_view url);
+  bool openUrl(std::string_view url);
   /// True if openUrl would accept the link.
   static bool isAllowedUrl(std::string_view url);
   /// Replaces the program that opens links (tests record instead of opening).
-  static void overrideUrlOpener(std::function<bool(const std::string&)> opener);
+  void overrideUrlOpener(std::function<bool(const std::string&)> opener);
 
   /// Asks the running game to end after this frame.
-  static void quit();
-  static void onQuit(std::function<void()> handler);
+  void quit();
+  void onQuit(std::function<void()> handler);
+
+ private:
+  struct State {
+    glm::ivec2 screen{1280, 720};
+    std::string applicationId;
+    std::filesystem::path dataDir;
+    std::string deviceId;
+    std::function<Reachability()> reachability;
+    std::function<bool(const std::string&)> opener;
+    std::function<void()> quit;
+  };
+  State& state() { return state_; }
+  const State& state() const { return state_; }
+  State state_;
 };
 
 }  // namespace engine

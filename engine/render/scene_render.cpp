@@ -20,10 +20,7 @@ struct Drawables {
   std::vector<SnowParticles*> snow;
 };
 
-Drawables& drawables() {
-  static Drawables d;
-  return d;
-}
+Drawables& drawables(Context& context) { return context.local<Drawables>(); }
 
 template <class T>
 void addTo(std::vector<T*>& list, T* item) {
@@ -46,12 +43,7 @@ struct Environment {
   bool shadows = true;
 };
 
-Environment& environment() {
-  static Environment e;
-  return e;
-}
-
-RenderSystem* gSystem = nullptr;
+Environment& environment(Context& context) { return context.local<Environment>(); }
 
 const char* const kMeshNames[] = {"box", "cylinder", "sphere", "plane", "cone"};
 
@@ -65,12 +57,12 @@ glm::vec3 rgb(const glm::vec4& c) { return glm::vec3(c); }
 
 // ---- components ----------------------------------------------------------
 
-void Camera::onEnable() { addTo(drawables().cameras, this); }
-void Camera::onDisable() { removeFrom(drawables().cameras, this); }
+void Camera::onEnable() { addTo(drawables(context()).cameras, this); }
+void Camera::onDisable() { removeFrom(drawables(context()).cameras, this); }
 
-Camera* Camera::main() {
+Camera* Camera::main(Context& context) {
   Camera* best = nullptr;
-  for (Camera* c : drawables().cameras)
+  for (Camera* c : drawables(context).cameras)
     if (c->isActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
   return best;
 }
@@ -101,9 +93,9 @@ void Camera::describe(FieldTable<Camera>& t) {
 void MeshRenderer::onEnable() {
   if (!isKnownMesh(mesh))
     Log::error("render: " + object().path() + ": unknown mesh '" + mesh + "'; drawn as a magenta box");
-  addTo(drawables().meshes, this);
+  addTo(drawables(context()).meshes, this);
 }
-void MeshRenderer::onDisable() { removeFrom(drawables().meshes, this); }
+void MeshRenderer::onDisable() { removeFrom(drawables(context()).meshes, this); }
 
 void MeshRenderer::describe(FieldTable<MeshRenderer>& t) {
   t.field("mesh", &MeshRenderer::mesh)
@@ -119,11 +111,11 @@ void MeshRenderer::describe(FieldTable<MeshRenderer>& t) {
       });
 }
 
-void DirectionalLight::onEnable() { addTo(drawables().lights, this); }
-void DirectionalLight::onDisable() { removeFrom(drawables().lights, this); }
+void DirectionalLight::onEnable() { addTo(drawables(context()).lights, this); }
+void DirectionalLight::onDisable() { removeFrom(drawables(context()).lights, this); }
 
-DirectionalLight* DirectionalLight::main() {
-  for (DirectionalLight* l : drawables().lights)
+DirectionalLight* DirectionalLight::main(Context& context) {
+  for (DirectionalLight* l : drawables(context).lights)
     if (l->isActiveAndEnabled()) return l;
   return nullptr;
 }
@@ -140,14 +132,14 @@ void SkyMaterial::describe(FieldTable<SkyMaterial>& t) {
 }
 
 void RenderSettings::onCreate() {
-  Environment& e = environment();
+  Environment& e = environment(context());
   e.ambient = ambientLight;
   e.fog = fog;
   e.fogColor = fogColor;
   e.fogStart = fogStart;
   e.fogEnd = fogEnd;
   e.shadows = shadows;
-  if (!skybox.empty()) setSkybox(skybox);
+  if (!skybox.empty()) setSkybox(context(), skybox);
 }
 
 void RenderSettings::describe(FieldTable<RenderSettings>& t) {
@@ -160,22 +152,24 @@ void RenderSettings::describe(FieldTable<RenderSettings>& t) {
       .field("shadows", &RenderSettings::shadows);
 }
 
-void RenderSettings::setSkybox(const SkyMaterialRef& sky) {
-  std::shared_ptr<SkyMaterial> asset = loadSettingsAsset<SkyMaterial>(sky.name);
+void RenderSettings::setSkybox(Context& context, const SkyMaterialRef& sky) {
+  std::shared_ptr<SkyMaterial> asset = loadSettingsAsset<SkyMaterial>(context, sky.name);
   if (!asset) {
     Log::error("render: no sky material named '" + sky.name + "'; the sky stays as it is");
     return;
   }
-  environment().sky = sky;
-  environment().skyAsset = asset;
+  environment(context).sky = sky;
+  environment(context).skyAsset = asset;
 }
 
-SkyMaterialRef RenderSettings::skyboxName() { return environment().sky; }
-void RenderSettings::setAmbientLight(const glm::vec4& colour) { environment().ambient = colour; }
-glm::vec4 RenderSettings::ambientLightColour() { return environment().ambient; }
+SkyMaterialRef RenderSettings::skyboxName(Context& context) { return environment(context).sky; }
+void RenderSettings::setAmbientLight(Context& context, const glm::vec4& colour) {
+  environment(context).ambient = colour;
+}
+glm::vec4 RenderSettings::ambientLightColour(Context& context) { return environment(context).ambient; }
 
-void SnowParticles::onEnable() { addTo(drawables().snow, this); }
-void SnowParticles::onDisable() { removeFrom(drawables().snow, this); }
+void SnowParticles::onEnable() { addTo(drawables(context()).snow, this); }
+void SnowParticles::onDisable() { removeFrom(drawables(context()).snow, this); }
 
 void SnowParticles::onStart() {
   std::mt19937 rng(1234);
@@ -190,7 +184,7 @@ void SnowParticles::onStart() {
 
 void SnowParticles::onFrame() {
   // The column of snow follows the drawing camera; flakes wrap around inside it.
-  if (Camera* cam = Camera::main()) centre_ = cam->transform().position();
+  if (Camera* cam = Camera::main(context())) centre_ = cam->transform().position();
   float dt = runtime().clock().frameDeltaTime();
   double t = runtime().clock().gameTime();
   for (std::size_t i = 0; i < flakes_.size(); ++i) {
@@ -211,15 +205,18 @@ void SnowParticles::describe(FieldTable<SnowParticles>& t) {
 
 // ---- the system ----------------------------------------------------------
 
-RenderSystem::RenderSystem(Renderer* renderer, Window* window) : renderer_(renderer), window_(window) {
-  gSystem = this;
-}
+RenderSystem::RenderSystem(Renderer* renderer, Window* window) : renderer_(renderer), window_(window) {}
 
-RenderSystem::~RenderSystem() {
-  if (gSystem == this) gSystem = nullptr;
-}
+RenderSystem::~RenderSystem() { leaveRuntime(); }
 
-RenderSystem* RenderSystem::current() { return gSystem; }
+void RenderSystem::attached(Context& context) {
+  context.setRender(this);
+  context_ = &context;
+}
+void RenderSystem::detached(Context& context) {
+  if (context.findRender() == this) context.setRender(nullptr);
+  context_ = nullptr;
+}
 
 MeshHandle RenderSystem::meshFor(const std::string& name, bool& known) {
   known = isKnownMesh(name);
@@ -240,27 +237,28 @@ TextureHandle RenderSystem::textureFor(const std::string& name) {
   if (name.empty()) return {};
   for (auto& [n, h] : textureCache_)
     if (n == name) return h;
-  ContentLibrary* lib = ContentLibrary::current();
+  ContentLibrary* lib = context_ ? context_->findContent() : nullptr;
   std::string path = lib ? (lib->root() / "images" / (name + ".png")).string() : name;
   TextureHandle h = renderer_->loadTexture(path);
   textureCache_.emplace_back(name, h);
   return h;
 }
 
-void RenderSystem::render(Runtime&) {
+void RenderSystem::render(Runtime& rt) {
+  Context& context = rt.context();
   if (!renderer_) return;
   FrameSettings fs;
   glm::ivec2 size = window_ ? window_->drawableSize() : glm::ivec2(1280, 720);
   float aspect = size.y > 0 ? float(size.x) / float(size.y) : 1.f;
-  if (Camera* cam = Camera::main()) {
+  if (Camera* cam = Camera::main(context)) {
     fs.view = cam->view();
     fs.projection = cam->projection(aspect);
     fs.cameraPosition = cam->transform().position();
   } else {
     fs.projection = glm::perspective(glm::radians(60.f), aspect, 0.3f, 1000.f);
   }
-  const Environment& env = environment();
-  if (DirectionalLight* light = DirectionalLight::main()) {
+  const Environment& env = environment(context);
+  if (DirectionalLight* light = DirectionalLight::main(context)) {
     fs.lightDirection = light->transform().forward();
     fs.lightColor = rgb(light->color);
     fs.lightIntensity = light->intensity;
@@ -283,7 +281,7 @@ void RenderSystem::render(Runtime&) {
   frameBegun_ = true;
 
   meshesDrawn_ = 0;
-  for (MeshRenderer* m : drawables().meshes) {
+  for (MeshRenderer* m : drawables(context).meshes) {
     if (!m->isActiveAndEnabled()) continue;
     bool known = true;
     MeshHandle mesh = meshFor(m->mesh, known);
@@ -297,11 +295,11 @@ void RenderSystem::render(Runtime&) {
     renderer_->draw(mesh, mat, m->transform().localToWorld());
     ++meshesDrawn_;
   }
-  for (SnowParticles* s : drawables().snow) {
+  for (SnowParticles* s : drawables(context).snow) {
     if (!s->isActiveAndEnabled() || s->flakes().empty()) continue;
     thread_local std::vector<glm::vec3> world;
     world.resize(s->flakes().size());
-    glm::vec3 centre = Camera::main() ? Camera::main()->transform().position() : glm::vec3(0.f);
+    glm::vec3 centre = Camera::main(context) ? Camera::main(context)->transform().position() : glm::vec3(0.f);
     centre.y -= s->height * 0.35f;
     for (std::size_t i = 0; i < world.size(); ++i) world[i] = centre + s->flakes()[i];
     renderer_->drawParticles(world, s->size, glm::vec4(1.f, 1.f, 1.f, 0.9f));
@@ -318,16 +316,13 @@ void RenderSystem::endFrame(Runtime&) {
   if (present_ && window_) window_->swap();
 }
 
-void RenderSystem::sceneUnloading(Runtime&) { environment() = Environment(); }
+void RenderSystem::sceneUnloading(Runtime& rt) { environment(rt.context()) = Environment(); }
 
 void RenderSystem::requestScreenshot(std::string path, int multiplier) {
   screenshots_.emplace_back(std::move(path), std::clamp(multiplier, 1, 8));
 }
 
 void registerRenderTypes(Registry& r) {
-  static bool done = false;
-  if (done) return;
-  done = true;
   r.addBehaviour<Camera>("Camera");
   r.addBehaviour<MeshRenderer>("MeshRenderer");
   r.addBehaviour<DirectionalLight>("DirectionalLight");

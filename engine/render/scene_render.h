@@ -29,7 +29,8 @@ class Camera : public Behaviour {
   void onEnable() override;
   void onDisable() override;
   /// The camera that draws this frame, or null.
-  static Camera* main();
+  /// The enabled camera with the greatest depth in the game `context` runs, or null.
+  static Camera* main(Context& context);
   glm::mat4 view() const;
   glm::mat4 projection(float aspect) const;
   static void describe(FieldTable<Camera>& t);
@@ -59,7 +60,8 @@ class DirectionalLight : public Behaviour {
   float intensity = 1.f;
   void onEnable() override;
   void onDisable() override;
-  static DirectionalLight* main();
+  /// The first enabled light of the game `context` runs, or null.
+  static DirectionalLight* main(Context& context);
   static void describe(FieldTable<DirectionalLight>& t);
 };
 
@@ -91,10 +93,10 @@ class RenderSettings : public Behaviour {
   static void describe(FieldTable<RenderSettings>& t);
 
   /// The scene's sky; an unknown name keeps the current sky and logs one error.
-  static void setSkybox(const SkyMaterialRef& sky);
-  static SkyMaterialRef skyboxName();
-  static void setAmbientLight(const glm::vec4& colour);
-  static glm::vec4 ambientLightColour();
+  static void setSkybox(Context& context, const SkyMaterialRef& sky);
+  static SkyMaterialRef skyboxName(Context& context);
+  static void setAmbientLight(Context& context, const glm::vec4& colour);
+  static glm::vec4 ambientLightColour(Context& context);
 };
 
 /// Falling snow around the drawing camera.
@@ -123,7 +125,9 @@ class RenderSystem : public System {
  public:
   RenderSystem(Renderer* renderer, Window* window);
   ~RenderSystem() override;
-  static RenderSystem* current();
+  /// Publishes this system as the context's renderer while it is added to the context's runtime.
+  void attached(Context& context) override;
+  void detached(Context& context) override;
 
   void render(Runtime& rt) override;
   void endFrame(Runtime& rt) override;
@@ -146,6 +150,7 @@ class RenderSystem : public System {
 
   Renderer* renderer_;
   Window* window_;
+  Context* context_ = nullptr;  // of the runtime this system is added to
   bool present_ = true;
   int meshesDrawn_ = 0;
   std::vector<std::pair<std::string, MeshHandle>> meshCache_;

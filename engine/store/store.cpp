@@ -1,5 +1,7 @@
 #include "engine/store/store.h"
 
+#include "engine/core/context.h"
+
 #include <sqlite3.h>
 
 #include <array>
@@ -31,12 +33,10 @@ constexpr const char* kEraseAll = "DELETE FROM settings";
 // Files SQLite keeps beside the store; they move aside together with it.
 constexpr std::array<const char*, 3> kCompanions = {"-wal", "-shm", "-journal"};
 
-Store* g_current = nullptr;
-
-Store& standIn() {
-  static std::unique_ptr<Store> store = Store::openInMemory();
-  return *store;
-}
+// The store of a game whose owner set none.
+struct DefaultStore {
+  std::unique_ptr<Store> store = Store::openInMemory();
+};
 
 // Resets a cached statement when the call that used it ends, whatever the path.
 class Use {
@@ -188,7 +188,6 @@ std::unique_ptr<Store> Store::openInMemory() {
 }
 
 Store::~Store() {
-  if (g_current == this) g_current = nullptr;
   disconnect();
 }
 
@@ -341,8 +340,9 @@ bool Store::deleteAll() {
   return sqlite3_step(eraseAll_) == SQLITE_DONE || fail("delete every key");
 }
 
-void Store::setCurrent(Store* store) { g_current = store; }
-
-Store* Store::current() { return g_current != nullptr ? g_current : &standIn(); }
+Store& Context::store() {
+  if (!store_) store_ = local<DefaultStore>().store.get();
+  return *store_;
+}
 
 }  // namespace engine

@@ -22,7 +22,7 @@ class Store {
   /// A store that keeps its values in memory only; for tests and as a stand-in.
   static std::unique_ptr<Store> openInMemory();
 
-  /// Closes the file; if this store was current, the in-memory stand-in takes over.
+  /// Closes the file.
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -47,10 +47,6 @@ class Store {
   /// The file this store was asked to use (empty for openInMemory()).
   const std::filesystem::path& file() const { return file_; }
 
-  /// Makes the store the process-wide current one; nullptr goes back to the in-memory stand-in.
-  static void setCurrent(Store* store);
-  /// The store the game reads stored settings through; never null.
-  static Store* current();
 
  private:
   enum class Outcome { Ok, Corrupt, Failed };

@@ -6,18 +6,18 @@
 namespace engine {
 namespace {
 
-std::vector<Canvas*>& canvasList() {
-  static std::vector<Canvas*> list;
-  return list;
-}
+// The enabled canvases of one game.
+struct CanvasList {
+  std::vector<Canvas*> canvases;
+};
 
 }  // namespace
 
-void Canvas::onEnable() { canvasList().push_back(this); }
+void Canvas::onEnable() { context().local<CanvasList>().canvases.push_back(this); }
 
-void Canvas::onDisable() { std::erase(canvasList(), this); }
+void Canvas::onDisable() { std::erase(context().local<CanvasList>().canvases, this); }
 
-const std::vector<Canvas*>& Canvas::enabledCanvases() { return canvasList(); }
+const std::vector<Canvas*>& Canvas::enabledCanvases(Context& context) { return context.local<CanvasList>().canvases; }
 
 float CanvasScaler::scaleFor(glm::vec2 screen) const {
   if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) return 1.f;

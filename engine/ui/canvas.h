@@ -19,7 +19,8 @@ class Canvas : public Behaviour {
   void onEnable() override;
   void onDisable() override;
   /// Every enabled canvas of every runtime, in the order they were enabled.
-  static const std::vector<Canvas*>& enabledCanvases();
+  /// The enabled canvases of the game `context` runs, in the order they were enabled.
+  static const std::vector<Canvas*>& enabledCanvases(Context& context);
   static void describe(FieldTable<Canvas>& t) { t.field("sortOrder", &Canvas::sortOrder); }
 };
 

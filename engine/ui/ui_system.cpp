@@ -45,6 +45,7 @@ UiSystem::UiSystem(Renderer* renderer, Window* window, UiOptions options)
 }
 
 UiSystem::~UiSystem() {
+  leaveRuntime();
   if (eventHook_ != 0) window_->removeEventHook(eventHook_);
   gui_.reset();
   if (!renderer_) return;
@@ -55,11 +56,21 @@ UiSystem::~UiSystem() {
       if (atlas->texture) renderer_->destroyTexture(atlas->texture);
 }
 
+void UiSystem::attached(Context& context) {
+  context.setUi(this);
+  context_ = &context;
+}
+
+void UiSystem::detached(Context& context) {
+  if (context.findUi() == this) context.setUi(nullptr);
+  context_ = nullptr;
+}
+
 // ---- the frame ---------------------------------------------------------------------------------
 
 void UiSystem::beginFrame(Runtime& rt) {
   layout(rt);
-  handlePointer();
+  handlePointer(rt.context());
 }
 
 void UiSystem::lateFrame(Runtime& rt) {
@@ -119,8 +130,8 @@ glm::vec2 UiSystem::screenSize() const { return window_ ? glm::vec2(window_->dra
 
 void UiSystem::collectCanvases(Runtime& rt) {
   canvases_.clear();
-  for (Canvas* c : Canvas::enabledCanvases()) {
-    if (&c->runtime() != &rt || !c->isActiveAndEnabled()) continue;
+  for (Canvas* c : Canvas::enabledCanvases(rt.context())) {
+    if (!c->isActiveAndEnabled()) continue;
     bool nested = false;
     for (SceneObject* p = c->object().parent(); p && !nested; p = p->parent()) {
       const Canvas* outer = p->getComponent<Canvas>();
@@ -210,8 +221,8 @@ SceneObject* UiSystem::eventTarget(SceneObject* hit) const {
   return hit;
 }
 
-void UiSystem::handlePointer() {
-  const Input& input = Input::current();
+void UiSystem::handlePointer(Context& context) {
+  const Input& input = context.input();
   if (guiWantsPointer()) {
     pressed_.reset();
     dragging_.reset();
@@ -330,7 +341,7 @@ TextureHandle UiSystem::spriteTexture(const std::string& name) {
 
 std::filesystem::path UiSystem::contentRoot() const {
   if (!options_.contentRoot.empty()) return options_.contentRoot;
-  if (const ContentLibrary* library = ContentLibrary::current()) return library->root();
+  if (const ContentLibrary* library = context_ ? context_->findContent() : nullptr) return library->root();
   return "content";
 }
 

@@ -79,6 +79,9 @@ class UiSystem : public System {
   /// Both must outlive the UI system (it frees its textures and GUI on the way out).
   explicit UiSystem(Renderer* renderer = nullptr, Window* window = nullptr, UiOptions options = {});
   ~UiSystem() override;
+  /// Publishes this system as the context's UI while it is added to the context's runtime.
+  void attached(Context& context) override;
+  void detached(Context& context) override;
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
 
@@ -126,7 +129,7 @@ class UiSystem : public System {
   void collectCanvases(Runtime& rt);
   void layoutNode(SceneObject& object, const UiRect& parent, const UiMapping& mapping, int canvas);
   void addElement(SceneObject& object, const UiRect& screen, float pixelsPerUnit, int canvas);
-  void handlePointer();
+  void handlePointer(Context& context);
   SceneObject* eventTarget(SceneObject* hit) const;
   void click(SceneObject& target);
   void dragSlider(Slider& slider, glm::vec2 pointer);
@@ -144,6 +147,7 @@ class UiSystem : public System {
 
   Renderer* renderer_;
   Window* window_;
+  Context* context_ = nullptr;  // of the runtime this system is added to
   UiOptions options_;
   int eventHook_ = 0;  // the window's id for our event hook; 0: none
   glm::vec2 screenSize_{1280.f, 720.f};

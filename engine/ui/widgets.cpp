@@ -32,9 +32,6 @@ void Image::describe(FieldTable<Image>& t) {
 }
 
 void registerUiTypes(Registry& r) {
-  static bool done = false;
-  if (done) return;
-  done = true;
   r.addBehaviour<Text>("Text");
   r.addBehaviour<Image>("Image");
   r.addBehaviour<Canvas>("Canvas");

@@ -11,22 +11,25 @@
 namespace engine {
 namespace {
 
-VehicleCamera::TargetProvider& provider() {
-  static VehicleCamera::TargetProvider p;
-  return p;
-}
+// Where the cameras of one game get their target.
+struct Provider {
+  VehicleCamera::TargetProvider get;
+};
 
 // Farther than this many follow distances from its place, the camera jumps there (a teleport).
 constexpr float kSnapFactor = 4.0f;
 
 }  // namespace
 
-void VehicleCamera::setTargetProvider(TargetProvider p) { provider() = std::move(p); }
+void VehicleCamera::setTargetProvider(Context& context, TargetProvider p) {
+  context.local<Provider>().get = std::move(p);
+}
 
 bool VehicleCamera::acquireTarget() {
   if (target) return true;
-  if (!provider()) return false;
-  SceneObject* found = provider()();
+  const TargetProvider& provider = context().local<Provider>().get;
+  if (!provider) return false;
+  SceneObject* found = provider();
   if (found == nullptr || found->destroyed()) return false;
   target = Ref<SceneObject>(found);
   return true;

@@ -30,8 +30,8 @@ class VehicleCamera : public Behaviour {
   /// Jumps to the place behind the target at once (a new target, or a teleport).
   void snap();
 
-  /// Installs where a camera without a target gets one (null clears it).
-  static void setTargetProvider(TargetProvider provider);
+  /// Installs where the cameras of the game `context` runs get a target when they have none (null clears it).
+  static void setTargetProvider(Context& context, TargetProvider provider);
 
   static void describe(FieldTable<VehicleCamera>& t);
 

@@ -45,11 +45,17 @@ void show(const Ref<SceneObject>& ref, bool on) {
 
 // ---- VehicleSettings -------------------------------------------------------------------------
 
-VehicleSettings& VehicleSettings::shared() {
-  static std::shared_ptr<VehicleSettings> settings = [] {
-    std::shared_ptr<VehicleSettings> loaded = loadSettingsAsset<VehicleSettings>("Vehicle Settings");
-    return loaded ? loaded : std::make_shared<VehicleSettings>();
-  }();
+namespace {
+// The settings of one game, loaded on first use.
+struct LoadedVehicleSettings {
+  std::shared_ptr<VehicleSettings> settings;
+};
+}  // namespace
+
+VehicleSettings& VehicleSettings::of(Context& context) {
+  std::shared_ptr<VehicleSettings>& settings = context.local<LoadedVehicleSettings>().settings;
+  if (!settings) settings = loadSettingsAsset<VehicleSettings>(context, "Vehicle Settings");
+  if (!settings) settings = std::make_shared<VehicleSettings>();
   return *settings;
 }
 
@@ -93,11 +99,6 @@ void VehicleTuningRecord::describe(FieldTable<VehicleTuningRecord>& t) {
 
 namespace {
 
-SteeringWheelControl::Locator& locator() {
-  static SteeringWheelControl::Locator l;
-  return l;
-}
-
 // The wheel's own layout: from the nearest canvas above down to the object.
 std::optional<UiRect> ownLayout(SceneObject& object) {
   std::vector<SceneObject*> chain;
@@ -109,7 +110,7 @@ std::optional<UiRect> ownLayout(SceneObject& object) {
       chain.push_back(o);
   }
   if (canvas == nullptr) return std::nullopt;
-  const glm::vec2 screen = glm::vec2(Platform::screenSize());
+  const glm::vec2 screen = glm::vec2(object.runtime().context().platform().screenSize());
   const CanvasScaler* scaler = canvas->getComponent<CanvasScaler>();
   const float scale = scaler != nullptr ? scaler->scaleFor(screen) : 1.0f;
   if (!(scale > 0.0f) || screen.x <= 0.0f || screen.y <= 0.0f) return std::nullopt;
@@ -121,10 +122,7 @@ std::optional<UiRect> ownLayout(SceneObject& object) {
 
 }  // namespace
 
-void SteeringWheelControl::setLocator(Locator l) { locator() = std::move(l); }
-
 std::optional<UiRect> SteeringWheelControl::screenRectOf(const SceneObject& object) {
-  if (locator()) return locator()(object);
   return ownLayout(const_cast<SceneObject&>(object));
 }
 
@@ -177,7 +175,7 @@ void SteeringWheelControl::onFrame() {
 }
 
 void SteeringWheelControl::readPointer() {
-  const Input& in = Input::current();
+  const Input& in = context().input();
   if (held_) {
     if (finger_ < 0) {
       if (in.pointerHeld())
@@ -229,7 +227,7 @@ void VehicleController::onCreate() {
 }
 
 void VehicleController::onEnable() {
-  if (PhysicsSystem* system = PhysicsSystem::current())
+  if (PhysicsSystem* system = context().findPhysics())
     system->addStepListener(*this, *this);
   else
     Log::warning("vehicle: " + object().path() +
@@ -237,7 +235,7 @@ void VehicleController::onEnable() {
 }
 
 void VehicleController::onDisable() {
-  if (PhysicsSystem* system = PhysicsSystem::current()) system->removeStepListener(*this);
+  if (PhysicsSystem* system = context().findPhysics()) system->removeStepListener(*this);
 }
 
 void VehicleController::setDriverInput(float throttle, float brake, float steer) {
@@ -246,13 +244,13 @@ void VehicleController::setDriverInput(float throttle, float brake, float steer)
 
 DriverInput VehicleController::readInput() const {
   if (driver_) return *driver_;
-  const Input& in = Input::current();
+  const Input& in = context().input();
   DriverInput d;
   // "Vertical" and "Horizontal" carry the arrows, WASD, the left stick and the triggers.
   d.throttle = in.axisRaw("Vertical");
   d.steer = in.axisRaw("Horizontal");
   d.brake = in.keyHeld(SDLK_SPACE) || in.gamepadButtonHeld(SDL_CONTROLLER_BUTTON_X) ? 1.0f : 0.0f;
-  const VehicleSettings& settings = VehicleSettings::shared();
+  const VehicleSettings& settings = VehicleSettings::of(context());
   if (settings.inputMode != VehicleInputMode::Mobile) return d;
   // The brake pedal brakes and then reverses, as S and the down arrow do.
   d.throttle = stronger(d.throttle, held(gasButton) - held(brakeButton));
@@ -365,7 +363,7 @@ void MobileControls::onEnable() {
 void MobileControls::onFrame() { apply(); }
 
 void MobileControls::apply() {
-  const VehicleSettings& s = VehicleSettings::shared();
+  const VehicleSettings& s = VehicleSettings::of(context());
   const bool mobile = s.inputMode == VehicleInputMode::Mobile;
   const bool wheel = mobile && s.steerByWheel;
   const bool buttons = mobile && !s.steerByWheel && !s.steerByAccelerometer;

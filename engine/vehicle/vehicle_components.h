@@ -45,8 +45,8 @@ class VehicleSettings : public SettingsAsset {
   // Mobile mode: steer with the on-screen wheel (wins over tilt). Default false.
   bool steerByWheel = false;
 
-  /// The process-wide settings: "Vehicle Settings" from the current content the first time, else defaults.
-  static VehicleSettings& shared();
+  /// The settings of the game `context` runs: its "Vehicle Settings" asset the first time, else defaults.
+  static VehicleSettings& of(Context& context);
   static void describe(FieldTable<VehicleSettings>& t);
 };
 
@@ -65,9 +65,6 @@ struct VehicleTuningRecord : VehicleTuning {
 /// A steering wheel on the screen: dragging turns it, letting go brings it back to the centre.
 class SteeringWheelControl : public Behaviour {
  public:
-  /// Finds an object's rectangle on the screen, in pixels from the top-left corner.
-  using Locator = std::function<std::optional<UiRect>(const SceneObject&)>;
-
   // How far the wheel turns for full lock, degrees. Default 120.
   float maxAngle = 120.0f;
   // How fast it turns back to the centre once let go, degrees per second. Default 360.
@@ -92,10 +89,8 @@ class SteeringWheelControl : public Behaviour {
   /// Lets the wheel turn back towards the centre for `dt` seconds (while it is not held).
   void settle(float dt);
 
-  /// Installs how the wheel finds its rectangle on the screen (the app hands in UiSystem::find's
-  /// rectangles); without one it lays the rectangle transforms out itself under the nearest canvas.
-  static void setLocator(Locator locator);
-  /// The object's rectangle on the screen, by the installed locator or the wheel's own layout.
+  /// The object's rectangle on the screen, in pixels from the top-left corner: its rectangle transforms laid out
+  /// under the nearest canvas.
   static std::optional<UiRect> screenRectOf(const SceneObject& object);
 
   static void describe(FieldTable<SteeringWheelControl>& t);
@@ -172,7 +167,7 @@ class VehicleController : public Behaviour, public PhysicsStepListener {
   std::array<bool, 4> wheelRestKnown_{};
 };
 
-/// Shows the on-screen driving controls that fit VehicleSettings::shared(): none in keyboard
+/// Shows the on-screen driving controls that fit the game's VehicleSettings: none in keyboard
 /// mode; in mobile mode the pedals, and the steering wheel or the steer buttons (neither when
 /// steering by tilt).
 class MobileControls : public Behaviour {

@@ -12,7 +12,6 @@ constexpr const char* kUserIdKey = "userId";
 constexpr const char* kEchoTop = "<color=green>< ---------------------------></color>";
 constexpr const char* kEchoBottom = "<color=red>< ---------------------------></color>";
 
-engine::AnalyticsSdk& service() { return engine::AnalyticsSdk::current(); }
 
 }  // namespace
 
@@ -43,8 +42,8 @@ void AnalyticsEventsHandler::onCreate() {
 void AnalyticsEventsHandler::onStart() { IsIdSet = false; }
 
 void AnalyticsEventsHandler::Init() {
-  UserIdStr = engine::Platform::deviceId();
-  service().setUserId(UserIdStr);
+  UserIdStr = context().platform().deviceId();
+  context().analytics().setUserId(UserIdStr);
   PostEvent(std::string("Test"));
 }
 
@@ -55,11 +54,11 @@ engine::Routine AnalyticsEventsHandler::SetAnalyticsId() {
   if (IsIdSet) co_return;
   // A copy on its way out, or a service that an earlier handler started, needs no start.
   if (object().destroyRequested()) co_return;
-  if (service().started()) {
+  if (context().analytics().started()) {
     IsIdSet = true;
     co_return;
   }
-  service()
+  context().analytics()
       .builder()
       .withCrashReporting(true)
       .withLogEnabled(true)
@@ -75,7 +74,7 @@ void AnalyticsEventsHandler::startServiceSoon() {
 
 void AnalyticsEventsHandler::PostEvent(const std::string& gameEvent) {
   startServiceSoon();
-  service().logEvent(gameEvent);
+  context().analytics().logEvent(gameEvent);
   if (!isToShowLogs) return;
   engine::Log::info(kEchoTop);
   engine::Log::info("Event:  <color=blue>" + gameEvent + "</color>");
@@ -115,7 +114,7 @@ void AnalyticsEventsHandler::PostEventMain(const std::string& gameEvent,
       return;
     }
   }
-  service().logEvent(gameEvent, map);
+  context().analytics().logEvent(gameEvent, map);
   if (isToShowLogs) echo(gameEvent, parameters);
 }
 

@@ -1,7 +1,6 @@
 #include "game/gameplay/driving_controls.h"
 
 #include <algorithm>
-#include <random>
 
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
@@ -15,20 +14,20 @@ void CarControls::showIcons(bool arrow, bool steer, bool tilt) {
 
 void CarControls::setSimpleButtonsControls() {
   showIcons(false, true, false);
-  engine::VehicleSettings::shared().steerByWheel = false;
-  engine::VehicleSettings::shared().steerByAccelerometer = false;
+  engine::VehicleSettings::of(context()).steerByWheel = false;
+  engine::VehicleSettings::of(context()).steerByAccelerometer = false;
 }
 
 void CarControls::setSteeringControls() {
   showIcons(false, false, true);
-  engine::VehicleSettings::shared().steerByWheel = true;
-  engine::VehicleSettings::shared().steerByAccelerometer = false;
+  engine::VehicleSettings::of(context()).steerByWheel = true;
+  engine::VehicleSettings::of(context()).steerByAccelerometer = false;
 }
 
 void CarControls::setAccelerometerControls() {
   showIcons(true, false, false);
-  engine::VehicleSettings::shared().steerByAccelerometer = true;
-  engine::VehicleSettings::shared().steerByWheel = false;
+  engine::VehicleSettings::of(context()).steerByAccelerometer = true;
+  engine::VehicleSettings::of(context()).steerByWheel = false;
 }
 
 void CarControls::changeControls() {
@@ -47,13 +46,6 @@ void CarControls::describe(engine::FieldTable<CarControls>& t) {
       .op("changeControls", &CarControls::changeControls);
 }
 
-namespace {
-float drawRange(float lo, float hi) {
-  if (SteeringWheelRotation::randomRange) return SteeringWheelRotation::randomRange(lo, hi);
-  static std::mt19937 rng{std::random_device{}()};
-  return std::uniform_real_distribution<float>(lo, hi)(rng);
-}
-}  // namespace
 
 void SteeringWheelRotation::onStart() {
   if (steerWheel) rot = steerWheel->transform().localRotation();
@@ -64,8 +56,8 @@ void SteeringWheelRotation::onFrame() {
   const float dt = runtime().clock().frameDeltaTime();
   speed = RB ? glm::length(RB->velocity()) * 3.6f : 0.f;
   if (angleChangeTimer < 0.f) {
-    steerwheelOffset = drawRange(-0.4f, 0.4f) * speed;
-    angleChangeTimer += drawRange(0.2f, 1.0f);
+    steerwheelOffset = context().random().range(-0.4f, 0.4f) * speed;
+    angleChangeTimer += context().random().range(0.2f, 1.0f);
   }
   float f = std::clamp((speed / 3.6f) / lowestSpeedAtSteer, 0.f, 1.f);
   currentSteerAngle = lowSpeedSteerAngle + (highSpeedSteerAngle - lowSpeedSteerAngle) * f;

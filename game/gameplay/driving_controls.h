@@ -50,6 +50,5 @@ class SteeringWheelRotation : public engine::Behaviour {
   void onStart() override;
   void onFrame() override;
   /// The source of uniform random numbers in [lo, hi] (tests make it predictable).
-  static inline std::function<float(float lo, float hi)> randomRange;
   static void describe(engine::FieldTable<SteeringWheelRotation>& t);
 };

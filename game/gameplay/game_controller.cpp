@@ -20,8 +20,6 @@ using Vantrel::GameSettings;
 
 namespace {
 
-Store& store() { return *Store::current(); }
-
 void setActive(const ObjectRef& ref, bool on) {
   if (engine::SceneObject* o = ref.get()) o->setActive(on);
 }
@@ -32,40 +30,32 @@ T* firstIn(engine::SceneObject* root) {
   return root ? root->getComponentInChildren<T>(true) : nullptr;
 }
 
-void postOutcome(GameEvent event) {
+void postOutcome(Store& store, GameEvent event) {
   if (AnalyticsEventsHandler* a = AnalyticsEventsHandler::Instance.get())
-    a->PostEvent(event, store().getInt(PrefsConstants::SELECTED_LEVEL, 0) + 1, EventParameter::Level);
+    a->PostEvent(event, store.getInt(PrefsConstants::SELECTED_LEVEL, 0) + 1, EventParameter::Level);
 }
 
 }  // namespace
 
-int GameController::drawRandom(int n) const {
-  if (n <= 0) return 0;
-  if (randomInt) return randomInt(n);
-  static std::mt19937 rng{std::random_device{}()};
-  return std::uniform_int_distribution<int>(0, n - 1)(rng);
-}
+int GameController::drawRandom(int n) const { return context().random().range(n); }
+
+engine::Store& GameController::store() const { return context().store(); }
 
 void GameController::onCreate() {
   Instance = engine::Ref<GameController>(this);
-  // The countdown reports the end of time to whichever controller runs now.
-  Timer::onTimeUp = [] {
-    if (GameController* gc = GameController::Instance.get()) gc->levelFailed();
-  };
   // The driving camera follows the tractor at the stored "SelectedVehicle" of whichever controller runs.
-  engine::VehicleCamera::setTargetProvider([]() -> engine::SceneObject* {
+  engine::VehicleCamera::setTargetProvider(context(), []() -> engine::SceneObject* {
     GameController* gc = GameController::Instance.get();
     const VehiclesWithTypes* v = gc ? gc->getCurrentVehicleWithType() : nullptr;
     return v ? v->vehicle.get() : nullptr;
   });
-  engine::VehicleSettings::shared().inputMode =
+  engine::VehicleSettings::of(context()).inputMode =
       runningInEditor() ? engine::VehicleInputMode::Keyboard : engine::VehicleInputMode::Mobile;
 }
 
 void GameController::onDestroy() {
   if (Instance.get() != this) return;
-  Timer::onTimeUp = nullptr;
-  engine::VehicleCamera::setTargetProvider(nullptr);
+  engine::VehicleCamera::setTargetProvider(context(), nullptr);
 }
 
 void GameController::onStart() {
@@ -76,7 +66,7 @@ void GameController::onStart() {
   else initLevel();
   if (showObjectiveScreen) {
     setActive(objectiveScreen, true);
-    runtime().clock().setTimeScale(GameSettings::getPausedTimeScale());
+    runtime().clock().setTimeScale(GameSettings::getPausedTimeScale(context()));
   }
 }
 
@@ -92,8 +82,8 @@ void GameController::setEnvironment() {
     const DayNightSetting& preset = chosen.dayNightSettings[i];
     if (preset.Day_Night_Mode != mode) continue;
     if (engine::DirectionalLight* light = directionalLight.get()) light->color = preset.directionalLightColor;
-    engine::RenderSettings::setSkybox(preset.skybox);
-    engine::RenderSettings::setAmbientLight(preset.ambientLight);
+    engine::RenderSettings::setSkybox(context(), preset.skybox);
+    engine::RenderSettings::setAmbientLight(context(), preset.ambientLight);
     break;
   }
   if (chosen.season == Season::Winter) {
@@ -178,7 +168,7 @@ void GameController::objectiveOkClickListener() {
   setActive(objectiveScreen, false);
   if (currentLevelNo >= 0 && currentLevelNo < static_cast<int>(levelInfo.size()))
     levelInfo[currentLevelNo].objectiveInfo.objectiveOkEvent.fire();
-  runtime().clock().setTimeScale(GameSettings::getResumedTimeScale());
+  runtime().clock().setTimeScale(GameSettings::getResumedTimeScale(context()));
 }
 
 // A level ends once: a countdown that runs out during the wait after a win, or a second
@@ -202,17 +192,17 @@ void GameController::LevelCompleted() {
   store().setInt(PrefsConstants::TOTAL_COINS, store().getInt(PrefsConstants::TOTAL_COINS, 0) + coinsReward);
   levelCompleteStatus = LevelCompleteStatus::Successful;
   setActive(gameCompleteDialog, true);
-  store().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::GAME_COMPLETE_SCENE_NAME());
-  startRoutine(showNextScreen(PrefsConstants::LOADING_SCENE_NAME(), gameCompleteSceneTime));
-  postOutcome(GameEvent::LevelComplete);
+  store().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::GAME_COMPLETE_SCENE_NAME(context()));
+  startRoutine(showNextScreen(PrefsConstants::LOADING_SCENE_NAME(context()), gameCompleteSceneTime));
+  postOutcome(store(), GameEvent::LevelComplete);
 }
 
 void GameController::levelFailed() {
   if (!outcomeAccepted("levelFailed")) return;
   levelCompleteStatus = LevelCompleteStatus::Fail;
   setActive(gameFailedDialog, true);
-  startRoutine(showNextScreen(PrefsConstants::GAME_COMPLETE_SCENE_NAME(), gameFailedSceneTime));
-  postOutcome(GameEvent::LevelFail);
+  startRoutine(showNextScreen(PrefsConstants::GAME_COMPLETE_SCENE_NAME(context()), gameFailedSceneTime));
+  postOutcome(store(), GameEvent::LevelFail);
 }
 
 void GameController::TimedLevelComplete(float time) {
@@ -263,16 +253,3 @@ void GameController::describe(engine::FieldTable<GameController>& t) {
       .op("initFreeMode", &GameController::initFreeMode);
 }
 
-void registerGameControllerTypes(engine::Registry& r) {
-  r.addBehaviour<GameController>("GameController");
-  r.addBehaviour<MultipleVehiclesHandler>("MultipleVehiclesHandler");
-  r.addBehaviour<UIToggleHandler>("UIToggleHandler");
-  r.addBehaviour<LevelAnimationController>("LevelAnimationController");
-  r.addBehaviour<TimedObjectHandler>("TimedObjectHandler");
-  r.addBehaviour<AnimatorStateHandler>("AnimatorStateHandler");
-  r.addBehaviour<CarControls>("CarControls");
-  r.addBehaviour<SteeringWheelRotation>("SteeringWheelRotation");
-  r.addBehaviour<ObjectDefiner>("ObjectDefiner");
-  r.addBehaviour<VehiclesDefiner>("VehiclesDefiner");
-  r.addBehaviour<WeatherTypeDefiner>("WeatherTypeDefiner");
-}

@@ -58,7 +58,6 @@ class GameController : public engine::Behaviour {
   void initFreeMode();
 
   /// The source of uniform random integers in [0, n) (tests make it predictable).
-  static inline std::function<int(int n)> randomInt;
   /// True when running inside a level editor: the driving input is then the keyboard.
   static bool runningInEditor() { return false; }
 
@@ -70,10 +69,10 @@ class GameController : public engine::Behaviour {
   engine::Routine showNextScreen(std::string nextSceneName, float delayTime);
   static void place(engine::SceneObject& what, engine::SceneObject& marker);
   int drawRandom(int n) const;
+  engine::Store& store() const;
   bool outcomeAccepted(const char* what);
 
   bool levelOver_ = false;  // an outcome was accepted; later ones are ignored
 };
 
 /// Registers the controller, its records' owners and the marker components.
-void registerGameControllerTypes(engine::Registry& r);

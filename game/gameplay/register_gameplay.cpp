@@ -4,6 +4,13 @@
 #include "game/gameplay/collision_and_trigger_handler.h"
 #include "game/gameplay/parking_handler.h"
 #include "game/gameplay/trigger_handler.h"
+#include "game/gameplay/animator_state_handler.h"
+#include "game/gameplay/driving_controls.h"
+#include "game/gameplay/game_controller.h"
+#include "game/gameplay/level_records.h"
+#include "game/gameplay/level_sequencers.h"
+#include "game/gameplay/timer.h"
+#include "game/gameplay/tractor_models.h"
 
 namespace game {
 
@@ -16,6 +23,18 @@ void registerGameplayTypes(engine::Registry& r) {
   r.addBehaviour<Vantrel::Utilities::CollisionAndTriggerHandler>(
       "Vantrel.Utilities.CollisionAndTriggerHandler");
   r.addBehaviour<Vantrel::Utilities::TriggerHandler>("Vantrel.Utilities.TriggerHandler");
+  r.addBehaviour<Timer>("Timer");
+  r.addBehaviour<GameController>("GameController");
+  r.addBehaviour<MultipleVehiclesHandler>("MultipleVehiclesHandler");
+  r.addBehaviour<UIToggleHandler>("UIToggleHandler");
+  r.addBehaviour<LevelAnimationController>("LevelAnimationController");
+  r.addBehaviour<TimedObjectHandler>("TimedObjectHandler");
+  r.addBehaviour<AnimatorStateHandler>("AnimatorStateHandler");
+  r.addBehaviour<CarControls>("CarControls");
+  r.addBehaviour<SteeringWheelRotation>("SteeringWheelRotation");
+  r.addBehaviour<ObjectDefiner>("ObjectDefiner");
+  r.addBehaviour<VehiclesDefiner>("VehiclesDefiner");
+  r.addBehaviour<WeatherTypeDefiner>("WeatherTypeDefiner");
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 #include "engine/content/registry.h"
 
 namespace game {
-/// Registers the level-play behaviours (parking zones, checkpoints, contact handlers).
+/// Registers every behaviour and record of level play: the controller, the timer, tractors, levels,
+/// parking zones, checkpoints, contact handlers, intro cameras and driving controls.
 void registerGameplayTypes(engine::Registry& r);
 }  // namespace game

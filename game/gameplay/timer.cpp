@@ -5,6 +5,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
+#include "game/gameplay/game_controller.h"
 
 namespace {
 
@@ -91,9 +92,10 @@ void Timer::TimeOver() {
   cancelCalls(kStepCall);
   if (onTimeUp)
     onTimeUp();
+  else if (GameController* gc = GameController::Instance.get())
+    gc->levelFailed();
   else
-    engine::Log::warning("Timer on " + object().path() +
-                         ": the time is up but nothing reports the lost level (Timer::onTimeUp is unset)");
+    engine::Log::warning("Timer on " + object().path() + ": the time is up but no GameController runs to lose the level");
 }
 
 float Timer::stepSeconds() const { return Interval > 0.f ? Interval : kDefaultInterval; }

@@ -2,7 +2,7 @@
 // The level's countdown. The game controller starts it with the level's time;
 // it then counts down in steps of `Interval` on game time, shows the remaining
 // time as text, raises the hurry warning during the last ten seconds and
-// reports the loss through `onTimeUp` when the time is used up. Its stop,
+// tells the running GameController that the level is lost when the time is used up. Its stop,
 // pause, resume and reset operations are public for bound events in the scene.
 
 #include <functional>
@@ -26,10 +26,11 @@ class Timer : public engine::Behaviour {
   bool isCheckPointFormat = false;             // show hours too: "01:01:01" (scene)
 
   /// The countdown of the running gameplay scene.
+  /// Who hears that the time is up; empty: the running GameController loses the level.
+  std::function<void()> onTimeUp;
   static inline engine::Ref<Timer> Instance;
   /// Called when the time is used up. The game controller sets it to report the level as lost; it should go
   /// through the controller's `Instance` rather than capture a controller that a later scene replaces.
-  static inline std::function<void()> onTimeUp;
 
   /// (Re)starts the countdown from `startTime` seconds.
   void StartTimer(float startTime);

@@ -7,10 +7,10 @@
 namespace Vantrel {
 
 void LoadingManager::onStart() {
-  engine::Store& store = *engine::Store::current();
-  if (runtime().activeSceneName() == PrefsConstants::START_UP_LOADING_SCENE_NAME())
-    store.setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME());
-  LoadScene(store.getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME()));
+  engine::Store& store = context().store();
+  if (runtime().activeSceneName() == PrefsConstants::START_UP_LOADING_SCENE_NAME(context()))
+    store.setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME(context()));
+  LoadScene(store.getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME(context())));
 }
 
 void LoadingManager::LoadScene(std::string sceneName) { startRoutine(loadAsychronously(std::move(sceneName))); }

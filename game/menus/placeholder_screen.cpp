@@ -23,13 +23,13 @@ engine::Routine PlaceholderScreen::continueLater(float seconds) {
 void PlaceholderScreen::Continue() {
   if (done_) return;
   done_ = true;
-  engine::Store& store = *engine::Store::current();
+  engine::Store& store = context().store();
   if (role == "result" && GameController::levelCompleteStatus == LevelCompleteStatus::Successful) {
     int next = store.getInt(PrefsConstants::SELECTED_LEVEL, 0) + 1;
     store.setInt(PrefsConstants::SELECTED_LEVEL, next < levelCount ? next : 0);
   }
-  store.setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::GAMEPLAY_SCENE_NAME());
-  runtime().loadScene(PrefsConstants::LOADING_SCENE_NAME());
+  store.setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::GAMEPLAY_SCENE_NAME(context()));
+  runtime().loadScene(PrefsConstants::LOADING_SCENE_NAME(context()));
 }
 
 void PlaceholderScreen::describe(engine::FieldTable<PlaceholderScreen>& t) {

@@ -5,31 +5,29 @@
 
 namespace Vantrel {
 namespace {
-std::shared_ptr<GameSettings>& cached() {
-  static std::shared_ptr<GameSettings> instance;
-  return instance;
-}
+// The loaded asset of one game.
+struct Loaded {
+  std::shared_ptr<GameSettings> settings;
+};
 constexpr const char* kShowUiAnimationKey = "SHOW_UI_ANIMATION_VANTREL";
 }  // namespace
 
-std::shared_ptr<GameSettings> GameSettings::Instance() {
-  std::shared_ptr<GameSettings>& instance = cached();
-  if (instance) return instance;
-  instance = engine::loadSettingsAsset<GameSettings>(gameSettingsAssetName);
+GameSettings& GameSettings::Instance(engine::Context& context) {
+  std::shared_ptr<GameSettings>& instance = context.local<Loaded>().settings;
+  if (instance) return *instance;
+  instance = engine::loadSettingsAsset<GameSettings>(context, gameSettingsAssetName);
   // A missing asset is not an error: a fresh one with the defaults stands in.
   if (!instance) instance = std::make_shared<GameSettings>();
-  return instance;
+  return *instance;
 }
 
-void GameSettings::forgetInstance() { cached().reset(); }
-
-bool GameSettings::showUIAnimation() {
-  engine::Store* store = engine::Store::current();
+bool GameSettings::showUIAnimation(engine::Context& context) {
+  engine::Store* store = context.findStore();
   return store && store->getInt(kShowUiAnimationKey, 0) == 1;
 }
 
-void GameSettings::setShowUIAnimation(bool on) {
-  if (engine::Store* store = engine::Store::current()) store->setInt(kShowUiAnimationKey, on ? 1 : 0);
+void GameSettings::setShowUIAnimation(engine::Context& context, bool on) {
+  if (engine::Store* store = context.findStore()) store->setInt(kShowUiAnimationKey, on ? 1 : 0);
 }
 
 void GameSettings::describe(engine::FieldTable<GameSettings>& t) {

@@ -1,14 +1,15 @@
 #pragma once
 // The settings shared by every screen: scene names, the paused and resumed
 // time scales, the UI feedback sounds, the test-build flag and the UI entrance
-// animation parameters. Loaded once from the "Game Settings" asset; when the
-// asset is missing the defaults below stand in for it.
+// animation parameters. Loaded once per game (engine context) from the "Game
+// Settings" asset; when the asset is missing the defaults below stand in for it.
 
 #include <memory>
 #include <string>
 
 #include "engine/content/asset_ref.h"
 #include "engine/content/registry.h"
+#include "engine/core/context.h"
 
 namespace Vantrel {
 
@@ -44,60 +45,61 @@ class GameSettings : public engine::SettingsAsset {
   float uiAnimationDurationValue = 0.2f;    // seconds of one entrance glide
 
   /// UI entrance animations on: the stored "SHOW_UI_ANIMATION_VANTREL" is exactly 1.
-  static bool showUIAnimation();
-  static void setShowUIAnimation(bool on);
+  static bool showUIAnimation(engine::Context& context);
+  static void setShowUIAnimation(engine::Context& context, bool on);
 
-  static std::string getMainMenuSceneName() { return Instance()->mainMenuSceneName; }
-  static std::string getLevelSelectionSceneName() { return Instance()->levelSelectionSceneName; }
-  static std::string getGarageSceneName() { return Instance()->garageSceneName; }
-  static std::string getLoadingSceneName() { return Instance()->loadingSceneName; }
-  static std::string getStartupLoadingSceneName() { return Instance()->startupLoadingSceneName; }
-  static std::string getGamePlaySceneName() { return Instance()->gamePlaySceneName; }
-  static std::string getGameCompleteSceneName() { return Instance()->gameCompleteSceneName; }
-  static float getResumedTimeScale() { return Instance()->resumedTimeScale; }
-  static float getPausedTimeScale() { return Instance()->pausedTimeScale; }
-  static float getUIAnimationDuration() { return Instance()->uiAnimationDurationValue; }
-  static engine::AudioClipRef getButtonClickSound() { return Instance()->buttonClickSound; }
-  static engine::AudioClipRef getCoinsCountingSound() { return Instance()->coinsCountingSound; }
-  static engine::AudioClipRef getSuccessfulEventSound() { return Instance()->successfulEventSound; }
-  static engine::AudioClipRef getUnSuccessfulEventSound() { return Instance()->unsuccessfulEventSound; }
-  static bool getIsTestBuild() { return Instance()->isTestBuild; }
-  static bool getIsShowUiAnimation() { return showUIAnimation(); }
-  static int getUiAnimationDistance() { return Instance()->uiAnimationDistanceValue; }
+  /// The settings of the game `context` runs, loaded on first use.
+  static GameSettings& Instance(engine::Context& context);
 
-  // Setters for the settings editor: each changes the shared instance, and only when the value differs.
-  void SetMainMenuSceneName(const std::string& id) { setIfDifferent(&GameSettings::mainMenuSceneName, id); }
-  void SetLevelSelectionSceneName(const std::string& id) { setIfDifferent(&GameSettings::levelSelectionSceneName, id); }
-  void SetGarageSceneName(const std::string& id) { setIfDifferent(&GameSettings::garageSceneName, id); }
-  void SetLoadingSceneName(const std::string& id) { setIfDifferent(&GameSettings::loadingSceneName, id); }
-  void SetStartupLoadingSceneName(const std::string& id) { setIfDifferent(&GameSettings::startupLoadingSceneName, id); }
-  void SetGamePlaySceneName(const std::string& id) { setIfDifferent(&GameSettings::gamePlaySceneName, id); }
-  void SetGameCompleteSceneName(const std::string& id) { setIfDifferent(&GameSettings::gameCompleteSceneName, id); }
-  void SetResumedTimeScale(float timeScale) { setIfDifferent(&GameSettings::resumedTimeScale, timeScale); }
-  void SetPausedTimeScale(float timeScale) { setIfDifferent(&GameSettings::pausedTimeScale, timeScale); }
-  void SetButtonClickSound(const engine::AudioClipRef& buttonClickSound) { setIfDifferent(&GameSettings::buttonClickSound, buttonClickSound); }
-  void SetCoinsCountingSound(const engine::AudioClipRef& coinsCountingSound) { setIfDifferent(&GameSettings::coinsCountingSound, coinsCountingSound); }
-  void SetSuccessfulEventSound(const engine::AudioClipRef& eventSound) { setIfDifferent(&GameSettings::successfulEventSound, eventSound); }
-  void SetUnSuccessfulEventSound(const engine::AudioClipRef& eventSound) { setIfDifferent(&GameSettings::unsuccessfulEventSound, eventSound); }
-  void SetIsTestBuild(bool isTestBuild) { setIfDifferent(&GameSettings::isTestBuild, isTestBuild); }
-  void SetIsShowUiAnimation(bool isShowAnimation) {
-    if (showUIAnimation() != isShowAnimation) setShowUIAnimation(isShowAnimation);
+  static std::string getMainMenuSceneName(engine::Context& c) { return Instance(c).mainMenuSceneName; }
+  static std::string getLevelSelectionSceneName(engine::Context& c) { return Instance(c).levelSelectionSceneName; }
+  static std::string getGarageSceneName(engine::Context& c) { return Instance(c).garageSceneName; }
+  static std::string getLoadingSceneName(engine::Context& c) { return Instance(c).loadingSceneName; }
+  static std::string getStartupLoadingSceneName(engine::Context& c) { return Instance(c).startupLoadingSceneName; }
+  static std::string getGamePlaySceneName(engine::Context& c) { return Instance(c).gamePlaySceneName; }
+  static std::string getGameCompleteSceneName(engine::Context& c) { return Instance(c).gameCompleteSceneName; }
+  static float getResumedTimeScale(engine::Context& c) { return Instance(c).resumedTimeScale; }
+  static float getPausedTimeScale(engine::Context& c) { return Instance(c).pausedTimeScale; }
+  static float getUIAnimationDuration(engine::Context& c) { return Instance(c).uiAnimationDurationValue; }
+  static engine::AudioClipRef getButtonClickSound(engine::Context& c) { return Instance(c).buttonClickSound; }
+  static engine::AudioClipRef getCoinsCountingSound(engine::Context& c) { return Instance(c).coinsCountingSound; }
+  static engine::AudioClipRef getSuccessfulEventSound(engine::Context& c) { return Instance(c).successfulEventSound; }
+  static engine::AudioClipRef getUnSuccessfulEventSound(engine::Context& c) { return Instance(c).unsuccessfulEventSound; }
+  static bool getIsTestBuild(engine::Context& c) { return Instance(c).isTestBuild; }
+  static bool getIsShowUiAnimation(engine::Context& c) { return showUIAnimation(c); }
+  static int getUiAnimationDistance(engine::Context& c) { return Instance(c).uiAnimationDistanceValue; }
+
+  // Setters for the settings editor: whatever asset they are called on, each changes the game's shared
+  // instance, and only when the value differs.
+  void SetMainMenuSceneName(engine::Context& c, const std::string& id) { setIfDifferent(c, &GameSettings::mainMenuSceneName, id); }
+  void SetLevelSelectionSceneName(engine::Context& c, const std::string& id) { setIfDifferent(c, &GameSettings::levelSelectionSceneName, id); }
+  void SetGarageSceneName(engine::Context& c, const std::string& id) { setIfDifferent(c, &GameSettings::garageSceneName, id); }
+  void SetLoadingSceneName(engine::Context& c, const std::string& id) { setIfDifferent(c, &GameSettings::loadingSceneName, id); }
+  void SetStartupLoadingSceneName(engine::Context& c, const std::string& id) { setIfDifferent(c, &GameSettings::startupLoadingSceneName, id); }
+  void SetGamePlaySceneName(engine::Context& c, const std::string& id) { setIfDifferent(c, &GameSettings::gamePlaySceneName, id); }
+  void SetGameCompleteSceneName(engine::Context& c, const std::string& id) { setIfDifferent(c, &GameSettings::gameCompleteSceneName, id); }
+  void SetResumedTimeScale(engine::Context& c, float timeScale) { setIfDifferent(c, &GameSettings::resumedTimeScale, timeScale); }
+  void SetPausedTimeScale(engine::Context& c, float timeScale) { setIfDifferent(c, &GameSettings::pausedTimeScale, timeScale); }
+  void SetButtonClickSound(engine::Context& c, const engine::AudioClipRef& buttonClickSound) { setIfDifferent(c, &GameSettings::buttonClickSound, buttonClickSound); }
+  void SetCoinsCountingSound(engine::Context& c, const engine::AudioClipRef& coinsCountingSound) { setIfDifferent(c, &GameSettings::coinsCountingSound, coinsCountingSound); }
+  void SetSuccessfulEventSound(engine::Context& c, const engine::AudioClipRef& eventSound) { setIfDifferent(c, &GameSettings::successfulEventSound, eventSound); }
+  void SetUnSuccessfulEventSound(engine::Context& c, const engine::AudioClipRef& eventSound) { setIfDifferent(c, &GameSettings::unsuccessfulEventSound, eventSound); }
+  void SetIsTestBuild(engine::Context& c, bool isTestBuild) { setIfDifferent(c, &GameSettings::isTestBuild, isTestBuild); }
+  void SetIsShowUiAnimation(engine::Context& context, bool isShowAnimation) {
+    if (showUIAnimation(context) != isShowAnimation) setShowUIAnimation(context, isShowAnimation);
   }
-  void SetUiAnimationDistance(int uiAnimationDistance) { setIfDifferent(&GameSettings::uiAnimationDistanceValue, uiAnimationDistance); }
-  void SetUiAnimationDuration(float uiAnimationDuration) { setIfDifferent(&GameSettings::uiAnimationDurationValue, uiAnimationDuration); }
+  void SetUiAnimationDistance(engine::Context& c, int uiAnimationDistance) { setIfDifferent(c, &GameSettings::uiAnimationDistanceValue, uiAnimationDistance); }
+  void SetUiAnimationDuration(engine::Context& c, float uiAnimationDuration) { setIfDifferent(c, &GameSettings::uiAnimationDurationValue, uiAnimationDuration); }
   /// Marks the asset changed for the settings editor; nothing to do in a running game.
   void DirtyEditor() {}
 
-  /// Forgets the cached instance, so the next access loads the asset again (a new run, tests).
-  static void forgetInstance();
   static void describe(engine::FieldTable<GameSettings>& t);
 
  private:
-  static std::shared_ptr<GameSettings> Instance();
   template <class V>
-  static void setIfDifferent(V GameSettings::*field, const V& value) {
-    auto shared = Instance();
-    if (!(shared.get()->*field == value)) shared.get()->*field = value;
+  static void setIfDifferent(engine::Context& context, V GameSettings::*field, const V& value) {
+    GameSettings& shared = Instance(context);
+    if (!(shared.*field == value)) shared.*field = value;
   }
 };
 

@@ -1,19 +1,22 @@
 #pragma once
-// Names of the stored keys that hold the player's progress, and copies of the
-// seven scene names taken from the game settings the first time any is used.
+// Names of the stored keys that hold the player's progress, and the seven
+// scene names of the game settings.
 
 #include <string>
 
+#include "game/settings/game_settings.h"
+
 class PrefsConstants {
  public:
-  // Scene names, copied once per run from the game settings.
-  static const std::string& MAIN_MENU_SCENE_NAME() { return names().mainMenu; }
-  static const std::string& LOADING_SCENE_NAME() { return names().loading; }
-  static const std::string& START_UP_LOADING_SCENE_NAME() { return names().startUpLoading; }
-  static const std::string& GAMEPLAY_SCENE_NAME() { return names().gameplay; }
-  static const std::string& GAME_COMPLETE_SCENE_NAME() { return names().gameComplete; }
-  static const std::string& LEVEL_SELECTION_SCENE_NAME() { return names().levelSelection; }
-  static const std::string& GARAGE_SCENE_NAME() { return names().garage; }
+  // Scene names, as the game settings of `c` give them.
+  using Context = engine::Context;
+  static const std::string& MAIN_MENU_SCENE_NAME(Context& c) { return settings(c).mainMenuSceneName; }
+  static const std::string& LOADING_SCENE_NAME(Context& c) { return settings(c).loadingSceneName; }
+  static const std::string& START_UP_LOADING_SCENE_NAME(Context& c) { return settings(c).startupLoadingSceneName; }
+  static const std::string& GAMEPLAY_SCENE_NAME(Context& c) { return settings(c).gamePlaySceneName; }
+  static const std::string& GAME_COMPLETE_SCENE_NAME(Context& c) { return settings(c).gameCompleteSceneName; }
+  static const std::string& LEVEL_SELECTION_SCENE_NAME(Context& c) { return settings(c).levelSelectionSceneName; }
+  static const std::string& GARAGE_SCENE_NAME(Context& c) { return settings(c).garageSceneName; }
 
   // Stored keys.
   static constexpr const char* UNLOCKED_LEVELS_COUNT = "UnlockedLevelsCount";
@@ -34,13 +37,7 @@ class PrefsConstants {
 
   /// The key that marks tractor `index` as bought ("UnlockedVehicle3").
   static std::string unlockedVehicleKey(int index) { return UNLOCKED_VEHICLE + std::to_string(index); }
-  /// Drops the copied scene names so the next use copies them again (a new run, tests).
-  static void forgetSceneNames();
-
-  struct SceneNames {
-    std::string mainMenu, loading, startUpLoading, gameplay, gameComplete, levelSelection, garage;
-  };
 
  private:
-  static const SceneNames& names();
+  static Vantrel::GameSettings& settings(Context& c) { return Vantrel::GameSettings::Instance(c); }
 };

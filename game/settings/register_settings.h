@@ -3,5 +3,5 @@
 
 namespace game {
 /// Registers the settings-side behaviours (sound manager).
-void registerSettingsBehaviours(engine::Registry& r);
+void registerSettingsTypes(engine::Registry& r);
 }

@@ -16,7 +16,7 @@ void SoundManager::makeChannels() {
   auto& click = object().addComponent<engine::AudioSourceComponent>();
   click.loop = false;
   click.playOnStart = false;
-  click.clip = GameSettings::getButtonClickSound();
+  click.clip = GameSettings::getButtonClickSound(context());
   buttonClickAudioSource = &click;
   auto& events = object().addComponent<engine::AudioSourceComponent>();
   events.loop = false;
@@ -28,7 +28,7 @@ void SoundManager::playButtonClickSound() {
   makeChannels();
   if (buttonClickAudioSource->isPlaying()) buttonClickAudioSource->stop();
   // Read at each press, so the click follows the settings asset.
-  buttonClickAudioSource->playOneShot(GameSettings::getButtonClickSound());
+  buttonClickAudioSource->playOneShot(GameSettings::getButtonClickSound(context()));
 }
 
 void SoundManager::PlayClip(const engine::AudioClipRef& clip) {

@@ -10,8 +10,6 @@
 namespace game {
 
 void registerUiBehaviours(engine::Registry& r) {
-  engine::registerAnimTypes(r);
-  if (r.find("Vantrel.Utilities.UiAnimationHandler")) return;
   r.addBehaviour<Vantrel::Utilities::UiAnimationHandler>("Vantrel.Utilities.UiAnimationHandler");
   r.addBehaviour<Vantrel::Utilities::EffectControl>("Vantrel.Utilities.EffectControl");
   r.addBehaviour<Vantrel::AnimateText>("Vantrel.AnimateText");

@@ -70,7 +70,7 @@ constexpr float kWideMatch = 0.8f;
 void ScreenResolutionHandler::onStart() { setMultiResolutionScreens(); }
 
 void ScreenResolutionHandler::setMultiResolutionScreens() {
-  const glm::ivec2 screen = engine::Platform::screenSize();
+  const glm::ivec2 screen = context().platform().screenSize();
   if (screen.x <= 0 || screen.y <= 0) {
     engine::Log::error("ui: ScreenResolutionHandler on " + object().path() + ": no screen size yet (" +
                        std::to_string(screen.x) + "x" + std::to_string(screen.y) +

@@ -1,7 +1,6 @@
 #include "game/ui/ui_animation_handler.h"
 
 #include <algorithm>
-#include <random>
 
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
@@ -16,10 +15,6 @@ constexpr float kPausedBelow = 0.5f;
 // The glide's step and real-time wait while paused, in seconds.
 constexpr float kPausedStep = 0.02f;
 
-std::mt19937& generator() {
-  static std::mt19937 g{std::random_device{}()};
-  return g;
-}
 
 // Start offsets of the styles 1 to 8, in units of the distance (y points up).
 constexpr std::array<glm::vec2, 9> kOffsets = {
@@ -27,36 +22,30 @@ constexpr std::array<glm::vec2, 9> kOffsets = {
     glm::vec2(-1, 1), glm::vec2(1, 1),  glm::vec2(-1, -1), glm::vec2(1, -1),
 };
 
-bool paused() {
-  engine::Runtime* rt = engine::Runtime::current();
-  return !rt || rt->clock().timeScale() < kPausedBelow;
-}
+bool paused(engine::Runtime& rt) { return rt.clock().timeScale() < kPausedBelow; }
 
 }  // namespace
 
-float EffectControl::getElapsedTime() {
-  if (paused()) return kPausedStep;
-  return engine::Runtime::current()->clock().frameDeltaTime();
+float EffectControl::getElapsedTime(engine::Runtime& rt) {
+  if (paused(rt)) return kPausedStep;
+  return rt.clock().frameDeltaTime();
 }
 
-engine::Routine EffectControl::MoveAnchor(engine::RectTransform& rect, glm::vec3 to, float duration) {
+engine::Routine EffectControl::MoveAnchor(engine::Runtime& rt, engine::RectTransform& rect, glm::vec3 to,
+                                          float duration) {
   float elapsed = 0.f;
   const glm::vec2 from = rect.anchoredPosition;
   const glm::vec2 target(to.x, to.y);
   // The pass in which elapsed reaches the duration lands exactly on the target.
   while (!(elapsed > duration)) {
-    elapsed += getElapsedTime();
+    elapsed += getElapsedTime(rt);
     const float t = duration > 0.f ? std::clamp(elapsed / duration, 0.f, 1.f) : 1.f;
     rect.anchoredPosition = from + (target - from) * t;
-    if (paused())
+    if (paused(rt))
       co_await engine::waitReal(kPausedStep);
     else
       co_await engine::nextFrame();
   }
-}
-
-void UiAnimationHandler::seedRandom(std::uint32_t seed) {
-  generator().seed(seed != 0 ? seed : std::random_device{}());
 }
 
 void UiAnimationHandler::onCreate() {
@@ -67,14 +56,14 @@ void UiAnimationHandler::onCreate() {
     return;
   }
   requiredPosition = glm::vec3(rectTransform->anchoredPosition, 0.f);
-  animationDuration = GameSettings::getUIAnimationDuration();
-  animationDistance = GameSettings::getUiAnimationDistance();
+  animationDuration = GameSettings::getUIAnimationDuration(context());
+  animationDistance = GameSettings::getUiAnimationDistance(context());
 }
 
 void UiAnimationHandler::onEnable() {
-  if (!rectTransform || !GameSettings::getIsShowUiAnimation()) return;
+  if (!rectTransform || !GameSettings::getIsShowUiAnimation(context())) return;
   setStartPosition();
-  startRoutine(EffectControl::MoveAnchor(*rectTransform, requiredPosition, animationDuration));
+  startRoutine(EffectControl::MoveAnchor(runtime(), *rectTransform, requiredPosition, animationDuration));
 }
 
 void UiAnimationHandler::setStartPosition() {
@@ -82,7 +71,7 @@ void UiAnimationHandler::setStartPosition() {
   int style = static_cast<int>(animationStyle);
   // The draw's upper bound is the number of styles, exclusive, so Random itself never comes up.
   if (animationStyle == AnimationStyle::Random)
-    style = std::uniform_int_distribution<int>(1, static_cast<int>(kOffsets.size()) - 1)(generator());
+    style = 1 + context().random().range(static_cast<int>(kOffsets.size()) - 1);
   if (style < 1 || style >= static_cast<int>(kOffsets.size())) return;
   rectTransform->anchoredPosition += kOffsets[style] * static_cast<float>(animationDistance);
 }

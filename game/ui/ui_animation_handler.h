@@ -33,9 +33,9 @@ class EffectControl : public engine::Behaviour {
  public:
   /// Glides `rect` from where it is now to `to` (x and y) over `duration` seconds; start it on the element's
   /// object.
-  static engine::Routine MoveAnchor(engine::RectTransform& rect, glm::vec3 to, float duration);
+  static engine::Routine MoveAnchor(engine::Runtime& rt, engine::RectTransform& rect, glm::vec3 to, float duration);
   /// One pass's time step: 0.02 s while the time scale is below 0.5, else the frame's game time.
-  static float getElapsedTime();
+  static float getElapsedTime(engine::Runtime& rt);
 };
 
 class UiAnimationHandler : public engine::Behaviour {
@@ -48,9 +48,6 @@ class UiAnimationHandler : public engine::Behaviour {
 
   /// Moves the element to its start offset for this showing.
   void setStartPosition();
-
-  /// Replaces the draw behind Random (tests); pass 0 to go back to a fresh random seed.
-  static void seedRandom(std::uint32_t seed);
 
   void onCreate() override;
   void onEnable() override;

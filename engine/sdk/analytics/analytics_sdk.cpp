@@ -1,5 +1,7 @@
 #include "engine/sdk/analytics/analytics_sdk.h"
 
+#include "engine/core/context.h"
+
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,12 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-AnalyticsSdk* gCurrent = nullptr;
-
-AnalyticsSdk& standIn() {
-  static AnalyticsSdk sdk;
-  return sdk;
-}
 
 std::string formatUtc(std::chrono::system_clock::time_point t) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -97,13 +93,12 @@ void AnalyticsSdk::Builder::build(std::string_view apiKey) {
 
 AnalyticsSdk::AnalyticsSdk() = default;
 
-AnalyticsSdk::~AnalyticsSdk() {
-  if (gCurrent == this) gCurrent = nullptr;
+AnalyticsSdk::~AnalyticsSdk() = default;
+
+AnalyticsSdk& Context::analytics() {
+  if (!analytics_) analytics_ = &local<AnalyticsSdk>();
+  return *analytics_;
 }
-
-AnalyticsSdk& AnalyticsSdk::current() { return gCurrent ? *gCurrent : standIn(); }
-
-void AnalyticsSdk::setCurrent(AnalyticsSdk* sdk) { gCurrent = sdk; }
 
 bool AnalyticsSdk::setLogFile(const std::filesystem::path& file) {
   file_.reset();

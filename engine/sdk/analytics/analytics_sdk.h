@@ -105,15 +105,10 @@ class AnalyticsSdk {
 
   /// A service that is not started, keeps events in memory and has no user id.
   AnalyticsSdk();
-  /// Closes the log file; if this service was current, the in-memory stand-in takes over.
+  /// Closes the log file.
   ~AnalyticsSdk();
   AnalyticsSdk(const AnalyticsSdk&) = delete;
   AnalyticsSdk& operator=(const AnalyticsSdk&) = delete;
-
-  /// The service the game reports to; never null (an in-memory stand-in until one is set).
-  static AnalyticsSdk& current();
-  /// Makes `sdk` the current service; nullptr goes back to the in-memory stand-in.
-  static void setCurrent(AnalyticsSdk* sdk);
 
   /// Appends every later event to `file` (made if missing); false with an error line if it cannot be opened.
   bool setLogFile(const std::filesystem::path& file);

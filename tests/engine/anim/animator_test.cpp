@@ -74,15 +74,17 @@ struct Gate : ::testing::Test {
     engine::Log::setEcho(false);
     static bool registered = false;
     if (!registered) {
-      engine::registerAnimTypes(engine::Registry::instance());
-      engine::Registry::instance().addBehaviour<Recorder>("Recorder");
+      engine::registerAnimTypes(registry);
+      registry.addBehaviour<Recorder>("Recorder");
       registered = true;
     }
     heard().clear();
   }
 
-  engine::Runtime rt;
-  engine::ContentLibrary library{"/nonexistent"};
+  engine::Runtime rt{context};
+  engine::Registry registry;
+  engine::Context context;
+  engine::ContentLibrary library{"/nonexistent", registry};
   Animator* animator = nullptr;
   engine::SceneObject* door = nullptr;
 

@@ -18,13 +18,12 @@ constexpr float kStep = 0.02f;  // seconds per frame
 struct Sources : ::testing::Test {
   void SetUp() override {
     Log::setEcho(false);
-    registerAudioTypes(Registry::instance());
+    registerAudioTypes(registry);
     AudioDevice::instance().open(true);
-    ContentLibrary::setCurrent(&library);
+    context.setContent(&library);
     rt.addSystem(&audio);
   }
   void TearDown() override {
-    ContentLibrary::setCurrent(nullptr);
     AudioDevice::instance().setListenerVolume(1.f);
     AudioDevice::instance().close();
   }
@@ -39,9 +38,11 @@ struct Sources : ::testing::Test {
   void run(float seconds) {
     for (int i = 0, n = static_cast<int>(seconds / kStep + 0.5f); i < n; ++i) rt.tick(kStep);
   }
-  ContentLibrary library{TRACTOR_CONTENT_DIR};
+  Registry registry;
+  Context context;
+  ContentLibrary library{TRACTOR_CONTENT_DIR, registry};
   AudioUpdateSystem audio;
-  Runtime rt;
+  Runtime rt{context};
 };
 
 struct PlayCase {
@@ -110,7 +111,7 @@ TEST_F(Sources, AMissingFileIsReportedOnceNotAtEveryPlay) {
 }
 
 TEST_F(Sources, WithoutAContentLibraryTheSourceSaysSoAndStaysQuiet) {
-  ContentLibrary::setCurrent(nullptr);
+  context.setContent(nullptr);
   LogCapture log;
   AudioSourceComponent& s = make("success", false, true);
   rt.tick(kStep);

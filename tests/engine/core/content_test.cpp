@@ -32,18 +32,23 @@ class Sized : public engine::Behaviour {
   }
 };
 
+// An event holder for the dangling-path cases.
+class Relay2 : public engine::Behaviour {
+ public:
+  engine::BoundEvent onClick;
+  static void describe(engine::FieldTable<Relay2>& t) { t.field("onClick", &Relay2::onClick); }
+};
+
 struct Content : ::testing::Test {
-  void SetUp() override {
-    test::registerProbe();
-    static bool done = false;
-    if (!done) {
-      engine::Registry::instance().addSettings<SampleSettings>("SampleSettings");
-      engine::Registry::instance().addBehaviour<Sized>("Sized");
-    }
-    done = true;
+  Content() {
+    test::registerProbe(registry);
+    registry.addSettings<SampleSettings>("SampleSettings");
+    registry.addBehaviour<Sized>("Sized");
+    registry.addBehaviour<Relay2>("Relay2");
     engine::Log::setEcho(false);
   }
-  ContentLibrary library{std::string(TRACTOR_TEST_DIR) + "/engine/core/content"};
+  engine::Registry registry;
+  ContentLibrary library{std::string(TRACTOR_TEST_DIR) + "/engine/core/content", registry};
 
   std::vector<ContentError> errorsOf(const std::string& text) {
     std::vector<ContentError> errors;
@@ -54,7 +59,7 @@ struct Content : ::testing::Test {
 };
 
 TEST_F(Content, RegistryKnowsFieldsAndOperations) {
-  const engine::TypeInfo* t = engine::Registry::instance().find("Probe");
+  const engine::TypeInfo* t = registry.find("Probe");
   ASSERT_NE(t, nullptr);
   EXPECT_NE(t->field("label"), nullptr);
   EXPECT_EQ(t->field("nothing"), nullptr);
@@ -116,13 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"bad check", R"({"objects":[{"name":"A","components":[{"type":"Sized","size":-1}]}]})",
                    "size must be above zero; the component is skipped"}));
 
-// The event holder for the cases above (registered once).
-class Relay2 : public engine::Behaviour {
- public:
-  engine::BoundEvent onClick;
-  static void describe(engine::FieldTable<Relay2>& t) { t.field("onClick", &Relay2::onClick); }
-};
-const bool relay2Registered = (engine::Registry::instance().addBehaviour<Relay2>("Relay2"), true);
 
 TEST_F(Content, DanglingPathInACallIsNamed) {
   auto errors = errorsOf(R"({"objects":[{"name":"A","components":[{"type":"Relay2",

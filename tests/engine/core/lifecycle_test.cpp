@@ -133,3 +133,29 @@ TEST_F(Lifecycle, OnlyBehavioursThatOverrideAHookAreListed) {
 }
 
 }  // namespace
+
+// ---- misuse stops with a sentence (debug and sanitizer builds) ---------------------------------
+
+#if !defined(NDEBUG) || defined(TRACTOR_ASSERTS)
+TEST(MisuseDeathTest, EmptyReferencesAndUnattachedBehavioursAbortWithAReason) {
+  struct Plain : engine::Behaviour {};
+  EXPECT_DEATH(
+      {
+        engine::Ref<engine::SceneObject> none;
+        (void)none->name();
+      },
+      "empty or destroyed reference was dereferenced");
+  EXPECT_DEATH(
+      {
+        Plain loose;
+        (void)loose.object();
+      },
+      "before the behaviour was attached");
+  EXPECT_DEATH(
+      {
+        engine::Context bare;
+        (void)bare.registry();
+      },
+      "this context has no registry");
+}
+#endif

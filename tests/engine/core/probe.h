@@ -43,10 +43,18 @@ class Probe : public engine::Behaviour {
   }
 };
 
-inline void registerProbe() {
-  static bool done = false;
-  if (!done) engine::Registry::instance().addBehaviour<Probe>("Probe");
-  done = true;
+// A button-like holder of a bound event, fired by its Click operation.
+class Relay : public engine::Behaviour {
+ public:
+  engine::BoundEvent onClick;
+  void Click() { onClick.fire(); }
+  static void describe(engine::FieldTable<Relay>& t) { t.field("onClick", &Relay::onClick).op("Click", &Relay::Click); }
+};
+
+/// Registers the probe and the relay that the fixture content names.
+inline void registerProbe(engine::Registry& registry) {
+  registry.addBehaviour<Probe>("Probe");
+  registry.addBehaviour<Relay>("Relay");
 }
 
 // Index of an entry in the journal, or -1.

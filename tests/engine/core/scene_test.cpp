@@ -4,6 +4,7 @@
 #include "engine/log/log.h"
 #include "probe.h"
 
+using test::Relay;
 using engine::ContentLibrary;
 using engine::Runtime;
 using engine::SceneObject;
@@ -12,24 +13,17 @@ using test::Probe;
 namespace {
 
 // Passes a click on to whatever the scene bound.
-class Relay : public engine::Behaviour {
- public:
-  engine::BoundEvent onClick;
-  void Click() { onClick.fire(); }
-  static void describe(engine::FieldTable<Relay>& t) { t.field("onClick", &Relay::onClick).op("Click", &Relay::Click); }
-};
-
-const bool relayRegistered = (engine::Registry::instance().addBehaviour<Relay>("Relay"), true);
 
 struct Scenes : ::testing::Test {
   void SetUp() override {
-    test::registerProbe();
+    test::registerProbe(registry);
     engine::Log::setEcho(false);
     rt.setContentProvider(&library);
     std::string error;
     ASSERT_TRUE(rt.loadSceneNow("First", &error)) << error;
   }
-  ContentLibrary library{std::string(TRACTOR_TEST_DIR) + "/engine/core/content"};
+  engine::Registry registry;
+  ContentLibrary library{std::string(TRACTOR_TEST_DIR) + "/engine/core/content", registry};
   Runtime rt;
 };
 

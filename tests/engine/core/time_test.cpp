@@ -100,8 +100,9 @@ TEST_F(TimedCallsTest, RunOnGameTimeAndStopAtScaleZero) {
 }
 
 TEST_F(TimedCallsTest, CallsByOperationNameAndEndWithTheirOwner) {
-  test::registerProbe();
-  auto& named = *static_cast<Probe*>(&rt.createObject("n").addComponent(engine::Registry::instance().create("Probe")));
+  engine::Registry registry;
+  test::registerProbe(registry);
+  auto& named = *static_cast<Probe*>(&rt.createObject("n").addComponent(registry.create("Probe")));
   named.callLater("Hit", 0.2f);
   run(0.3);
   EXPECT_EQ(named.hits, 1);

@@ -29,7 +29,7 @@ constexpr float kStep = 0.02f;
 class PhysicsComponentsTest : public ::testing::Test {
  protected:
   PhysicsComponentsTest() {
-    test::registerContactProbe();
+    test::registerContactProbe(registry);
     runtime.addSystem(&physics);
     SceneObject& ground = runtime.createObject("Ground");
     ground.transform().setPosition({0, -0.5f, 0});
@@ -64,6 +64,7 @@ class PhysicsComponentsTest : public ::testing::Test {
     return zone;
   }
 
+  Registry registry;
   // The world outlives the objects, as in the app.
   PhysicsSystem physics;
   Runtime runtime;

@@ -59,10 +59,9 @@ class ContactProbe : public Behaviour {
   }
 };
 
-inline void registerContactProbe() {
-  Registry& r = Registry::instance();
+inline void registerContactProbe(Registry& r) {
   registerPhysicsTypes(r);
-  if (r.find("ContactProbe") == nullptr) r.addBehaviour<ContactProbe>("ContactProbe");
+  r.addBehaviour<ContactProbe>("ContactProbe");
 }
 
 }  // namespace engine::test

@@ -14,8 +14,8 @@ namespace {
 struct ShowcaseRender : ::testing::Test {
   void SetUp() override {
     engine::Log::setEcho(false);
-    engine::registerRenderTypes(engine::Registry::instance());
-    engine::ContentLibrary::setCurrent(&library);
+    engine::registerRenderTypes(registry);
+    context.setContent(&library);
     engine::WindowOptions o;
     o.headless = true;
     o.width = 320;
@@ -33,7 +33,6 @@ struct ShowcaseRender : ::testing::Test {
   }
   void TearDown() override {
     rt.removeSystem(system.get());
-    engine::ContentLibrary::setCurrent(nullptr);
   }
   // RGB of the pixel at (x, y) of the last frame, 0..255.
   glm::ivec3 pixel(const std::vector<std::uint8_t>& px, int x, int y) {
@@ -41,8 +40,10 @@ struct ShowcaseRender : ::testing::Test {
     const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * s.x + x) * 4];
     return {p[0], p[1], p[2]};
   }
-  engine::ContentLibrary library{TRACTOR_CONTENT_DIR};
-  engine::Runtime rt;
+  engine::Registry registry;
+  engine::Context context;
+  engine::ContentLibrary library{TRACTOR_CONTENT_DIR, registry};
+  engine::Runtime rt{context};
   std::unique_ptr<engine::Window> window;
   std::unique_ptr<engine::Renderer> renderer;
   std::unique_ptr<engine::RenderSystem> system;
@@ -68,11 +69,11 @@ TEST_F(ShowcaseRender, SkyAndLightSetByCodeShowWhereExpected) {
   glm::ivec3 groundDay = pixel(day, 160, 170);
 
   // The night sky: top colour #04070F.
-  engine::RenderSettings::setSkybox({"Sky Night"});
-  auto* sun = engine::DirectionalLight::main();
+  engine::RenderSettings::setSkybox(context, {"Sky Night"});
+  auto* sun = engine::DirectionalLight::main(context);
   ASSERT_NE(sun, nullptr);
   sun->color = {1.f, 0.f, 0.f, 1.f};
-  engine::RenderSettings::setAmbientLight({0.f, 0.f, 0.f, 1.f});
+  engine::RenderSettings::setAmbientLight(context, {0.f, 0.f, 0.f, 1.f});
   rt.tick(0.02f);
   auto night = renderer->readPixels();
   glm::ivec3 skyNight = pixel(night, 160, 2);
@@ -88,9 +89,9 @@ TEST_F(ShowcaseRender, SkyAndLightSetByCodeShowWhereExpected) {
 TEST_F(ShowcaseRender, TheHighestDepthEnabledCameraDraws) {
   ASSERT_TRUE(rt.loadSceneNow("Showcase"));
   rt.tick(0.02f);
-  EXPECT_EQ(engine::Camera::main()->object().name(), "Main Camera");
+  EXPECT_EQ(engine::Camera::main(context)->object().name(), "Main Camera");
   rt.findByPath("Top Camera")->setActive(true);
-  EXPECT_EQ(engine::Camera::main()->object().name(), "Top Camera");
+  EXPECT_EQ(engine::Camera::main(context)->object().name(), "Top Camera");
   rt.tick(0.02f);
   auto top = renderer->readPixels();
   // Looking straight down: no sky at the top of the picture.

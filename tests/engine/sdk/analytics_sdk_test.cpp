@@ -1,4 +1,5 @@
 #include "engine/sdk/analytics/analytics_sdk.h"
+#include "engine/core/context.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -211,14 +212,17 @@ TEST_F(AnalyticsService, RejectsEventsWithoutANameAndParametersUnderARepeatedKey
   EXPECT_EQ(*p.find("Level"), "1") << "the first value stays";
 }
 
-TEST_F(AnalyticsService, CurrentFallsBackToTheStandInWhenTheSetOneGoesAway) {
-  AnalyticsSdk& standIn = AnalyticsSdk::current();
-  {
-    AnalyticsSdk mine;
-    AnalyticsSdk::setCurrent(&mine);
-    EXPECT_EQ(&AnalyticsSdk::current(), &mine);
-  }
-  EXPECT_EQ(&AnalyticsSdk::current(), &standIn);
+TEST_F(AnalyticsService, EachGameReportsToItsOwnServiceAndOneWithoutGetsAnInMemoryOne) {
+  engine::Context a;
+  engine::Context b;
+  AnalyticsSdk mine;
+  a.setAnalytics(&mine);
+  a.analytics().logEvent("LevelStart");
+  b.analytics().logEvent("MainMenu");
+  ASSERT_EQ(mine.events().size(), 1u);
+  EXPECT_EQ(mine.events()[0].name, "LevelStart");
+  ASSERT_EQ(b.analytics().events().size(), 1u);
+  EXPECT_EQ(b.analytics().events()[0].name, "MainMenu");
 }
 
 }  // namespace

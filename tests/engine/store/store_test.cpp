@@ -2,6 +2,7 @@
 // and the process-wide current store.
 
 #include "engine/store/store.h"
+#include "engine/core/context.h"
 
 #include <gtest/gtest.h>
 
@@ -242,25 +243,19 @@ TEST_F(StoreTest, InMemoryStoresAreSeparate) {
   EXPECT_FALSE(second->hasKey("Level"));
 }
 
-TEST_F(StoreTest, CurrentStoreIsNeverNullAndForgetsADestroyedStore) {
-  Store* standIn = Store::current();
-  ASSERT_NE(standIn, nullptr);
-  EXPECT_TRUE(standIn->inMemory());
+TEST_F(StoreTest, AGameWithoutAStoreGetsAnInMemoryOneOfItsOwn) {
+  engine::Context a;
+  engine::Context b;
+  ASSERT_TRUE(a.store().inMemory());
+  a.store().setInt("Level", 9);
+  EXPECT_FALSE(b.store().hasKey("Level")) << "each game's stand-in is its own";
+  EXPECT_EQ(&a.store(), &a.store());
 
   auto store = Store::open(file_);
-  Store::setCurrent(store.get());
-  EXPECT_EQ(Store::current(), store.get());
-  Store::current()->setInt("Level", 9);
-  EXPECT_EQ(store->getInt("Level"), 9);
-
-  Store::setCurrent(nullptr);
-  EXPECT_EQ(Store::current(), standIn);
-
-  Store::setCurrent(store.get());
-  store.reset();
-  EXPECT_EQ(Store::current(), standIn);
-  EXPECT_TRUE(Store::current()->setInt("still", 1));
-  EXPECT_EQ(Store::current()->getInt("still"), 1);
+  b.setStore(store.get());
+  b.store().setInt("Level", 3);
+  EXPECT_EQ(store->getInt("Level"), 3);
+  EXPECT_EQ(a.store().getInt("Level"), 9);
 }
 
 }  // namespace

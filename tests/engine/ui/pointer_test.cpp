@@ -27,13 +27,12 @@ class ClickCounter : public Behaviour {
 class PointerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerUiTypes(Registry::instance());
-    Input::setCurrent(&input_);
+    registerUiTypes(registry_);
+    context_.setInput(&input_);
     ui_.setScreenSize(kScreen);
     runtime_.addSystem(&ui_);
     canvas_ = &makeCanvas("Canvas", 0);
   }
-  void TearDown() override { Input::setCurrent(nullptr); }
 
   SceneObject& makeCanvas(const std::string& name, int sortOrder) {
     SceneObject& o = runtime_.createObject(name);
@@ -89,7 +88,9 @@ class PointerTest : public ::testing::Test {
   Input input_;
   UiSystem ui_;
   std::map<std::string, int> clicks_;
-  Runtime runtime_;
+  Registry registry_;
+  Context context_;
+  Runtime runtime_{context_};
   SceneObject* canvas_ = nullptr;
 };
 

@@ -40,10 +40,10 @@ glm::vec3 hex(unsigned rgb) { return glm::vec3((rgb >> 16) & 0xFF, (rgb >> 8) & 
 class ShowcaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerUiTypes(Registry::instance());
-    registerRenderTypes(Registry::instance());
-    ContentLibrary::setCurrent(&library_);
-    Input::setCurrent(&input_);
+    registerUiTypes(registry);
+    registerRenderTypes(registry);
+    context.setContent(&library_);
+    context.setInput(&input_);
     WindowOptions options;
     options.headless = true;
     options.width = kWidth;
@@ -58,7 +58,7 @@ class ShowcaseTest : public ::testing::Test {
     renderSystem_ = std::make_unique<RenderSystem>(renderer_.get(), window_.get());
     renderSystem_->setPresent(false);
     ui_ = std::make_unique<UiSystem>(renderer_.get(), window_.get());
-    runtime_ = std::make_unique<Runtime>();
+    runtime_ = std::make_unique<Runtime>(context);
     runtime_->setContentProvider(&library_);
     runtime_->addSystem(renderSystem_.get());
     runtime_->addSystem(ui_.get());
@@ -70,8 +70,6 @@ class ShowcaseTest : public ::testing::Test {
     renderSystem_.reset();
     renderer_.reset();
     window_.reset();
-    Input::setCurrent(nullptr);
-    ContentLibrary::setCurrent(nullptr);
   }
 
   void load() {
@@ -104,7 +102,9 @@ class ShowcaseTest : public ::testing::Test {
     return e ? e->rect : UiRect{};
   }
 
-  ContentLibrary library_{TRACTOR_CONTENT_DIR};
+  Registry registry;
+  Context context;
+  ContentLibrary library_{TRACTOR_CONTENT_DIR, registry};
   Input input_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;

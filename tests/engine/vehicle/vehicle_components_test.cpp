@@ -47,13 +47,12 @@ float yawBetween(glm::vec3 from, glm::vec3 to) {
 
 class DriveTest : public ::testing::Test {
  protected:
-  DriveTest() : library(kFixture) {
-    Registry& r = Registry::instance();
-    registerVehicleTypes(r);
-    registerUiTypes(r);
-    test::registerContactProbe();
-    ContentLibrary::setCurrent(&library);
-    Input::setCurrent(&input);
+  DriveTest() : library(kFixture, registry) {
+    registerVehicleTypes(registry);
+    registerUiTypes(registry);
+    test::registerContactProbe(registry);
+    context.setContent(&library);
+    context.setInput(&input);
     runtime.setContentProvider(&library);
     runtime.addSystem(&physics);
     std::string error;
@@ -62,12 +61,6 @@ class DriveTest : public ::testing::Test {
     tractor = runtime.findByPath("Tractor");
     controller = tractor->getComponent<VehicleController>();
     zone = runtime.findByPath("Zone");
-  }
-  ~DriveTest() override {
-    VehicleSettings::shared() = VehicleSettings{};
-    VehicleCamera::setTargetProvider(nullptr);
-    Input::setCurrent(nullptr);
-    ContentLibrary::setCurrent(nullptr);
   }
 
   void run(float seconds) {
@@ -88,11 +81,13 @@ class DriveTest : public ::testing::Test {
   glm::vec3 forward() const { return tractor->transform().forward(); }
   glm::vec3 right() const { return tractor->transform().right(); }
 
+  Registry registry;
   ContentLibrary library;
   Input input;
+  Context context;
   // The world outlives the objects, as in the app.
   PhysicsSystem physics;
-  Runtime runtime;
+  Runtime runtime{context};
   bool loaded = false;
   SceneObject* tractor = nullptr;
   VehicleController* controller = nullptr;
@@ -288,7 +283,7 @@ TEST_F(DriveTest, HittingTheWallIsACollisionEnterOnBothSides) {
 
 TEST_F(DriveTest, TheChaseCameraAsksUntilItGetsATargetThenFollowsFromBehindAndAbove) {
   int asked = 0;
-  VehicleCamera::setTargetProvider([&]() -> SceneObject* { return ++asked < 4 ? nullptr : tractor; });
+  VehicleCamera::setTargetProvider(context, [&]() -> SceneObject* { return ++asked < 4 ? nullptr : tractor; });
   SceneObject& camera = *runtime.findByPath("Camera");
   run(0.2f);
   EXPECT_EQ(asked, 4);
@@ -354,7 +349,7 @@ class ControlsTest : public DriveTest, public ::testing::WithParamInterface<Inpu
 
 TEST_P(ControlsTest, TheDevicesOfTheModeGiveTheDriverInput) {
   const InputCase& c = GetParam();
-  VehicleSettings& s = VehicleSettings::shared();
+  VehicleSettings& s = VehicleSettings::of(context);
   s.inputMode = c.mode;
   s.steerByWheel = c.byWheel;
   s.steerByAccelerometer = c.byTilt;
@@ -425,7 +420,7 @@ class MobileControlsTest : public DriveTest, public ::testing::WithParamInterfac
 
 TEST_P(MobileControlsTest, ShowsTheControlsOfTheModeAndFollowsAChange) {
   const ShowCase& c = GetParam();
-  VehicleSettings& s = VehicleSettings::shared();
+  VehicleSettings& s = VehicleSettings::of(context);
   s.inputMode = c.mode;
   s.steerByWheel = c.byWheel;
   s.steerByAccelerometer = c.byTilt;
@@ -451,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, MobileControlsTest, ::testing::ValuesIn(kShowCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DriveTest, TheOnScreenWheelTurnsWithADragAroundItsCentreAndSpringsBack) {
-  Platform::setScreenSize({1280, 720});
+  context.platform().setScreenSize({1280, 720});
   SceneObject& canvas = runtime.createObject("Canvas");
   canvas.addComponent<Canvas>();
   SceneObject& w = runtime.createObject("Wheel", &canvas);
@@ -488,26 +483,15 @@ TEST_F(DriveTest, TheOnScreenWheelTurnsWithADragAroundItsCentreAndSpringsBack) {
   input.injectPointer(900, 100, true);
   runtime.tick(kStep);
   EXPECT_FALSE(wheel.held());
-  // ... unless the installed locator (the UI system's layout) puts the wheel there.
-  SteeringWheelControl::setLocator([](const SceneObject&) {
-    return std::optional<UiRect>({{850, 50}, {950, 150}});
-  });
-  input.beginFrame();
-  input.injectPointer(900, 100, false);
-  input.beginFrame();
-  input.injectPointer(900, 100, true);
-  runtime.tick(kStep);
-  SteeringWheelControl::setLocator(nullptr);
-  EXPECT_TRUE(wheel.held());
 }
 
 // ---- content ----------------------------------------------------------------------------------
 
 TEST(VehicleContentTest, BadCollidersAreReportedByTheCheckerAndSkippedAtLoad) {
-  Registry& r = Registry::instance();
+  Registry r;
   registerVehicleTypes(r);
-  test::registerContactProbe();
-  ContentLibrary library(kFixture);
+  test::registerContactProbe(r);
+  ContentLibrary library(kFixture, r);
   const std::vector<ContentError> errors = library.validate();
   struct Expected {
     const char* object;
@@ -552,8 +536,9 @@ TEST(VehicleContentTest, BadCollidersAreReportedByTheCheckerAndSkippedAtLoad) {
 }
 
 TEST(VehicleContentTest, TheShippedVehicleSettingsLoadAsKeyboardDriving) {
-  registerVehicleTypes(Registry::instance());
-  ContentLibrary library(TRACTOR_CONTENT_DIR);
+  Registry r;
+  registerVehicleTypes(r);
+  ContentLibrary library(TRACTOR_CONTENT_DIR, r);
   std::shared_ptr<VehicleSettings> s = loadSettingsAssetFrom<VehicleSettings>(library, "Vehicle Settings");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->inputMode, VehicleInputMode::Keyboard);

@@ -51,24 +51,23 @@ class Scenes : public engine::ContentProvider {
     error = "no templates";
     return nullptr;
   }
-  bool callOperation(engine::Behaviour&, std::string_view) override { return false; }
 };
 
 // A run with its own analytics service and scenes holding handlers.
 struct Gateway : ::testing::Test {
   AnalyticsSdk sdk;
-  engine::Runtime rt;
+  engine::Context context;
+  engine::Runtime rt{context};
   engine::LogCapture logs;
   Scenes scenes;
-  const std::string device = engine::Platform::deviceId();
+  const std::string device = context.platform().deviceId();
 
   void SetUp() override {
     engine::Log::setEcho(false);
-    AnalyticsSdk::setCurrent(&sdk);
+    context.setAnalytics(&sdk);
     rt.setContentProvider(&scenes);
   }
   void TearDown() override {
-    AnalyticsSdk::setCurrent(nullptr);
     engine::Log::setEcho(true);
   }
   // Opens a scene with one handler, configured before it wakes; returns it.
@@ -134,7 +133,7 @@ TEST_F(Gateway, QuickPostsBeforeTheStartWaitTogetherAndStartTheServiceOnce) {
 
 TEST_F(Gateway, EachOverloadSendsItsNameAndTheUserIdFirstOnlyWithAValue) {
   Handler& h = open();
-  const int firstLevel = engine::Store::current()->getInt(PrefsConstants::SELECTED_LEVEL) + 1;
+  const int firstLevel = context.store().getInt(PrefsConstants::SELECTED_LEVEL) + 1;
   struct Case {
     const char* what;
     std::function<void()> post;

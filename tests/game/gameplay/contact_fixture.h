@@ -98,23 +98,22 @@ class FakeContacts : public engine::System {
   std::vector<Inside> inside_;
 };
 
-inline void registerGameplayOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  engine::registerUiTypes(engine::Registry::instance());
-  game::registerGameplayTypes(engine::Registry::instance());
+inline void registerGameplay(engine::Registry& registry) {
+  engine::registerUiTypes(registry);
+  game::registerGameplayTypes(registry);
 }
 
 /// A runtime with the contact stand-in, ticked one physics step per frame.
 struct Level : ::testing::Test {
+  engine::Registry registry;
+  engine::Context context;
   FakeContacts contacts;  // declared before the runtime, so it outlives it
-  engine::Runtime rt;
+  engine::Runtime rt{context};
   engine::LogCapture log;
 
   void SetUp() override {
     engine::Log::setEcho(false);
-    registerGameplayOnce();
+    registerGameplay(registry);
     rt.addSystem(&contacts);
   }
   void TearDown() override { rt.removeSystem(&contacts); }

@@ -30,11 +30,12 @@ void PrintTo(const Member& m, std::ostream* os) { *os << m.type << "." << m.name
 
 class Registered : public ::testing::TestWithParam<Member> {
  protected:
-  void SetUp() override { gameplay_test::registerGameplayOnce(); }
+  void SetUp() override { gameplay_test::registerGameplay(registry); }
+  engine::Registry registry;
 };
 
 TEST_P(Registered, ContentSeesTheFieldsAndOperationsItNames) {
-  const engine::TypeInfo* type = engine::Registry::instance().find(GetParam().type);
+  const engine::TypeInfo* type = registry.find(GetParam().type);
   ASSERT_NE(type, nullptr) << GetParam().type;
   bool found =
       GetParam().isOperation ? type->op(GetParam().name) != nullptr : type->field(GetParam().name) != nullptr;
@@ -82,13 +83,11 @@ constexpr const char* kLevel = R"({"name": "Level3", "objects": [
                               "arg": "parked"}]}]}]})";
 
 struct LevelContent : Level {
-  engine::ContentLibrary library{std::string(TRACTOR_TEST_DIR) + "/game/gameplay"};
+  engine::ContentLibrary library{std::string(TRACTOR_TEST_DIR) + "/game/gameplay", registry};
 
   void SetUp() override {
     Level::SetUp();
-    static bool done = false;
-    if (!done) engine::Registry::instance().addBehaviour<OutcomeRecorder>("OutcomeRecorder");
-    done = true;
+    registry.addBehaviour<OutcomeRecorder>("OutcomeRecorder");
   }
   void load() {
     std::vector<engine::ContentError> errors;

@@ -12,6 +12,7 @@
 #include "game/gameplay/check_point_collector_manager.h"
 #include "game/gameplay/collision_and_trigger_handler.h"
 #include "game/gameplay/parking_handler.h"
+#include "engine/engine_types.h"
 #include "game/register_types.h"
 
 namespace {
@@ -21,8 +22,9 @@ constexpr float kStep = 0.02f;  // one physics step per tick
 struct Course : ::testing::Test {
   Course() {
     engine::Log::setEcho(false);
-    game::registerTypes();
-    engine::ContentLibrary::setCurrent(&library);
+    engine::registerEngineTypes(registry);
+    game::registerTypes(registry);
+    context.setContent(&library);
     rt.setContentProvider(&library);
     rt.addSystem(&physics);
     std::string error;
@@ -30,7 +32,6 @@ struct Course : ::testing::Test {
     tractor = rt.findByPath("Tractor");
     driver = tractor->getComponent<engine::VehicleController>();
   }
-  ~Course() override { engine::ContentLibrary::setCurrent(nullptr); }
 
   // Steers toward a point in the ground plane, slowing down to stop within `stopWithin` metres (0: drive through).
   void driveToward(glm::vec3 target, float stopWithin = 0.f) {
@@ -42,9 +43,11 @@ struct Course : ::testing::Test {
     else driver->setDriverInput(stopWithin > 0.f && glm::length(to) < 10.f ? 0.4f : 1.f, 0.f, steer);
   }
 
-  engine::ContentLibrary library{TRACTOR_TEST_DIR "/game/gameplay/content"};
+  engine::Registry registry;
+  engine::Context context;
+  engine::ContentLibrary library{TRACTOR_TEST_DIR "/game/gameplay/content", registry};
   engine::PhysicsSystem physics;
-  engine::Runtime rt;
+  engine::Runtime rt{context};
   engine::SceneObject* tractor = nullptr;
   engine::VehicleController* driver = nullptr;
 };

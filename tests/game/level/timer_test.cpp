@@ -28,10 +28,10 @@ struct Countdown : ::testing::Test {
     engine::Log::setEcho(false);
     timer.TimerText = &text;
     timer.HurryText = &hurry;
-    Timer::onTimeUp = [this] { ++losses; };
+    timer.onTimeUp = [this] { ++losses; };
   }
   void TearDown() override {
-    Timer::onTimeUp = nullptr;
+    timer.onTimeUp = nullptr;
     engine::Log::setEcho(true);
   }
   // Runs whole frames covering `seconds` of real time.
@@ -229,7 +229,7 @@ TEST_F(Countdown, AnIntervalOfZeroCountsInWholeSecondsInsteadOfHanging) {
 TEST_F(Countdown, MissingContentIsReportedOnEveryStepAndCountingGoesOn) {
   timer.TimerText = nullptr;
   timer.HurryText = nullptr;
-  Timer::onTimeUp = nullptr;
+  timer.onTimeUp = nullptr;
   run(6.0);
   timer.StartTimer(3.f);
   run(3.0);
@@ -240,7 +240,7 @@ TEST_F(Countdown, MissingContentIsReportedOnEveryStepAndCountingGoesOn) {
   EXPECT_EQ(timer.formatedTime, "00:00");
   EXPECT_EQ(logs.count("Hide HurryTrue"), 1) << "the warning state still rises and falls without its object";
   EXPECT_EQ(logs.count(kTimeUp), 1);
-  EXPECT_TRUE(logs.contains("onTimeUp is unset"));
+  EXPECT_TRUE(logs.contains("no GameController runs to lose the level"));
 }
 
 }  // namespace

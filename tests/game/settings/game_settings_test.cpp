@@ -18,37 +18,31 @@ namespace {
 struct Settings : ::testing::Test {
   void SetUp() override {
     engine::Log::setEcho(false);
-    game::registerTypes();
-    store = engine::Store::openInMemory();
-    engine::Store::setCurrent(store.get());
-    GameSettings::forgetInstance();
-    PrefsConstants::forgetSceneNames();
+    game::registerTypes(registry);
+    context.setStore(store.get());
   }
-  void TearDown() override {
-    engine::Store::setCurrent(nullptr);
-    engine::ContentLibrary::setCurrent(nullptr);
-    GameSettings::forgetInstance();
-    PrefsConstants::forgetSceneNames();
-  }
-  std::unique_ptr<engine::Store> store;
+  void TearDown() override { engine::Log::setEcho(true); }
+  engine::Registry registry;
+  std::unique_ptr<engine::Store> store = engine::Store::openInMemory();
+  engine::Context context;
 };
 
 TEST_F(Settings, WithoutAnAssetEveryGetterReturnsTheDefaults) {
-  engine::ContentLibrary empty(fs::temp_directory_path() / "tractor-no-content");
-  engine::ContentLibrary::setCurrent(&empty);
-  EXPECT_EQ(GameSettings::getMainMenuSceneName(), "MainMenu");
-  EXPECT_EQ(GameSettings::getLoadingSceneName(), "Loading");
-  EXPECT_EQ(GameSettings::getLevelSelectionSceneName(), "LevelSelection");
-  EXPECT_EQ(GameSettings::getGarageSceneName(), "Garage");
-  EXPECT_EQ(GameSettings::getGamePlaySceneName(), "GamePlay");
-  EXPECT_EQ(GameSettings::getStartupLoadingSceneName(), "StartupLoading");
-  EXPECT_EQ(GameSettings::getGameCompleteSceneName(), "GameComplete");
-  EXPECT_FLOAT_EQ(GameSettings::getPausedTimeScale(), 0.01f);
-  EXPECT_FLOAT_EQ(GameSettings::getResumedTimeScale(), 1.0f);
-  EXPECT_TRUE(GameSettings::getButtonClickSound().empty());
-  EXPECT_FALSE(GameSettings::getIsTestBuild());
-  EXPECT_EQ(GameSettings::getUiAnimationDistance(), 300);
-  EXPECT_FLOAT_EQ(GameSettings::getUIAnimationDuration(), 0.2f);
+  engine::ContentLibrary empty(fs::temp_directory_path() / "tractor-no-content", registry);
+  context.setContent(&empty);
+  EXPECT_EQ(GameSettings::getMainMenuSceneName(context), "MainMenu");
+  EXPECT_EQ(GameSettings::getLoadingSceneName(context), "Loading");
+  EXPECT_EQ(GameSettings::getLevelSelectionSceneName(context), "LevelSelection");
+  EXPECT_EQ(GameSettings::getGarageSceneName(context), "Garage");
+  EXPECT_EQ(GameSettings::getGamePlaySceneName(context), "GamePlay");
+  EXPECT_EQ(GameSettings::getStartupLoadingSceneName(context), "StartupLoading");
+  EXPECT_EQ(GameSettings::getGameCompleteSceneName(context), "GameComplete");
+  EXPECT_FLOAT_EQ(GameSettings::getPausedTimeScale(context), 0.01f);
+  EXPECT_FLOAT_EQ(GameSettings::getResumedTimeScale(context), 1.0f);
+  EXPECT_TRUE(GameSettings::getButtonClickSound(context).empty());
+  EXPECT_FALSE(GameSettings::getIsTestBuild(context));
+  EXPECT_EQ(GameSettings::getUiAnimationDistance(context), 300);
+  EXPECT_FLOAT_EQ(GameSettings::getUIAnimationDuration(context), 0.2f);
 }
 
 TEST_F(Settings, TheAssetIsLoadedOnceAndSharedEvenIfTheFileChangesLater) {
@@ -59,23 +53,23 @@ TEST_F(Settings, TheAssetIsLoadedOnceAndSharedEvenIfTheFileChangesLater) {
         << R"({"type":"Vantrel.GameSettings","mainMenuSceneName":")" << scene << R"(","pausedTimeScale":0.05})";
   };
   write("Home");
-  engine::ContentLibrary lib(root);
-  engine::ContentLibrary::setCurrent(&lib);
-  EXPECT_EQ(GameSettings::getMainMenuSceneName(), "Home");
-  EXPECT_FLOAT_EQ(GameSettings::getPausedTimeScale(), 0.05f);
-  EXPECT_EQ(GameSettings::getGarageSceneName(), "Garage") << "fields the asset leaves out keep their defaults";
+  engine::ContentLibrary lib(root, registry);
+  context.setContent(&lib);
+  EXPECT_EQ(GameSettings::getMainMenuSceneName(context), "Home");
+  EXPECT_FLOAT_EQ(GameSettings::getPausedTimeScale(context), 0.05f);
+  EXPECT_EQ(GameSettings::getGarageSceneName(context), "Garage") << "fields the asset leaves out keep their defaults";
   write("Elsewhere");
-  EXPECT_EQ(GameSettings::getMainMenuSceneName(), "Home");
-  EXPECT_EQ(PrefsConstants::MAIN_MENU_SCENE_NAME(), "Home");
+  EXPECT_EQ(GameSettings::getMainMenuSceneName(context), "Home");
+  EXPECT_EQ(PrefsConstants::MAIN_MENU_SCENE_NAME(context), "Home");
   fs::remove_all(root);
 }
 
 TEST_F(Settings, TheRealAssetMatchesTheSceneNamesTheGameUses) {
-  engine::ContentLibrary lib(TRACTOR_CONTENT_DIR);
-  engine::ContentLibrary::setCurrent(&lib);
-  ASSERT_NE(engine::loadSettingsAsset<GameSettings>("Game Settings"), nullptr);
-  EXPECT_EQ(PrefsConstants::GAMEPLAY_SCENE_NAME(), "GamePlay");
-  EXPECT_EQ(GameSettings::getButtonClickSound().name, "button_click");
+  engine::ContentLibrary lib(TRACTOR_CONTENT_DIR, registry);
+  context.setContent(&lib);
+  ASSERT_NE(engine::loadSettingsAsset<GameSettings>(context, "Game Settings"), nullptr);
+  EXPECT_EQ(PrefsConstants::GAMEPLAY_SCENE_NAME(context), "GamePlay");
+  EXPECT_EQ(GameSettings::getButtonClickSound(context).name, "button_click");
 }
 
 struct ShowCase {
@@ -87,7 +81,7 @@ class ShowUiAnimation : public Settings, public ::testing::WithParamInterface<Sh
 
 TEST_P(ShowUiAnimation, IsOnOnlyForExactlyOne) {
   if (GetParam().stored) store->setInt("SHOW_UI_ANIMATION_VANTREL", *GetParam().stored);
-  EXPECT_EQ(GameSettings::getIsShowUiAnimation(), GetParam().expected);
+  EXPECT_EQ(GameSettings::getIsShowUiAnimation(context), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ShowUiAnimation,
@@ -96,18 +90,18 @@ INSTANTIATE_TEST_SUITE_P(Values, ShowUiAnimation,
 
 TEST_F(Settings, TheSetterStoresOneOrZero) {
   GameSettings editor;
-  editor.SetIsShowUiAnimation(true);
+  editor.SetIsShowUiAnimation(context, true);
   EXPECT_EQ(store->getInt("SHOW_UI_ANIMATION_VANTREL", -5), 1);
-  editor.SetIsShowUiAnimation(false);
+  editor.SetIsShowUiAnimation(context, false);
   EXPECT_EQ(store->getInt("SHOW_UI_ANIMATION_VANTREL", -5), 0);
 }
 
 TEST_F(Settings, SettersOnAnyAssetChangeTheSharedInstance) {
   GameSettings other;
-  other.SetPausedTimeScale(0.2f);
-  other.SetMainMenuSceneName("Front");
-  EXPECT_FLOAT_EQ(GameSettings::getPausedTimeScale(), 0.2f);
-  EXPECT_EQ(GameSettings::getMainMenuSceneName(), "Front");
+  other.SetPausedTimeScale(context, 0.2f);
+  other.SetMainMenuSceneName(context, "Front");
+  EXPECT_FLOAT_EQ(GameSettings::getPausedTimeScale(context), 0.2f);
+  EXPECT_EQ(GameSettings::getMainMenuSceneName(context), "Front");
   EXPECT_FLOAT_EQ(other.pausedTimeScale, 0.01f) << "the asset the setter is called on is not the shared one";
 }
 

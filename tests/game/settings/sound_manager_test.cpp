@@ -22,31 +22,34 @@ namespace {
 struct Sounds : ::testing::Test {
   void SetUp() override {
     engine::Log::setEcho(false);
-    game::registerTypes();
-    engine::Store::setCurrent(store.get());
-    engine::ContentLibrary::setCurrent(&library);
-    GameSettings::forgetInstance();
+    context.setStore(store.get());
+    context.setContent(&library);
     engine::AudioDevice::instance().open(true);
     rt.addSystem(&audio);
     manager = &rt.createObject("Sounds").addComponent<SoundManager>();
   }
   void TearDown() override {
-    engine::ContentLibrary::setCurrent(nullptr);
-    engine::Store::setCurrent(nullptr);
-    GameSettings::forgetInstance();
     engine::AudioDevice::instance().close();
   }
   // Seconds the settings' click lasts.
   float clickLength() {
     return engine::AudioDevice::instance().clipLength(
-        engine::AudioSourceComponent::resolveClip(GameSettings::getButtonClickSound(), "test"));
+        engine::AudioSourceComponent::resolveClip(context, GameSettings::getButtonClickSound(context), "test"));
   }
   int playing() const { return engine::AudioDevice::instance().playingSoundCount(); }
 
+  engine::Registry registry = gameTypes();
   std::unique_ptr<engine::Store> store = engine::Store::openInMemory();
-  engine::ContentLibrary library{TRACTOR_CONTENT_DIR};
+  engine::ContentLibrary library{TRACTOR_CONTENT_DIR, registry};
+  engine::Context context;
   engine::AudioUpdateSystem audio;
-  engine::Runtime rt;
+  engine::Runtime rt{context};
+
+  static engine::Registry gameTypes() {
+    engine::Registry r;
+    game::registerTypes(r);
+    return r;
+  }
   SoundManager* manager = nullptr;
 };
 
@@ -81,31 +84,35 @@ TEST_F(Sounds, ASecondClickRestartsTheSoundInsteadOfLayeringIt) {
 
 TEST_F(Sounds, AnEventSoundAndAClickAreBothHeardOnSeparateChannels) {
   rt.tick(0.02f);
-  manager->PlayClip(GameSettings::getSuccessfulEventSound());
+  manager->PlayClip(GameSettings::getSuccessfulEventSound(context));
   manager->playButtonClickSound();
   manager->playButtonClickSound();
   EXPECT_TRUE(manager->eventAudioSource->isPlaying()) << "clicks never cut an event sound";
   EXPECT_TRUE(manager->buttonClickAudioSource->isPlaying());
   EXPECT_EQ(playing(), 2);
-  manager->PlayClip(GameSettings::getUnSuccessfulEventSound());
+  manager->PlayClip(GameSettings::getUnSuccessfulEventSound(context));
   EXPECT_EQ(playing(), 3) << "event sounds overlap";
 }
 
 TEST_F(Sounds, ASoundAskedForBeforeTheManagersFirstFrameStillPlays) {
-  manager->PlayClip(GameSettings::getSuccessfulEventSound());
+  manager->PlayClip(GameSettings::getSuccessfulEventSound(context));
   EXPECT_EQ(playing(), 1);
   rt.tick(0.02f);
   EXPECT_TRUE(manager->eventAudioSource->isPlaying()) << "the first frame keeps the channels already made";
 }
 
 TEST_F(Sounds, WithoutClipsInTheSettingsNothingIsHeardAndNothingReported) {
-  engine::ContentLibrary empty(std::filesystem::temp_directory_path() / "tractor-no-content");
-  engine::ContentLibrary::setCurrent(&empty);
-  GameSettings::forgetInstance();
-  rt.tick(0.02f);
+  // Another game, whose content folder has no settings.
+  engine::ContentLibrary empty(std::filesystem::temp_directory_path() / "tractor-no-content", registry);
+  engine::Context bare;
+  bare.setContent(&empty);
+  engine::Runtime other(bare);
+  other.addSystem(&audio);
+  SoundManager& quiet = other.createObject("Sounds").addComponent<SoundManager>();
+  other.tick(0.02f);
   engine::LogCapture log;
-  manager->playButtonClickSound();
-  manager->PlayClip(GameSettings::getSuccessfulEventSound());
+  quiet.playButtonClickSound();
+  quiet.PlayClip(GameSettings::getSuccessfulEventSound(bare));
   EXPECT_EQ(playing(), 0);
   EXPECT_TRUE(log.entries().empty());
 }

@@ -24,8 +24,8 @@ struct Controls : Spine {
     controls.tiltIcon = &tiltIcon;
     controls.arrowIcon = &arrowIcon;
     // As the previous level left them.
-    engine::VehicleSettings::shared().steerByWheel = true;
-    engine::VehicleSettings::shared().steerByAccelerometer = true;
+    engine::VehicleSettings::of(context).steerByWheel = true;
+    engine::VehicleSettings::of(context).steerByAccelerometer = true;
   }
   // "arrow", "steer" or "tilt": the icons that show, joined by ", ".
   std::string icons() const {
@@ -42,7 +42,7 @@ struct Controls : Spine {
 
 TEST_F(Controls, ThreePressesGoWheelTiltButtonsFromTheButtonsOfTheFirstFrame) {
   rt.tick(kFrame);
-  const engine::VehicleSettings& flags = engine::VehicleSettings::shared();
+  const engine::VehicleSettings& flags = engine::VehicleSettings::of(context);
   EXPECT_EQ(CarControls::Instance.get(), &controls);
   EXPECT_FALSE(flags.steerByWheel);
   EXPECT_FALSE(flags.steerByAccelerometer);
@@ -111,10 +111,10 @@ struct Cab : Spine {
     rotation = &make("Cab", &tractor).addComponent<SteeringWheelRotation>();
     rotation->steerWheel = wheel;
     rotation->RB = speedometer;
-    SteeringWheelRotation::randomRange = [this](float lo, float hi) {
+    context.random().setRangePicker([this](float lo, float hi) {
       ranges.emplace_back(lo, hi);
       return lo + pick * (hi - lo);
-    };
+    });
   }
   void drive(float steer, float metresPerSecond) {
     driver->setDriverInput(0.f, 0.f, steer);

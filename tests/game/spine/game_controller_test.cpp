@@ -41,7 +41,7 @@ TEST_F(Gameplay, TheFirstFramePutsTheChosenTractorIntoTheChosenLevel) {
   EXPECT_FALSE(both.activeSelf()) << "listed in both: switched on, then off";
   EXPECT_FALSE(objectiveScreen.activeSelf());
   EXPECT_FLOAT_EQ(rt.clock().timeScale(), 1.f);
-  EXPECT_EQ(engine::VehicleSettings::shared().inputMode, engine::VehicleInputMode::Mobile)
+  EXPECT_EQ(engine::VehicleSettings::of(context).inputMode, engine::VehicleInputMode::Mobile)
       << "on-screen controls outside the editor";
 }
 
@@ -72,9 +72,9 @@ TEST_P(Lighting, TheFirstPresetOfTheDrawnModeAmongTheFirstTwoIsApplied) {
   EXPECT_EQ(gc.currentEnvironment, 1);
   EXPECT_FALSE(environments[0]->activeSelf());
   EXPECT_TRUE(environments[1]->activeSelf());
-  EXPECT_EQ(engine::RenderSettings::skyboxName().name, c.sky);
+  EXPECT_EQ(engine::RenderSettings::skyboxName(context).name, c.sky);
   EXPECT_EQ(sun.color, c.light);
-  EXPECT_EQ(engine::RenderSettings::ambientLightColour(), c.ambient);
+  EXPECT_EQ(engine::RenderSettings::ambientLightColour(context), c.ambient);
   EXPECT_TRUE(draws.empty()) << "one draw for the environment, one for day or night";
 }
 

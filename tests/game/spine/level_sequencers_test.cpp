@@ -178,11 +178,7 @@ struct Crane : Spine {
   AnimatorStateHandler* handler = nullptr;
   EventLog* log = nullptr;
 
-  Crane() {
-    static bool registered = false;
-    if (!registered) engine::Registry::instance().addBehaviour<EventLog>("EventLog");
-    registered = true;
-  }
+  Crane() { registry.addBehaviour<EventLog>("EventLog"); }
   void build(int pairs) {
     std::vector<engine::ContentError> errors;
     std::vector<std::shared_ptr<engine::SceneObject>> roots;

@@ -16,6 +16,7 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
+#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/scene_render.h"
@@ -36,47 +37,44 @@ namespace spine_test {
 constexpr float kFrame = 1.f / 64.f;  // real seconds per frame; exact in binary, so waits end on whole frames
 
 struct Spine : ::testing::Test {
-  engine::ContentLibrary library{TRACTOR_TEST_DIR "/game/spine/content"};
+  engine::Registry registry = gameRegistry();
+  engine::ContentLibrary library{TRACTOR_TEST_DIR "/game/spine/content", registry};
   std::unique_ptr<engine::Store> store = engine::Store::openInMemory();
   engine::AnalyticsSdk sdk;
+  engine::Context context;
   std::unique_ptr<engine::PhysicsSystem> physics;  // made by usePhysics(); outlives the runtime
-  engine::Runtime rt;
+  engine::Runtime rt{context};
   engine::LogCapture logs;
   std::deque<int> draws;  // what the controller's random integers return, in turn (then 0)
 
+  static engine::Registry gameRegistry() {
+    engine::Registry r;
+    engine::registerEngineTypes(r);
+    game::registerTypes(r);
+    return r;
+  }
+
   Spine() {
     engine::Log::setEcho(false);
-    game::registerTypes();
-    engine::Store::setCurrent(store.get());
-    engine::ContentLibrary::setCurrent(&library);
-    engine::AnalyticsSdk::setCurrent(&sdk);
+    context.setStore(store.get());
+    context.setContent(&library);
+    context.setRegistry(&registry);
+    context.setAnalytics(&sdk);
+    context.onClose(&game::forgetSingletons);
     rt.setContentProvider(&library);
-    Vantrel::GameSettings::forgetInstance();
-    PrefsConstants::forgetSceneNames();
-    GameController::levelCompleteStatus = LevelCompleteStatus::Successful;
-    GameController::randomInt = [this](int n) {
+    context.random().setIntPicker([this](int n) {
       int v = 0;
       if (!draws.empty()) v = draws.front(), draws.pop_front();
       EXPECT_LT(v, n) << "a draw outside [0, " << n << ")";
       return v;
-    };
-    engine::VehicleSettings& vs = engine::VehicleSettings::shared();
+    });
+    engine::VehicleSettings& vs = engine::VehicleSettings::of(context);
     vs.inputMode = engine::VehicleInputMode::Keyboard;
     vs.steerByWheel = vs.steerByAccelerometer = false;
-    // The lighting lives for the whole process: every test starts from the same scene lighting.
-    engine::RenderSettings::setSkybox({"Sky Scene"});
-    engine::RenderSettings::setAmbientLight(kSceneAmbient);
+    engine::RenderSettings::setSkybox(context, {"Sky Scene"});
+    engine::RenderSettings::setAmbientLight(context, kSceneAmbient);
   }
-  ~Spine() override {
-    GameController::randomInt = nullptr;
-    SteeringWheelRotation::randomRange = nullptr;
-    engine::AnalyticsSdk::setCurrent(nullptr);
-    engine::ContentLibrary::setCurrent(nullptr);
-    engine::Store::setCurrent(nullptr);
-    Vantrel::GameSettings::forgetInstance();
-    PrefsConstants::forgetSceneNames();
-    engine::Log::setEcho(true);
-  }
+  ~Spine() override { engine::Log::setEcho(true); }
 
   static inline const glm::vec4 kSceneAmbient{0.3f, 0.3f, 0.3f, 1.f};
 

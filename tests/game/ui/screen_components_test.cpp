@@ -26,12 +26,15 @@ constexpr float kFrame = 0.02f;  // seconds per frame
 struct Screen : ::testing::Test {
   void SetUp() override {
     engine::Log::setEcho(false);
-    game::registerTypes();
+    // Timed calls by operation name need the game's types known.
+    game::registerTypes(registry);
   }
   void run(float seconds) {
     for (int i = 0, n = static_cast<int>(seconds / kFrame + 0.5f); i < n; ++i) rt.tick(kFrame);
   }
-  engine::Runtime rt;
+  engine::Registry registry;
+  engine::Context context;
+  engine::Runtime rt{context};
 };
 
 // ---- black fade ----
@@ -189,7 +192,7 @@ struct RatioCase {
 struct WideScreens : Screen, ::testing::WithParamInterface<RatioCase> {};
 
 TEST_P(WideScreens, MatchTheCanvasScalersByScreenRatio) {
-  engine::Platform::setScreenSize({GetParam().width, GetParam().height});
+  context.platform().setScreenSize({GetParam().width, GetParam().height});
   std::vector<engine::CanvasScaler*> scalers;
   for (const char* name : {"Menu Canvas", "Dialog Canvas"}) {
     engine::SceneObject& o = rt.createObject(name);

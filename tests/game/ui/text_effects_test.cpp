@@ -20,9 +20,12 @@ namespace {
 struct Labels : ::testing::Test {
   void SetUp() override {
     engine::Log::setEcho(false);
-    game::registerTypes();
+    // Timed calls by operation name need the game's types known.
+    game::registerTypes(registry);
   }
-  engine::Runtime rt;
+  engine::Registry registry;
+  engine::Context context;
+  engine::Runtime rt{context};
 };
 
 // ---- floating text ----

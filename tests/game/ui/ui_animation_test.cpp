@@ -27,16 +27,10 @@ const glm::vec2 kLaidOut{40.f, -25.f};
 struct Glide : ::testing::Test {
   void SetUp() override {
     engine::Log::setEcho(false);
-    game::registerTypes();
-    engine::Store::setCurrent(store.get());
-    engine::ContentLibrary::setCurrent(nullptr);
-    GameSettings::forgetInstance();
-    GameSettings::setShowUIAnimation(true);
+    context.setStore(store.get());
+    GameSettings::setShowUIAnimation(context, true);
   }
-  void TearDown() override {
-    engine::Store::setCurrent(nullptr);
-    GameSettings::forgetInstance();
-  }
+  void TearDown() override { engine::Log::setEcho(true); }
   // A dialog panel laid out at kLaidOut, shown for the first time once its style is set.
   UiAnimationHandler& panel(AnimationStyle style) {
     engine::SceneObject& o = rt.createObject("Dialog");
@@ -50,7 +44,8 @@ struct Glide : ::testing::Test {
   static glm::vec2 at(UiAnimationHandler& h) { return h.rectTransform->anchoredPosition; }
 
   std::unique_ptr<engine::Store> store = engine::Store::openInMemory();
-  engine::Runtime rt;
+  engine::Context context;
+  engine::Runtime rt{context};
 };
 
 struct SwitchCase {
@@ -151,7 +146,7 @@ TEST_F(Glide, AnElementDisabledHalfwayAndShownAgainEndsExactlyWhereItWasLaidOut)
 }
 
 TEST_F(Glide, RandomEntersFromChangingSidesAndNeverStaysPut) {
-  UiAnimationHandler::seedRandom(1234);
+  rt.context().random().seed(1234);
   UiAnimationHandler& h = panel(AnimationStyle::Random);
   std::set<std::pair<float, float>> sides;
   for (int showing = 0; showing < 200; ++showing) {
@@ -166,7 +161,6 @@ TEST_F(Glide, RandomEntersFromChangingSidesAndNeverStaysPut) {
   }
   EXPECT_EQ(sides.size(), 8u);
   EXPECT_EQ(h.animationStyle, AnimationStyle::Random);
-  UiAnimationHandler::seedRandom(0);
 }
 
 TEST_F(Glide, AnElementWithoutARectangleIsReportedAndLeftAlone) {

@@ -1,9 +1,0 @@
-#include "game/gameplay/register_level.h"
-
-#include "game/gameplay/timer.h"
-
-namespace game {
-
-void registerLevelTypes(engine::Registry& r) { r.addBehaviour<Timer>("Timer"); }
-
-}  // namespace game
