@@ -8,17 +8,17 @@
 
 #include "engine/log/log.h"
 #include "engine/physics/detail/body_record.h"
-#include "engine/physics/detail/bullet_access.h"
+#include "engine/physics/bullet_bridge.h"
 #include "engine/physics/detail/contact_tracker.h"
-#include "engine/physics/detail/convert.h"
+#include "engine/physics/bullet_bridge.h"
 
 namespace engine {
 
 using detail::BodyRec;
 using detail::ColliderRec;
 using detail::Motion;
-using detail::toBt;
-using detail::toGlm;
+using bullet::toBt;
+using bullet::toGlm;
 
 namespace {
 
@@ -458,8 +458,8 @@ void PhysicsWorld::setTransform(BodyId id, const Pose& pose) {
 Pose PhysicsWorld::getTransform(BodyId id) const {
   const BodyRec* body = impl_->require(id, "getTransform");
   if (body == nullptr) return Pose{};
-  if (body->rigid) return detail::toPose(body->rigid->getWorldTransform() * body->comOffset().inverse());
-  return detail::toPose(body->pose);
+  if (body->rigid) return bullet::toPose(body->rigid->getWorldTransform() * body->comOffset().inverse());
+  return bullet::toPose(body->pose);
 }
 
 void PhysicsWorld::setLinearVelocity(BodyId id, glm::vec3 velocity) {
@@ -600,9 +600,9 @@ std::size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
 
 // --- access for the vehicle -----------------------------------------------------------------
 
-btDiscreteDynamicsWorld& detail::BulletAccess::world(PhysicsWorld& physics) { return physics.impl_->world; }
+btDiscreteDynamicsWorld& bullet::BulletAccess::world(PhysicsWorld& physics) { return physics.impl_->world; }
 
-btRigidBody* detail::BulletAccess::rigidBody(PhysicsWorld& physics, BodyId id) {
+btRigidBody* bullet::BulletAccess::rigidBody(PhysicsWorld& physics, BodyId id) {
   BodyRec* body = physics.impl_->find(id);
   return body != nullptr ? body->rigid.get() : nullptr;
 }

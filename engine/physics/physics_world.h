@@ -22,7 +22,7 @@
 
 namespace engine {
 
-namespace detail {
+namespace bullet {
 struct BulletAccess;
 }
 
@@ -142,7 +142,7 @@ class PhysicsWorld {
   std::size_t bodyCount() const;
 
  private:
-  friend struct detail::BulletAccess;
+  friend struct bullet::BulletAccess;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

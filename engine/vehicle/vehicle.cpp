@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "engine/log/log.h"
-#include "engine/physics/detail/bullet_access.h"
-#include "engine/physics/detail/convert.h"
+#include "engine/physics/bullet_bridge.h"
+#include "engine/physics/bullet_bridge.h"
 
 namespace engine {
 namespace {
@@ -126,7 +126,7 @@ class Vehicle::WheelRaycaster : public btVehicleRaycaster {
 Vehicle::Vehicle(PhysicsWorld& world, BodyId body, const VehicleTuning& tuning)
     : world_(world), body_(body), tuning_(tuning) {
   error_ = validateVehicleTuning(tuning);
-  btRigidBody* chassis = detail::BulletAccess::rigidBody(world, body);
+  btRigidBody* chassis = bullet::BulletAccess::rigidBody(world, body);
   if (error_.empty() && chassis == nullptr) error_ = "the body is gone or has no solid collider";
   if (error_.empty() && world.isKinematic(body)) error_ = "the body is kinematic";
   if (!error_.empty()) {
@@ -137,7 +137,7 @@ Vehicle::Vehicle(PhysicsWorld& world, BodyId body, const VehicleTuning& tuning)
   chassis->setSleepingThresholds(kSleepLinear, kSleepAngular);
 
   btRaycastVehicle::btVehicleTuning bt;
-  raycaster_ = std::make_unique<WheelRaycaster>(detail::BulletAccess::world(world), *chassis);
+  raycaster_ = std::make_unique<WheelRaycaster>(bullet::BulletAccess::world(world), *chassis);
   vehicle_ = std::make_unique<btRaycastVehicle>(bt, chassis, raycaster_.get());
   // Right is x, up is y, forward is z.
   vehicle_->setCoordinateSystem(0, 1, 2);
@@ -300,7 +300,7 @@ Pose Vehicle::wheelTransform(int i) const {
   const btWheelInfo::RaycastInfo contact = wheel.m_raycastInfo;
   vehicle_->updateWheelTransform(i, false);
   wheel.m_raycastInfo = contact;
-  return detail::toPose(wheel.m_worldTransform);
+  return bullet::toPose(wheel.m_worldTransform);
 }
 
 float Vehicle::wheelRadius(int i) const {

@@ -1,6 +1,6 @@
 #include "engine/physics/detail/contact_tracker.h"
 
-#include "engine/physics/detail/convert.h"
+#include "engine/physics/bullet_bridge.h"
 
 namespace engine::detail {
 namespace {
@@ -66,8 +66,8 @@ void ContactTracker::visitPoint(const btPersistentManifold& manifold, const btMa
     return;
   }
   // The manifold's normal points from body 1 towards body 0.
-  const glm::vec3 where = toGlm((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
-  const glm::vec3 normal = toGlm(point.m_normalWorldOnB);
+  const glm::vec3 where = bullet::toGlm((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+  const glm::vec3 normal = bullet::toGlm(point.m_normalWorldOnB);
   out.push_back({ContactType::CollisionEnter, a->userKey, b->userKey, where, normal});
   out.push_back({ContactType::CollisionEnter, b->userKey, a->userKey, where, -normal});
 }
