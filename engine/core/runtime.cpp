@@ -112,33 +112,23 @@ void Runtime::attachComponent(SceneObject& object, std::shared_ptr<Behaviour> b)
   }
 }
 
-void Runtime::destroy(SceneObject* object, float delay) {
-  if (!object || object->destroyed_) return;
+template <class T>
+void Runtime::requestDestroy(T* target, float delay, std::vector<Ref<T>>& queue) {
+  if (!target || target->destroyed_) return;
   if (delay > 0.f) {
-    Ref<SceneObject> target(object);
-    timedCalls_.schedule(0, "destroy", clock_.gameTime(), delay, -1.0, [this, target] {
-      if (SceneObject* o = target.get()) destroy(o);
+    Ref<T> later(target);
+    timedCalls_.schedule(0, "destroy", clock_.gameTime(), delay, -1.0, [this, later] {
+      if (T* t = later.get()) destroy(t);
     });
     return;
   }
-  if (object->destroyRequested_) return;
-  object->destroyRequested_ = true;
-  destroyObjects_.push_back(Ref<SceneObject>(object));
+  if (target->destroyRequested_) return;
+  target->destroyRequested_ = true;
+  queue.push_back(Ref<T>(target));
 }
 
-void Runtime::destroy(Behaviour* behaviour, float delay) {
-  if (!behaviour || behaviour->destroyed_) return;
-  if (delay > 0.f) {
-    Ref<Behaviour> target(behaviour);
-    timedCalls_.schedule(0, "destroy", clock_.gameTime(), delay, -1.0, [this, target] {
-      if (Behaviour* b = target.get()) destroy(b);
-    });
-    return;
-  }
-  if (behaviour->destroyRequested_) return;
-  behaviour->destroyRequested_ = true;
-  destroyBehaviours_.push_back(Ref<Behaviour>(behaviour));
-}
+void Runtime::destroy(SceneObject* object, float delay) { requestDestroy(object, delay, destroyObjects_); }
+void Runtime::destroy(Behaviour* behaviour, float delay) { requestDestroy(behaviour, delay, destroyBehaviours_); }
 
 std::vector<std::shared_ptr<SceneObject>>& Runtime::rootListOf(SceneObject& root) {
   auto inKept = std::find_if(keptRoots_.begin(), keptRoots_.end(), [&](auto& p) { return p.get() == &root; });
@@ -177,18 +167,7 @@ void Runtime::reparent(SceneObject& object, SceneObject* parent, bool keepWorldP
     object.transform().setRotation(rot);
   }
   if (!object.live_) return;
-  std::vector<SceneObject*> before;
-  collect(object, before);
-  std::vector<bool> was;
-  for (SceneObject* o : before) was.push_back(o->activeInHierarchy());
-  object.updateActiveInHierarchy(parent ? parent->activeInHierarchy() : true);
-  std::vector<SceneObject*> on, off;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (!was[i] && before[i]->activeInHierarchy()) on.push_back(before[i]);
-    if (was[i] && !before[i]->activeInHierarchy()) off.push_back(before[i]);
-  }
-  deactivate(off);
-  activate(on);
+  applyHierarchyChange(object, [&] { object.updateActiveInHierarchy(parent ? parent->activeInHierarchy() : true); });
 }
 
 // ---- activation ----------------------------------------------------------
@@ -199,18 +178,27 @@ void Runtime::setObjectActive(SceneObject& object, bool active) {
     object.activeSelf_ = active;
     return;
   }
+  applyHierarchyChange(object, [&] {
+    object.activeSelf_ = active;
+    object.updateActiveInHierarchy(object.parent_ ? object.parent_->activeInHierarchy() : true);
+  });
+}
+
+void Runtime::applyHierarchyChange(SceneObject& root, const std::function<void()>& change) {
   std::vector<SceneObject*> subtree;
-  collect(object, subtree);
+  collect(root, subtree);
   std::vector<bool> was;
   was.reserve(subtree.size());
   for (SceneObject* o : subtree) was.push_back(o->activeInHierarchy());
-  object.activeSelf_ = active;
-  object.updateActiveInHierarchy(object.parent_ ? object.parent_->activeInHierarchy() : true);
-  std::vector<SceneObject*> changed;
-  for (std::size_t i = 0; i < subtree.size(); ++i)
-    if (was[i] != subtree[i]->activeInHierarchy()) changed.push_back(subtree[i]);
-  if (active) activate(changed);
-  else deactivate(changed);
+  change();
+  std::vector<SceneObject*> on, off;
+  for (std::size_t i = 0; i < subtree.size(); ++i) {
+    if (!was[i] && subtree[i]->activeInHierarchy()) on.push_back(subtree[i]);
+    if (was[i] && !subtree[i]->activeInHierarchy()) off.push_back(subtree[i]);
+  }
+  // Objects that went inactive hear it before those that came alive.
+  deactivate(off);
+  activate(on);
 }
 
 void Runtime::activate(const std::vector<SceneObject*>& objects) {

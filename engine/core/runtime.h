@@ -168,6 +168,11 @@ class Runtime {
   };
 
   void activate(const std::vector<SceneObject*>& objects);
+  // Runs `change` on the subtree of `root`, then deactivates what left the active hierarchy and activates
+  // what joined it.
+  void applyHierarchyChange(SceneObject& root, const std::function<void()>& change);
+  template <class T>
+  void requestDestroy(T* target, float delay, std::vector<Ref<T>>& queue);
   void deactivate(const std::vector<SceneObject*>& objects);
   void enableBehaviour(Behaviour& b);
   void disableBehaviour(Behaviour& b);

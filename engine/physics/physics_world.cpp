@@ -181,6 +181,17 @@ struct PhysicsWorld::Impl {
     return body;
   }
 
+  // The Bullet body of a live dynamic body, or null with one line naming what was refused.
+  btRigidBody* requireDynamic(BodyId id, const char* action) const {
+    BodyRec* body = require(id, action);
+    if (body == nullptr) return nullptr;
+    if (body->motion != Motion::Dynamic || !body->rigid) {
+      Log::warning(std::string("physics: ") + action + " on '" + body->name + "' ignored, it is not a dynamic body");
+      return nullptr;
+    }
+    return body->rigid.get();
+  }
+
   BodyId allocateSlot() {
     if (!freeSlots.empty()) {
       std::uint32_t index = freeSlots.back();
@@ -463,14 +474,10 @@ Pose PhysicsWorld::getTransform(BodyId id) const {
 }
 
 void PhysicsWorld::setLinearVelocity(BodyId id, glm::vec3 velocity) {
-  BodyRec* body = impl_->require(id, "setLinearVelocity");
-  if (body == nullptr) return;
-  if (body->motion != Motion::Dynamic || !body->rigid) {
-    Log::warning("physics: setLinearVelocity on '" + body->name + "' ignored, it is not a dynamic body");
-    return;
+  if (btRigidBody* rigid = impl_->requireDynamic(id, "setLinearVelocity")) {
+    rigid->setLinearVelocity(toBt(velocity));
+    rigid->activate(true);
   }
-  body->rigid->setLinearVelocity(toBt(velocity));
-  body->rigid->activate(true);
 }
 
 glm::vec3 PhysicsWorld::linearVelocity(BodyId id) const {
@@ -480,14 +487,10 @@ glm::vec3 PhysicsWorld::linearVelocity(BodyId id) const {
 }
 
 void PhysicsWorld::setAngularVelocity(BodyId id, glm::vec3 velocity) {
-  BodyRec* body = impl_->require(id, "setAngularVelocity");
-  if (body == nullptr) return;
-  if (body->motion != Motion::Dynamic || !body->rigid) {
-    Log::warning("physics: setAngularVelocity on '" + body->name + "' ignored, it is not a dynamic body");
-    return;
+  if (btRigidBody* rigid = impl_->requireDynamic(id, "setAngularVelocity")) {
+    rigid->setAngularVelocity(toBt(velocity));
+    rigid->activate(true);
   }
-  body->rigid->setAngularVelocity(toBt(velocity));
-  body->rigid->activate(true);
 }
 
 glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
@@ -497,25 +500,17 @@ glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
 }
 
 void PhysicsWorld::applyForce(BodyId id, glm::vec3 force) {
-  BodyRec* body = impl_->require(id, "applyForce");
-  if (body == nullptr) return;
-  if (body->motion != Motion::Dynamic || !body->rigid) {
-    Log::warning("physics: applyForce on '" + body->name + "' ignored, it is not a dynamic body");
-    return;
+  if (btRigidBody* rigid = impl_->requireDynamic(id, "applyForce")) {
+    rigid->applyCentralForce(toBt(force));
+    rigid->activate(true);
   }
-  body->rigid->applyCentralForce(toBt(force));
-  body->rigid->activate(true);
 }
 
 void PhysicsWorld::applyImpulse(BodyId id, glm::vec3 impulse) {
-  BodyRec* body = impl_->require(id, "applyImpulse");
-  if (body == nullptr) return;
-  if (body->motion != Motion::Dynamic || !body->rigid) {
-    Log::warning("physics: applyImpulse on '" + body->name + "' ignored, it is not a dynamic body");
-    return;
+  if (btRigidBody* rigid = impl_->requireDynamic(id, "applyImpulse")) {
+    rigid->applyCentralImpulse(toBt(impulse));
+    rigid->activate(true);
   }
-  body->rigid->applyCentralImpulse(toBt(impulse));
-  body->rigid->activate(true);
 }
 
 void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
