@@ -1,0 +1,100 @@
+#pragma once
+// The player's options: sound, graphics, controls and camera. They live in a
+// text file a person can read and edit (options.toml in the config folder),
+// apart from the progress kept in the store. Every value has a default and a
+// range; a value out of range or of the wrong type is one warning and its
+// default, and keys this version does not know are kept when the file is
+// written back.
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class ConfigFile;
+}
+
+namespace Vantrel {
+
+enum class GraphicsPreset { Low, Medium, High, Custom };
+enum class ShadowQuality { Off, Low, High };
+enum class ControlScheme { Buttons, Wheel, Tilt };
+
+/// The actions a player can bind, for driving and for the menus.
+enum class InputAction {
+  Throttle, Brake, SteerLeft, SteerRight, Reset, Pause,
+  MenuUp, MenuDown, MenuLeft, MenuRight, Confirm, Back,
+};
+inline constexpr std::size_t kInputActionCount = 12;
+
+struct GameOptions {
+  struct Sound {
+    float master = 1.f;   // 0..1, default 1
+    float effects = 1.f;  // 0..1, default 1: clicks, coins, outcomes
+    float engine = 0.8f;  // 0..1, default 0.8: tractor engines
+    bool mute = false;
+  } sound;
+
+  struct Graphics {
+    GraphicsPreset preset = GraphicsPreset::High;
+    float renderScale = 1.f;  // 0.5..1 of the window's pixels for the 3D view, default 1
+    ShadowQuality shadows = ShadowQuality::High;
+    int msaa = 4;             // 0, 2 or 4 samples, default 4
+    bool fog = true;
+    bool snow = true;         // falling snow particles in winter
+    bool fullscreen = false;
+    int windowWidth = 1280;   // 320..7680 pixels, default 1280
+    int windowHeight = 720;   // 240..4320 pixels, default 720
+    bool vsync = true;
+    int frameCap = 60;        // 0 (none) or 20..360 frames a second, default 60
+  } graphics;
+
+  struct Controls {
+    ControlScheme scheme = ControlScheme::Buttons;
+    float steeringSensitivity = 1.f;  // 0.25..2, default 1
+    float deadZone = 0.15f;           // 0..0.5 of a stick's travel, default 0.15
+    bool invertSteering = false;
+    // One key (an SDL key name, "W") and one pad control ("a", "leftx-") per action.
+    std::array<std::string, kInputActionCount> keys = defaultKeys();
+    std::array<std::string, kInputActionCount> pad = defaultPad();
+
+    static std::array<std::string, kInputActionCount> defaultKeys();
+    static std::array<std::string, kInputActionCount> defaultPad();
+  } controls;
+
+  struct Camera {
+    float distance = 8.f;  // 4..16 m behind the tractor, default 8
+    float height = 3.5f;   // 1.5..8 m above it, default 3.5
+    float swing = 4.f;     // 1..10 per second: how fast it swings round, default 4
+  } camera;
+
+  /// The options of a preset; the sound, controls and camera stay as they are.
+  void applyPreset(GraphicsPreset preset);
+  /// The preset a machine gets at first start: low where the driver draws on the processor.
+  static GraphicsPreset presetForRenderer(std::string_view rendererName);
+
+  /// Reads every option from `file`; missing ones keep their defaults, bad ones warn and keep them.
+  void readFrom(const engine::ConfigFile& file);
+  /// Writes every option into `file`, leaving its other keys alone.
+  void writeTo(engine::ConfigFile& file) const;
+
+  /// Binds `key` to `action` for the keyboard. An action that had that key gets this action's old key, so
+  /// no key does two things; returns that other action, if any.
+  std::optional<InputAction> bindKey(InputAction action, const std::string& key);
+  /// The same for a pad control.
+  std::optional<InputAction> bindPad(InputAction action, const std::string& control);
+  /// Pairs of actions bound to the same key (a hand-edited file can hold them).
+  std::vector<std::pair<InputAction, InputAction>> keyConflicts() const;
+};
+
+/// The name an action has in the file and on the screen ("throttle", "menu_up").
+std::string_view actionName(InputAction action);
+std::string_view presetName(GraphicsPreset preset);
+
+/// Where the options file lives: $XDG_CONFIG_HOME/tractor/options.toml, else ~/.config/tractor/options.toml.
+std::filesystem::path optionsFilePath();
+
+}  // namespace Vantrel
