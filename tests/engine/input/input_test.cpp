@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log/log.h"
+#include "tests/case_names.h"
 
 namespace engine {
 namespace {
@@ -179,7 +180,14 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"f11", SDLK_F11}, NameCase{"F1", SDLK_F1}, NameCase{"left", SDLK_LEFT},
                     NameCase{"Up", SDLK_UP}, NameCase{"left shift", SDLK_LSHIFT}, NameCase{"", SDLK_UNKNOWN},
                     NameCase{"warp drive", SDLK_UNKNOWN},
-                    NameCase{"a name far too long to be any key on any keyboard", SDLK_UNKNOWN}));
+                    NameCase{"a name far too long to be any key on any keyboard", SDLK_UNKNOWN}),
+    [](const auto& info) {
+      // Punctuation and the empty name would all read "none": say which.
+      const std::string_view name = info.param.name;
+      if (name.empty()) return std::string("EmptyName");
+      if (name == ",") return std::string("Comma");
+      return case_names::join(name);
+    });
 
 TEST_F(InputTest, UnknownNameWarnsOnceAndReadsFalse) {
   LogCapture log;
@@ -217,7 +225,12 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyAxisCase{{"a", "d"}, 0, 0}, KeyAxisCase{{"left", "d"}, 0, 0},
                     KeyAxisCase{{"d", "right"}, 1, 0}, KeyAxisCase{{"w"}, 0, 1}, KeyAxisCase{{"s"}, 0, -1},
                     KeyAxisCase{{"up"}, 0, 1}, KeyAxisCase{{"down"}, 0, -1}, KeyAxisCase{{"w", "down"}, 0, 0},
-                    KeyAxisCase{{"w", "a"}, -1, 1}, KeyAxisCase{{"q", "e", "space"}, 0, 0}));
+                    KeyAxisCase{{"w", "a"}, -1, 1}, KeyAxisCase{{"q", "e", "space"}, 0, 0}),
+    [](const auto& info) {
+      std::string name = "hold";
+      for (const char* key : info.param.held) name += "_" + case_names::join(key);
+      return info.param.held.empty() ? std::string("nothing") : name;
+    });
 
 TEST_F(InputTest, SmoothedAxisRampsSnapsOnReversalAndFallsBack) {
   input_.beginFrame();
