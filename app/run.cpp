@@ -1,31 +1,33 @@
 #include "app/run.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include <SDL2/SDL.h>
-
+#include "app/content_lookup.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
-#include "engine/vehicle/vehicle_components.h"
+#include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
-#include "engine/ui/ui_system.h"
-#include "engine/core/runtime.h"
-#include "engine/log/log.h"
 #include "engine/store/store.h"
+#include "engine/ui/ui_system.h"
+#include "engine/vehicle/vehicle_components.h"
 #include "game/devtools/autoplay_driver.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
+#include "tractor_icon.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +40,46 @@ fs::path dataDirectory(const Options& o) {
   return fs::current_path() / "tractor-data";
 }
 
-fs::path contentDirectory(const Options& o) {
-  return o.contentDir.empty() ? fs::path(TRACTOR_CONTENT_DIR) : fs::path(o.contentDir);
+ContentLookup contentDirectory(const Options& o) {
+  ContentPlaces places;
+  places.option = o.contentDir;
+  if (const char* env = std::getenv("TRACTOR_CONTENT"); env != nullptr) places.environment = env;
+  places.programFolder = programFolder();
+  places.installedRelative = TRACTOR_INSTALLED_CONTENT;
+  places.buildTree = TRACTOR_CONTENT_DIR;
+  return findContent(places);
 }
+
+// $XDG_STATE_HOME/tractor, else ~/.local/state/tractor: logs are state, not data the player keeps.
+fs::path stateDirectory() {
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) return fs::path(xdg) / "tractor";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/state/tractor";
+  return {};
+}
+
+// The log file: one run's worth up to 1 MiB, the two runs before it kept as tractor.log.1 and .2.
+constexpr std::uintmax_t kLogFileBytes = 1u << 20;
+constexpr int kLogFilesKept = 3;
+
+// Log set-up that undoes itself, so a second run in one process (tests) starts clean.
+struct LogSetup {
+  explicit LogSetup(const Options& o) {
+    engine::Log::setEchoVerbose(o.verbose);
+    const fs::path folder = stateDirectory();
+    std::string error;
+    if (folder.empty()) {
+      engine::Log::warning("log: neither XDG_STATE_HOME nor HOME is set, so there is no log file");
+    } else if (!engine::Log::openFile(folder / "tractor.log", kLogFileBytes, kLogFilesKept, &error)) {
+      engine::Log::warning(error);
+    }
+  }
+  ~LogSetup() {
+    engine::Log::closeFile();
+    engine::Log::setEchoVerbose(true);
+  }
+  LogSetup(const LogSetup&) = delete;
+  LogSetup& operator=(const LogSetup&) = delete;
+};
 
 int validate(engine::ContentLibrary& library) {
   std::vector<engine::ContentError> errors = library.validate();
@@ -81,13 +120,16 @@ int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& 
 
 int runGame(const Options& options) {
   int status = 0;
+  LogSetup logSetup(options);
+  engine::Log::info(std::string("tractor ") + TRACTOR_VERSION + " starting");
   game::registerTypes();
-  fs::path content = contentDirectory(options);
-  if (!fs::is_directory(content)) {
-    std::fprintf(stderr, "tractor: no content folder at %s\n", content.string().c_str());
+  const ContentLookup content = contentDirectory(options);
+  if (content.folder.empty()) {
+    std::fprintf(stderr, "tractor: %s\n", content.error.c_str());
     return 2;
   }
-  engine::ContentLibrary library(content);
+  engine::Log::info("content: " + content.folder.string() + " (" + content.source + ")");
+  engine::ContentLibrary library(content.folder);
   engine::ContentLibrary::setCurrent(&library);
   if (options.validate) return validate(library);
 
@@ -117,6 +159,9 @@ int runGame(const Options& options) {
   // Headless frames are never shown; screenshots render again with their own multisampling.
   if (options.headless) windowOptions.msaaSamples = 0;
   windowOptions.title = "Tractor";
+  windowOptions.width = options.width;
+  windowOptions.height = options.height;
+  windowOptions.fullscreen = options.fullscreen && !options.headless;
   std::unique_ptr<engine::Window> window = engine::Window::create(windowOptions, &error);
   if (!window) {
     std::fprintf(stderr, "tractor: cannot open a window with OpenGL ES 3: %s\n", error.c_str());
@@ -128,6 +173,9 @@ int runGame(const Options& options) {
     return 1;
   }
   engine::Platform::setScreenSize(window->drawableSize());
+  // Drawn at the size window managers show best; they scale it for the title bar and the switcher.
+  constexpr int kWindowIconSize = 64;
+  window->setIcon(tractor_icon::draw(kWindowIconSize), kWindowIconSize);
 
   engine::Input input;
   engine::Input::setCurrent(&input);
@@ -150,6 +198,10 @@ int runGame(const Options& options) {
     engine::UiSystem uiSystem(renderer.get(), window.get(), uiOptions);
     engine::AudioUpdateSystem audioSystem;
     engine::Context context;
+    // One seed for every draw of the run: given, it makes a run repeat; otherwise it is logged, so a
+    // run worth repeating can be.
+    if (options.seed) context.random().seed(*options.seed);
+    engine::Log::info("random: seed " + std::to_string(context.random().seedValue()));
     context.setStore(store.get());
     context.setContent(&library);
     context.setRegistry(&engine::Registry::instance());
@@ -168,7 +220,8 @@ int runGame(const Options& options) {
     runtime.addSystem(&uiSystem);
     runtime.addSystem(&audioSystem);
 
-    std::string scene = options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
+    std::string scene =
+        options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
     if (!runtime.loadSceneNow(scene, &error)) {
       std::fprintf(stderr, "tractor: %s\n", error.c_str());
       status = 2;
