@@ -57,7 +57,12 @@ std::string part(const std::optional<T>& value) {
 template <class... Parts>
 std::string join(const Parts&... parts) {
   std::string out;
-  ((out += (out.empty() ? "" : "_") + part(parts)), ...);
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "_" + string.
+  const auto add = [&out](const std::string& piece) {
+    if (!out.empty()) out += '_';
+    out += piece;
+  };
+  (add(part(parts)), ...);
   return out;
 }
 

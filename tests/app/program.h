@@ -30,7 +30,13 @@ inline Run run(const std::string& command) {
 }
 
 /// Single-quoted for the shell.
-inline std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+inline std::string quoted(const std::filesystem::path& p) {
+  // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) about "'" + string.
+  std::string out = "'";
+  out += p.string();
+  out += '\'';
+  return out;
+}
 
 /// Width and height from a PNG's header; (0, 0) if the file is not a PNG.
 inline glm::ivec2 pngSize(const std::filesystem::path& file) {
