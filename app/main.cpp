@@ -12,11 +12,11 @@ int main(int argc, char** argv) {
   std::string error;
   std::optional<Options> options = parseOptions(argc, argv, error);
   if (!options) {
-    std::fprintf(stderr, "tractor: %s\n%s", error.c_str(), usageText());
+    std::fprintf(stderr, "tractor: %s\nTry 'tractor --help' for the options.\n", error.c_str());
     return 2;
   }
   if (options->help) {
-    std::fputs(usageText(), stdout);
+    std::fputs(usageText().c_str(), stdout);
     return 0;
   }
   if (options->version) {

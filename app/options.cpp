@@ -1,13 +1,22 @@
-#include "options.h"
+#include "app/options.h"
 
+#include <getopt.h>
+
+#include <array>
 #include <charconv>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 bool toInt(std::string_view s, int& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+  return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+
+bool toUint32(std::string_view s, std::uint32_t& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && ec == std::errc() && p == s.data() + s.size();
 }
 
 bool toFloat(const std::string& s, float& out) {
@@ -20,68 +29,217 @@ bool toFloat(const std::string& s, float& out) {
   }
 }
 
+// "1280x720": both sides whole numbers of screen points; 'X' is accepted as well.
+bool toSize(std::string_view s, int& width, int& height) {
+  const std::size_t x = s.find_first_of("xX");
+  if (x == std::string_view::npos) return false;
+  return toInt(s.substr(0, x), width) && toInt(s.substr(x + 1), height);
+}
+
+// A window larger than this on either side is a typing mistake, not a screen (points).
+constexpr int kMaxWindowSide = 16384;
+
+// Applies an option's value to the options; returns the reason it is refused, or an empty string.
+using Apply = std::string (*)(Options& o, const std::string& value);
+
+struct OptionSpec {
+  const char* name;
+  // Null for a switch; otherwise what the value is, as --help shows it.
+  const char* valueName;
+  const char* help;
+  Apply apply;
+};
+
+// Adding an option is one row here; the parser and --help follow. Help lines after the first start
+// with a newline and are indented by the usage text.
+const std::array kOptions{
+    OptionSpec{"data-dir", "DIR",
+               "where the stored settings, the event log and screenshots live\n"
+               "(default: $XDG_DATA_HOME/tractor or ~/.local/share/tractor)",
+               [](Options& o, const std::string& v) {
+                 o.dataDir = v;
+                 return std::string();
+               }},
+    OptionSpec{"content", "DIR",
+               "the content folder (scenes, templates, settings, sounds, fonts); by default\n"
+               "$TRACTOR_CONTENT, else ../share/tractor/content beside the program,\n"
+               "else the source tree's content the program was built from",
+               [](Options& o, const std::string& v) {
+                 o.contentDir = v;
+                 return std::string();
+               }},
+    OptionSpec{"headless", nullptr, "no window and no sound device; the game still renders",
+               [](Options& o, const std::string&) {
+                 o.headless = true;
+                 return std::string();
+               }},
+    OptionSpec{"scene", "NAME", "start in this scene instead of the first one",
+               [](Options& o, const std::string& v) {
+                 o.scene = v;
+                 return std::string();
+               }},
+    OptionSpec{"frames", "N", "quit after at most N frames",
+               [](Options& o, const std::string& v) {
+                 if (toInt(v, o.frames) && o.frames >= 0) return std::string();
+                 return "--frames needs a whole number of frames, not '" + v + "'";
+               }},
+    OptionSpec{"fixed-dt", "SECONDS", "every frame advances game and real time by exactly SECONDS",
+               [](Options& o, const std::string& v) {
+                 if (toFloat(v, o.fixedDt) && o.fixedDt > 0.f && o.fixedDt <= 1.f) return std::string();
+                 return "--fixed-dt needs seconds above 0 and at most 1, not '" + v + "'";
+               }},
+    OptionSpec{"screenshot", "FILE", "write the last frame to FILE (PNG) on exit",
+               [](Options& o, const std::string& v) {
+                 o.screenshot = v;
+                 return std::string();
+               }},
+    OptionSpec{"size", "WxH", "the window's size in screen points (default 1280x720)",
+               [](Options& o, const std::string& v) {
+                 int w = 0;
+                 int h = 0;
+                 if (toSize(v, w, h) && w > 0 && h > 0 && w <= kMaxWindowSide && h <= kMaxWindowSide) {
+                   o.width = w;
+                   o.height = h;
+                   return std::string();
+                 }
+                 return "--size needs WIDTHxHEIGHT in points, such as 1280x720, not '" + v + "'";
+               }},
+    OptionSpec{"fullscreen", nullptr, "start in fullscreen (F11 switches while playing)",
+               [](Options& o, const std::string&) {
+                 o.fullscreen = true;
+                 return std::string();
+               }},
+    OptionSpec{"windowed", nullptr, "start in a window (the default)",
+               [](Options& o, const std::string&) {
+                 o.fullscreen = false;
+                 return std::string();
+               }},
+    OptionSpec{"seed", "N",
+               "the seed of every random draw (environment, lighting, shake), 0 to 4294967295;\n"
+               "the same seed makes a headless run with --fixed-dt repeat exactly",
+               [](Options& o, const std::string& v) {
+                 std::uint32_t seed = 0;
+                 if (!toUint32(v, seed))
+                   return "--seed needs a whole number from 0 to 4294967295, not '" + v + "'";
+                 o.seed = seed;
+                 return std::string();
+               }},
+    OptionSpec{"autoplay", nullptr, "a built-in driver plays the levels",
+               [](Options& o, const std::string&) {
+                 o.autoplay = true;
+                 return std::string();
+               }},
+    OptionSpec{"validate", nullptr, "check all content; exit 2 on any error",
+               [](Options& o, const std::string&) {
+                 o.validate = true;
+                 return std::string();
+               }},
+    OptionSpec{"verbose", nullptr, "show every log line in the terminal, not only warnings and errors",
+               [](Options& o, const std::string&) {
+                 o.verbose = true;
+                 return std::string();
+               }},
+    OptionSpec{"help", nullptr, "print this text and exit",
+               [](Options& o, const std::string&) {
+                 o.help = true;
+                 return std::string();
+               }},
+    OptionSpec{"version", nullptr, "print the version and exit",
+               [](Options& o, const std::string&) {
+                 o.version = true;
+                 return std::string();
+               }},
+};
+
+const OptionSpec* findOption(std::string_view dashedName) {
+  for (const OptionSpec& spec : kOptions) {
+    if (dashedName == "--" + std::string(spec.name)) return &spec;
+  }
+  return nullptr;
+}
+
+std::string optionTitle(const OptionSpec& spec) {
+  std::string title = std::string("--") + spec.name;
+  if (spec.valueName != nullptr) title += std::string(" ") + spec.valueName;
+  return title;
+}
+
 }  // namespace
 
-const char* usageText() {
-  return "usage: tractor [--data-dir DIR] [--content DIR] [--headless] [--scene NAME]\n"
-         "               [--frames N] [--fixed-dt SECONDS] [--screenshot FILE.png]\n"
-         "               [--autoplay] [--validate] [--help] [--version]\n"
-         "\n"
-         "  --data-dir DIR      where the stored settings, the event log and screenshots live\n"
-         "                      (default: $XDG_DATA_HOME/tractor or ~/.local/share/tractor)\n"
-         "  --content DIR       the content folder (scenes, templates, settings, sounds)\n"
-         "  --headless          no window and no sound device; the game still renders\n"
-         "  --scene NAME        start in this scene instead of the first one\n"
-         "  --frames N          quit after at most N frames\n"
-         "  --fixed-dt SECONDS  every frame advances game and real time by exactly SECONDS\n"
-         "  --screenshot FILE   write the last frame to FILE (PNG) on exit\n"
-         "  --autoplay          a built-in driver plays the levels\n"
-         "  --validate          check all content; exit 2 on any error\n"
-         "\n"
-         "exit status: 0 success, 1 run-time failure, 2 bad usage or content\n";
+std::string usageText() {
+  // Column where the help text starts, after "  --option VALUE".
+  constexpr std::size_t kHelpColumn = 24;
+  std::string text =
+      "usage: tractor [OPTION]...\n\nPlays the tractor game; with --headless, renders without a window.\n\n";
+  for (const OptionSpec& spec : kOptions) {
+    std::string line = "  " + optionTitle(spec);
+    // The short form -h is the only one; everything else is spelled out.
+    if (spec.name == std::string_view("help")) line = "  -h, --help";
+    line.append(line.size() < kHelpColumn ? kHelpColumn - line.size() : 1, ' ');
+    for (const char* c = spec.help; *c != '\0'; ++c) {
+      line += *c;
+      if (*c == '\n') line.append(kHelpColumn, ' ');
+    }
+    text += line + "\n";
+  }
+  text +=
+      "\nOptions take their value as the next word or after '=' (--frames=10); '--' ends the options.\n"
+      "\nenvironment:\n"
+      "  TRACTOR_CONTENT       the content folder, when --content is not given\n"
+      "  XDG_DATA_HOME         the data folder's parent (default ~/.local/share)\n"
+      "  XDG_STATE_HOME        the log folder's parent (default ~/.local/state); the log is\n"
+      "                        tractor/tractor.log there\n"
+      "\nexit status: 0 success, 1 run-time failure, 2 bad usage or content\n";
+  return text;
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+  std::vector<option> longOptions;
+  longOptions.reserve(kOptions.size() + 1);
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    // getopt_long hands back val for a long option; index + 256 can never be mistaken for a short one.
+    const int hasArg = kOptions[i].valueName != nullptr ? required_argument : no_argument;
+    longOptions.push_back(option{kOptions[i].name, hasArg, nullptr, static_cast<int>(i) + 256});
+  }
+  longOptions.push_back(option{nullptr, 0, nullptr, 0});
+
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* what) -> std::optional<std::string> {
-      if (i + 1 >= argc) {
-        error = a + " needs " + what;
-        return std::nullopt;
-      }
-      return std::string(argv[++i]);
-    };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--autoplay") o.autoplay = true;
-    else if (a == "--validate") o.validate = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version") o.version = true;
-    else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot") {
-      auto v = value(a == "--scene" ? "a scene name" : a == "--screenshot" ? "a file name" : "a folder");
-      if (!v) return std::nullopt;
-      if (a == "--data-dir") o.dataDir = *v;
-      else if (a == "--content") o.contentDir = *v;
-      else if (a == "--scene") o.scene = *v;
-      else o.screenshot = *v;
-    } else if (a == "--frames") {
-      auto v = value("a number of frames");
-      if (!v) return std::nullopt;
-      if (!toInt(*v, o.frames) || o.frames < 0) {
-        error = "--frames needs a whole number of frames, not '" + *v + "'";
-        return std::nullopt;
-      }
-    } else if (a == "--fixed-dt") {
-      auto v = value("a number of seconds");
-      if (!v) return std::nullopt;
-      if (!toFloat(*v, o.fixedDt) || !(o.fixedDt > 0.f) || o.fixedDt > 1.f) {
-        error = "--fixed-dt needs seconds above 0 and at most 1, not '" + *v + "'";
-        return std::nullopt;
-      }
-    } else {
-      error = "unknown option '" + a + "'";
+  // Leading '+': stop at the first word that is not an option, as POSIX asks; ':' reports a missing value
+  // as ':' rather than '?', so the two mistakes get their own messages. Errors are ours to print.
+  opterr = 0;
+  // 0 (not 1) makes glibc start over completely, so the parser can run more than once in a process.
+  optind = 0;
+  for (;;) {
+    const int previous = optind == 0 ? 1 : optind;
+    const int c = getopt_long(argc, argv, "+:h", longOptions.data(), nullptr);
+    if (c == -1) break;
+    const std::string word = previous < argc ? argv[previous] : "";
+    if (c == 'h') {
+      o.help = true;
+    } else if (c == ':') {
+      const OptionSpec* spec = findOption(word);
+      error = word + " needs a value" +
+              (spec != nullptr && spec->valueName != nullptr ? std::string(" (") + spec->valueName + ")"
+                                                             : std::string());
       return std::nullopt;
+    } else if (c == '?') {
+      // getopt_long also lands here for a value given to a switch (--headless=1).
+      const std::string name = word.substr(0, word.find('='));
+      const OptionSpec* spec = findOption(name);
+      error = spec != nullptr ? name + " takes no value" : "unknown option '" + name + "'";
+      return std::nullopt;
+    } else {
+      const OptionSpec& spec = kOptions[static_cast<std::size_t>(c - 256)];
+      std::string refused = spec.apply(o, optarg != nullptr ? std::string(optarg) : std::string());
+      if (!refused.empty()) {
+        error = refused;
+        return std::nullopt;
+      }
     }
+  }
+  if (optind < argc) {
+    error = "unexpected argument '" + std::string(argv[optind]) + "' (the game takes options only)";
+    return std::nullopt;
   }
   return o;
 }

@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "app/content_lookup.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
@@ -26,6 +27,7 @@
 #include "game/devtools/autoplay_driver.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
+#include "tractor_icon.h"
 
 namespace fs = std::filesystem;
 
@@ -42,9 +44,46 @@ fs::path dataDirectory(const Options& o) {
   return fs::current_path() / "tractor-data";
 }
 
-fs::path contentDirectory(const Options& o) {
-  return o.contentDir.empty() ? fs::path(TRACTOR_CONTENT_DIR) : fs::path(o.contentDir);
+ContentLookup contentDirectory(const Options& o) {
+  ContentPlaces places;
+  places.option = o.contentDir;
+  if (const char* env = std::getenv("TRACTOR_CONTENT"); env != nullptr) places.environment = env;
+  places.programFolder = programFolder();
+  places.installedRelative = TRACTOR_INSTALLED_CONTENT;
+  places.buildTree = TRACTOR_CONTENT_DIR;
+  return findContent(places);
 }
+
+// $XDG_STATE_HOME/tractor, else ~/.local/state/tractor: logs are state, not data the player keeps.
+fs::path stateDirectory() {
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) return fs::path(xdg) / "tractor";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/state/tractor";
+  return {};
+}
+
+// The log file: one run's worth up to 1 MiB, the two runs before it kept as tractor.log.1 and .2.
+constexpr std::uintmax_t kLogFileBytes = 1u << 20;
+constexpr int kLogFilesKept = 3;
+
+// Log set-up that undoes itself, so a second run in one process (tests) starts clean.
+struct LogSetup {
+  explicit LogSetup(const Options& o) {
+    engine::Log::setEchoVerbose(o.verbose);
+    const fs::path folder = stateDirectory();
+    std::string error;
+    if (folder.empty()) {
+      engine::Log::warning("log: neither XDG_STATE_HOME nor HOME is set, so there is no log file");
+    } else if (!engine::Log::openFile(folder / "tractor.log", kLogFileBytes, kLogFilesKept, &error)) {
+      engine::Log::warning(error);
+    }
+  }
+  ~LogSetup() {
+    engine::Log::closeFile();
+    engine::Log::setEchoVerbose(true);
+  }
+  LogSetup(const LogSetup&) = delete;
+  LogSetup& operator=(const LogSetup&) = delete;
+};
 
 int validate(engine::ContentLibrary& library) {
   std::vector<engine::ContentError> errors = library.validate();
@@ -85,16 +124,19 @@ int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& 
 
 int runGame(const Options& options) {
   int status = 0;
-  fs::path content = contentDirectory(options);
-  if (!fs::is_directory(content)) {
-    std::fprintf(stderr, "tractor: no content folder at %s\n", content.string().c_str());
+  LogSetup logSetup(options);
+  engine::Log::info(std::string("tractor ") + TRACTOR_VERSION + " starting");
+  const ContentLookup content = contentDirectory(options);
+  if (content.folder.empty()) {
+    std::fprintf(stderr, "tractor: %s\n", content.error.c_str());
     return 2;
   }
+  engine::Log::info("content: " + content.folder.string() + " (" + content.source + ")");
   // The types content may name: the engine's, then the game's.
   engine::Registry registry;
   engine::registerEngineTypes(registry);
   game::registerTypes(registry);
-  engine::ContentLibrary library(content, registry);
+  engine::ContentLibrary library(content.folder, registry);
   if (options.validate) return validate(library);
 
   fs::path data = dataDirectory(options);
@@ -115,6 +157,9 @@ int runGame(const Options& options) {
   // Headless frames are never shown; screenshots render again with their own multisampling.
   if (options.headless) windowOptions.msaaSamples = 0;
   windowOptions.title = kWindowTitle;
+  windowOptions.width = options.width;
+  windowOptions.height = options.height;
+  windowOptions.fullscreen = options.fullscreen && !options.headless;
   std::unique_ptr<engine::Window> window = engine::Window::create(windowOptions, &error);
   if (!window) {
     std::fprintf(stderr, "tractor: cannot open a window with OpenGL ES 3: %s\n", error.c_str());
@@ -126,6 +171,9 @@ int runGame(const Options& options) {
     return 1;
   }
   platform.setScreenSize(window->drawableSize());
+  // Drawn at the size window managers show best; they scale it for the title bar and the switcher.
+  constexpr int kWindowIconSize = 64;
+  window->setIcon(tractor_icon::draw(kWindowIconSize), kWindowIconSize);
 
   engine::Input input;
   input.setScreenSize(window->drawableSize().x, window->drawableSize().y);
@@ -140,6 +188,10 @@ int runGame(const Options& options) {
     // The services of this game. The context is made before the systems and the runtime, so that it outlives
     // both; systems are made before the runtime so that they outlive the objects it tears down.
     engine::Context context;
+    // One seed for every draw of the run: given, it makes a run repeat; otherwise it is logged, so a
+    // run worth repeating can be.
+    if (options.seed) context.random().seed(*options.seed);
+    engine::Log::info("random: seed " + std::to_string(context.random().seedValue()));
     context.setStore(store.get());
     context.setContent(&library);
     context.setRegistry(&registry);

@@ -158,7 +158,7 @@ struct Codec<std::vector<T>> {
     v.resize(j.size());
     bool ok = true;
     for (std::size_t i = 0; i < j.size(); ++i) {
-      FieldScope scope(ctx, "[" + std::to_string(i) + "]");
+      FieldScope scope(ctx, indexField(i));
       ok = Codec<T>::read(j[i], v[i], ctx) && ok;
     }
     return ok;

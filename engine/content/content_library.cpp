@@ -32,7 +32,11 @@ SceneObject* resolveIn(const std::vector<std::shared_ptr<SceneObject>>& roots, s
 std::string fatalErrorsLoggingTheRest(const std::vector<ContentError>& errors) {
   std::string fatal;
   for (const ContentError& e : errors) {
-    if (e.fatal) fatal += (fatal.empty() ? "" : "\n") + e.format();
+    if (e.fatal) {
+      // Two appends rather than a temporary: GCC 12 at -O3 warns falsely (-Wrestrict) about "" + string.
+      if (!fatal.empty()) fatal += '\n';
+      fatal += e.format();
+    }
     else Log::error(e.format());
   }
   return fatal;
@@ -166,12 +170,12 @@ void ContentLibrary::buildComponents(SceneObject& obj, const Json& list, LoadCon
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Json& c = list[i];
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-      FieldScope item(ctx, "[" + std::to_string(i) + "]");
+      FieldScope item(ctx, indexField(i));
       ctx.error("a component needs a \"type\" string");
       continue;
     }
     std::string type = c["type"].get<std::string>();
-    FieldScope item(ctx, "[" + std::to_string(i) + "] " + type);
+    FieldScope item(ctx, indexField(i) + " " + type);
     const TypeInfo* info = registry_->find(type);
     if (!info || !info->createBehaviour) {
       ctx.error("unknown component type '" + type + "'");

@@ -83,6 +83,15 @@ class FieldScope {
   std::string saved_;
 };
 
+/// "[i]", the field name of an array element. Built by appending: GCC 12 at -O3 warns falsely
+/// (-Wrestrict) about "[" + std::to_string(i).
+inline std::string indexField(std::size_t i) {
+  std::string field = "[";
+  field += std::to_string(i);
+  field += ']';
+  return field;
+}
+
 /// Line and column (from 1) of a byte offset in text.
 std::pair<int, int> lineAndColumn(std::string_view text, std::size_t offset);
 

@@ -147,7 +147,7 @@ bool Codec<BoundEvent>::read(const Json& j, BoundEvent& v, LoadContext& ctx) {
   v.clear();
   bool ok = true;
   for (std::size_t i = 0; i < j.size(); ++i) {
-    FieldScope scope(ctx, "[" + std::to_string(i) + "]");
+    FieldScope scope(ctx, indexField(i));
     const Json& c = j[i];
     if (!c.is_object() || !c.contains("target") || !c["target"].is_string() || !c.contains("component") ||
         !c["component"].is_string() || !c.contains("call") || !c["call"].is_string()) {
@@ -194,7 +194,7 @@ bool Codec<BoundEvent>::read(const Json& j, BoundEvent& v, LoadContext& ctx) {
     std::string base = c.field();
     for (std::size_t i = 0; i < event->calls().size(); ++i) {
       const BoundEvent::Call& call = event->calls()[i];
-      c.setField(base + "[" + std::to_string(i) + "]");
+      c.setField(base + indexField(i));
       SceneObject* o = c.resolve(call.targetPath);
       if (!o) {
         c.error("dangling object path '" + call.targetPath + "' in a call to " + call.op);

@@ -115,18 +115,23 @@ void Input::handleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (e.key.repeat == 0) keyEvent(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+      if (e.key.repeat == 0) {
+        keyEvent(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+        positionEvent(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+      }
       break;
     case SDL_MOUSEMOTION:
       // Touches arrive as finger events too; their mouse copies would count twice.
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-      pointerPosition_ = glm::vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)) * pointScale_;
+      pointerPosition_ =
+          glm::vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)) * pointScale_;
       mouseDelta_ += glm::vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      pointerPosition_ = glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * pointScale_;
+      pointerPosition_ =
+          glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * pointScale_;
       pointerButton(e.type == SDL_MOUSEBUTTONDOWN);
       break;
     case SDL_MOUSEWHEEL:
@@ -179,6 +184,7 @@ void Input::setScreenSize(int width, int height) {
 
 void Input::releaseAll() {
   while (!held_.empty()) keyEvent(held_.back(), false);
+  heldPositions_.clear();
   if (mouseHeld_) pointerButton(false);
   for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
     if (padHeld_[static_cast<std::size_t>(b)]) padButton(b, false);
@@ -203,6 +209,24 @@ Key Input::keyFromName(std::string_view name) {
   // the scancode name table needs no SDL initialisation, unlike SDL_GetKeyFromName().
   const SDL_Scancode scancode = SDL_GetScancodeFromName(lower.data());
   return scancode == SDL_SCANCODE_UNKNOWN ? SDLK_UNKNOWN : SDL_SCANCODE_TO_KEYCODE(scancode);
+}
+
+Scancode Input::scancodeFromName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxKeyName) return SDL_SCANCODE_UNKNOWN;
+  // The aliases name keys by what they do; their keycodes say where those keys sit.
+  std::array<char, kMaxKeyName + 1> lower{};
+  std::transform(name.begin(), name.end(), lower.begin(),
+                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  const std::string_view lowered(lower.data(), name.size());
+  for (const KeyAlias& alias : kKeyAliases) {
+    if (alias.name == lowered) return SDL_GetScancodeFromName(SDL_GetKeyName(alias.key));
+  }
+  // SDL's scancode names are the US labels ("W", "Left", "Space"), compared without case.
+  return SDL_GetScancodeFromName(lower.data());
+}
+
+bool Input::scancodeHeld(Scancode scancode) const {
+  return std::find(heldPositions_.begin(), heldPositions_.end(), scancode) != heldPositions_.end();
 }
 
 bool Input::keyDown(Key key) const { return contains(wentDown_, key); }
@@ -234,6 +258,13 @@ void Input::keyEvent(Key key, bool down) {
   }
 }
 
+void Input::positionEvent(Scancode scancode, bool down) {
+  if (scancode == SDL_SCANCODE_UNKNOWN) return;
+  const bool wasHeld = scancodeHeld(scancode);
+  if (down && !wasHeld) heldPositions_.push_back(scancode);
+  if (!down && wasHeld) std::erase(heldPositions_, scancode);
+}
+
 // ---- axes ----
 
 std::optional<Input::AxisId> Input::axisId(std::string_view name) const {
@@ -250,13 +281,14 @@ std::optional<Input::AxisId> Input::axisId(std::string_view name) const {
 }
 
 float Input::keyAxis(AxisId id) const {
-  const auto pair = [this](Key plus, Key plusAlt, Key minus, Key minusAlt) {
-    const bool up = keyHeld(plus) || keyHeld(plusAlt);
-    const bool down = keyHeld(minus) || keyHeld(minusAlt);
+  const auto pair = [this](Scancode plus, Scancode plusAlt, Scancode minus, Scancode minusAlt) {
+    const bool up = scancodeHeld(plus) || scancodeHeld(plusAlt);
+    const bool down = scancodeHeld(minus) || scancodeHeld(minusAlt);
     return static_cast<float>(up) - static_cast<float>(down);
   };
-  if (id == AxisId::Horizontal) return pair(SDLK_d, SDLK_RIGHT, SDLK_a, SDLK_LEFT);
-  if (id == AxisId::Vertical) return pair(SDLK_w, SDLK_UP, SDLK_s, SDLK_DOWN);
+  if (id == AxisId::Horizontal)
+    return pair(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT, SDL_SCANCODE_A, SDL_SCANCODE_LEFT);
+  if (id == AxisId::Vertical) return pair(SDL_SCANCODE_W, SDL_SCANCODE_UP, SDL_SCANCODE_S, SDL_SCANCODE_DOWN);
   return 0.0f;
 }
 
@@ -368,7 +400,8 @@ bool Input::openAccelerometer() {
 glm::vec3 Input::tilt() const {
   if (injectedTilt_) return *injectedTilt_;
   if (sensor_ != nullptr) return accelerometer_;
-  const float x = kEmulatedTilt * (static_cast<float>(keyHeld(SDLK_e)) - static_cast<float>(keyHeld(SDLK_q)));
+  const float x = kEmulatedTilt * (static_cast<float>(scancodeHeld(SDL_SCANCODE_E)) -
+                                   static_cast<float>(scancodeHeld(SDL_SCANCODE_Q)));
   return glm::vec3(x, 0.0f, -std::sqrt(1.0f - x * x));
 }
 
@@ -433,8 +466,15 @@ void Input::removeGamepad(SDL_JoystickID id) {
 
 // ---- injection ----
 
-void Input::injectKeyDown(std::string_view name) { keyEvent(namedKey(name), true); }
-void Input::injectKeyUp(std::string_view name) { keyEvent(namedKey(name), false); }
+// An injected key is the key a US keyboard labels so, at that key's position.
+void Input::injectKeyDown(std::string_view name) {
+  keyEvent(namedKey(name), true);
+  positionEvent(scancodeFromName(name), true);
+}
+void Input::injectKeyUp(std::string_view name) {
+  keyEvent(namedKey(name), false);
+  positionEvent(scancodeFromName(name), false);
+}
 
 void Input::injectPointer(float x, float y, bool down) {
   pointerPosition_ = glm::vec2(x, y);

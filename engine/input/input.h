@@ -11,9 +11,13 @@
 // Injected input (tests, the autoplay driver) goes through the same paths as
 // SDL events, so every query answers the same for both.
 //
+// Driving keys are read by position (scancode), not by the letter the layout prints on them: W A S D
+// and Q E sit where they sit on a US keyboard, so on AZERTY the same physical keys (Z Q S D, A E) drive.
+// Named keys (keyDown("escape"), keyHeld(SDLK_SPACE)) keep meaning the key the layout names.
+//
 // Named axes, each -1..1 unless said otherwise:
-//   "Horizontal"       D/Right minus A/Left, or the left stick x
-//   "Vertical"         W/Up minus S/Down, or the left stick y (up positive), or
+//   "Horizontal"       D/Right minus A/Left (by position), or the left stick x
+//   "Vertical"         W/Up minus S/Down (by position), or the left stick y (up positive), or
 //                      right trigger minus left trigger
 //   "Mouse X"/"Mouse Y" mouse motion this frame times 0.1 per pixel (y up positive)
 //   "Mouse ScrollWheel" wheel notches this frame (away from the player positive)
@@ -24,7 +28,7 @@
 //
 // Tilt: with an accelerometer (openAccelerometer()), tilt() is the direction gravity pulls
 // in the device's axes, in g: x right, y top, z toward the viewer; lying face up reads
-// (0, 0, -1). Without one, Q and E tilt left and right by 0.5 g around that rest reading.
+// (0, 0, -1). Without one, the Q and E positions tilt left and right by 0.5 g around that rest reading.
 //
 // Game controllers open themselves on SDL_CONTROLLERDEVICEADDED (the app initialises
 // SDL_INIT_GAMECONTROLLER); every pad feeds one shared state.
@@ -43,8 +47,10 @@
 
 namespace engine {
 
-/// A key, as an SDL keycode (SDLK_w, SDLK_SPACE...).
+/// A key, as an SDL keycode (SDLK_w, SDLK_SPACE...): what the layout prints on it.
 using Key = SDL_Keycode;
+/// A key by its position on the keyboard, as an SDL scancode (SDL_SCANCODE_W is the key right of Tab).
+using Scancode = SDL_Scancode;
 /// A game controller button, as SDL numbers them (SDL_CONTROLLER_BUTTON_B...).
 using GamepadButton = SDL_GameControllerButton;
 /// A game controller axis, as SDL numbers them (SDL_CONTROLLER_AXIS_TRIGGERRIGHT...).
@@ -105,6 +111,11 @@ class Input {
   bool keyUp(std::string_view name) const;
   /// keyHeld() by name.
   bool keyHeld(std::string_view name) const;
+  /// The position of the key a US keyboard labels with the name ("w", "left", "space"; case ignored);
+  /// SDL_SCANCODE_UNKNOWN for an unknown name. Does not need SDL initialised.
+  static Scancode scancodeFromName(std::string_view name);
+  /// True while the key at this position is held, whatever the layout prints on it.
+  bool scancodeHeld(Scancode scancode) const;
 
   // ---- axes ----
 
@@ -185,6 +196,7 @@ class Input {
   float pointerAxis(AxisId id) const;
 
   void keyEvent(Key key, bool down);
+  void positionEvent(Scancode scancode, bool down);
   void pointerButton(bool down);
   void padButton(int button, bool down);
   void addGamepad(int deviceIndex);
@@ -195,6 +207,8 @@ class Input {
   std::vector<Key> held_;
   std::vector<Key> wentDown_;
   std::vector<Key> wentUp_;
+  // The same keys by position, for the driving keys.
+  std::vector<Scancode> heldPositions_;
 
   std::array<float, kAxisCount> smoothed_{};
   std::array<std::optional<float>, kAxisCount> injectedAxis_{};

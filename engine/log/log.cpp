@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,14 @@ struct LogState {
   std::uint64_t nextHandle = 1;
   bool echo = true;
   bool echoPlain = true;
+  bool echoVerbose = true;
   int depth = 0;  // a subscriber that logs must not recurse forever
+  // The log file, when one is open.
+  std::FILE* file = nullptr;
+  std::filesystem::path filePath;
+  std::uintmax_t fileBytes = 0;
+  std::uintmax_t maxFileBytes = 0;
+  int keepFiles = 1;
 };
 
 LogState& state() {
@@ -32,11 +40,16 @@ LogState& state() {
 
 const char* typeTag(LogType type) {
   switch (type) {
-    case LogType::Error: return "error";
-    case LogType::Assert: return "assert";
-    case LogType::Warning: return "warning";
-    case LogType::Log: return "log";
-    case LogType::Exception: return "exception";
+    case LogType::Error:
+      return "error";
+    case LogType::Assert:
+      return "assert";
+    case LogType::Warning:
+      return "warning";
+    case LogType::Log:
+      return "log";
+    case LogType::Exception:
+      return "exception";
   }
   return "log";
 }
@@ -60,14 +73,55 @@ std::string stripColourTags(std::string_view text) {
   return out;
 }
 
+bool isProblem(LogType type) { return type != LogType::Log; }
+
+std::filesystem::path rotated(const std::filesystem::path& file, int n) {
+  return std::filesystem::path(file.string() + "." + std::to_string(n));
+}
+
+// file.(keep-1) goes, each older copy moves up one, and the file itself becomes file.1.
+void rotate(const std::filesystem::path& file, int keepFiles) {
+  std::error_code ec;
+  if (keepFiles <= 1) {
+    std::filesystem::remove(file, ec);
+    return;
+  }
+  std::filesystem::remove(rotated(file, keepFiles - 1), ec);
+  for (int n = keepFiles - 2; n >= 1; --n)
+    std::filesystem::rename(rotated(file, n), rotated(file, n + 1), ec);
+  std::filesystem::rename(file, rotated(file, 1), ec);
+}
+
+void writeFileLine(LogState& s, LogType type, std::string_view text) {
+  if (s.file == nullptr) return;
+  if (s.fileBytes >= s.maxFileBytes) {
+    std::fclose(s.file);
+    rotate(s.filePath, s.keepFiles);
+    s.file = std::fopen(s.filePath.c_str(), "w");
+    s.fileBytes = 0;
+    if (s.file == nullptr) return;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32] = {};
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  const std::string plain = stripColourTags(text);
+  const int written = std::fprintf(s.file, "%s [%s] %s\n", stamp, typeTag(type), plain.c_str());
+  if (written > 0) s.fileBytes += static_cast<std::uintmax_t>(written);
+  // Flushed line by line: the lines before a crash are the ones worth reading.
+  std::fflush(s.file);
+}
+
 }  // namespace
 
 void Log::write(LogType type, std::string_view text) {
   LogState& s = state();
-  if (s.echo) {
+  if (s.echo && (s.echoVerbose || isProblem(type))) {
     std::string shown = s.echoPlain ? stripColourTags(text) : std::string(text);
     std::fprintf(stderr, "[%s] %s\n", typeTag(type), shown.c_str());
   }
+  writeFileLine(s, type, text);
   if (s.subscribers.empty() || s.depth > 2) return;
   LogEntry entry{std::string(text), captureStackTrace(2), type};
   ++s.depth;
@@ -95,6 +149,36 @@ void Log::unsubscribe(std::uint64_t handle) {
 
 void Log::setEcho(bool on) { state().echo = on; }
 void Log::setEchoPlain(bool on) { state().echoPlain = on; }
+void Log::setEchoVerbose(bool on) { state().echoVerbose = on; }
+
+bool Log::openFile(const std::filesystem::path& file, std::uintmax_t maxBytes, int keepFiles,
+                   std::string* error) {
+  closeFile();
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (std::filesystem::exists(file, ec)) rotate(file, std::max(keepFiles, 1));
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  if (f == nullptr) {
+    if (error != nullptr) *error = "log: cannot write the log file " + file.string();
+    return false;
+  }
+  LogState& s = state();
+  s.file = f;
+  s.filePath = file;
+  s.fileBytes = 0;
+  s.maxFileBytes = std::max<std::uintmax_t>(maxBytes, 1);
+  s.keepFiles = std::max(keepFiles, 1);
+  return true;
+}
+
+void Log::closeFile() {
+  LogState& s = state();
+  if (s.file != nullptr) std::fclose(s.file);
+  s.file = nullptr;
+  s.filePath.clear();
+}
+
+std::filesystem::path Log::filePath() { return state().filePath; }
 
 std::string Log::captureStackTrace(int skipFrames) {
   void* frames[32];
@@ -112,8 +196,10 @@ std::string Log::captureStackTrace(int skipFrames) {
       int status = 0;
       std::unique_ptr<char, decltype(&std::free)> demangled(
           abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
-      if (status == 0 && demangled) line = demangled.get();
-      else line = mangled;
+      if (status == 0 && demangled)
+        line = demangled.get();
+      else
+        line = mangled;
     }
     // The log's own frames (write, error, ...) say nothing about the caller.
     if (out.empty() && line.find("engine::Log::") != std::string::npos) continue;

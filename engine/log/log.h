@@ -1,9 +1,10 @@
 #pragma once
 // The engine's log: typed entries with text and a stack trace, echoed to
-// standard error and handed to every subscriber (the on-screen console,
-// tests). Main thread only.
+// standard error, written to a log file when one is open, and handed to every
+// subscriber (the on-screen console, tests). Main thread only.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,20 @@ class Log {
   static void setEcho(bool on);
   /// Strips rich-text colour tags from the echo (on by default).
   static void setEchoPlain(bool on);
+  /// With verbose off, the echo shows only warnings, errors, asserts and exceptions; the log file and
+  /// subscribers still get every entry (on by default).
+  static void setEchoVerbose(bool on);
+
+  /// Writes every entry from now on to `file` as well, one timestamped line each, colour tags stripped.
+  /// A file left by an earlier run is rotated first (file.1, file.2, ... up to `keepFiles` files in
+  /// all), and so is the current one once it passes `maxBytes`, so the log never takes more than about
+  /// maxBytes * keepFiles. The folder is made if missing. False (and `error` set) if it cannot be opened.
+  static bool openFile(const std::filesystem::path& file, std::uintmax_t maxBytes, int keepFiles,
+                       std::string* error);
+  /// Closes the log file, if one is open.
+  static void closeFile();
+  /// The open log file, or empty.
+  static std::filesystem::path filePath();
 
   /// A readable stack trace of the caller, one frame a line.
   static std::string captureStackTrace(int skipFrames = 1);

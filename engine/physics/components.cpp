@@ -23,7 +23,17 @@ std::string text(float v) {
   return out;
 }
 
-std::string text(glm::vec3 v) { return "(" + text(v.x) + ", " + text(v.y) + ", " + text(v.z) + ")"; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about "literal" + string.
+std::string text(glm::vec3 v) {
+  std::string out = "(";
+  out += text(v.x);
+  out += ", ";
+  out += text(v.y);
+  out += ", ";
+  out += text(v.z);
+  out += ')';
+  return out;
+}
 
 bool positive(float v) { return std::isfinite(v) && v > 0.0f; }
 
@@ -158,7 +168,9 @@ ColliderDesc BoxCollider::shape(glm::vec3 scale) const {
 
 std::optional<std::string> BoxCollider::fieldProblem() const {
   if (positive(size.x) && positive(size.y) && positive(size.z)) return std::nullopt;
-  return "size must be above 0 on every axis, got " + text(size);
+  std::string message = "size must be above 0 on every axis, got ";
+  message += text(size);
+  return message;
 }
 
 ColliderDesc SphereCollider::shape(glm::vec3 scale) const {

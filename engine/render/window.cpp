@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <thread>
 #include <utility>
 
 #include "engine/log/log.h"
@@ -40,7 +41,21 @@ Uint32 windowFlags(const WindowOptions& options) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   return flags;
+}
+
+// Frames per second the limiter holds when the display does not say (default 60).
+constexpr double kFallbackRefreshRate = 60.0;
+
+// The refresh rate of the display the window is on, in frames per second.
+double displayRate(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) {
+    return kFallbackRefreshRate;
+  }
+  return static_cast<double>(mode.refresh_rate);
 }
 
 // True if the current context's driver rasterises on the processor (Mesa's llvmpipe and softpipe, and
@@ -65,6 +80,36 @@ bool contextIsEs3() {
 }
 
 }  // namespace
+
+// ---- frame limiter ----
+
+void FrameLimiter::setRate(double rate) {
+  period_ = rate > 0.0
+                ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate))
+                : Clock::duration::zero();
+  started_ = false;
+}
+
+FrameLimiter::Clock::time_point FrameLimiter::next(Clock::time_point now) {
+  if (period_ == Clock::duration::zero()) return now;
+  // The first frame has no deadline to meet; the pace starts from where it ended.
+  if (!started_) {
+    started_ = true;
+    deadline_ = now;
+    return now;
+  }
+  deadline_ += period_;
+  // Late: the schedule restarts from now instead of running the missed frames back to back.
+  if (deadline_ < now) deadline_ = now;
+  return deadline_;
+}
+
+void FrameLimiter::wait() {
+  const Clock::time_point until = next(Clock::now());
+  if (until > Clock::now()) std::this_thread::sleep_until(until);
+}
+
+// ---- window ----
 
 std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error) {
   if (options.width <= 0 || options.height <= 0) {
@@ -114,6 +159,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
   }
   window->setVsync(options.vsync);
   if (!options.headless) SDL_ShowWindow(window->window_);
+  window->refreshSize();
   return window;
 }
 
@@ -123,25 +169,31 @@ Window::~Window() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-glm::ivec2 Window::drawableSize() const {
-  glm::ivec2 size{0};
-  SDL_GL_GetDrawableSize(window_, &size.x, &size.y);
-  return size;
+void Window::refreshSize() {
+  SDL_GL_GetDrawableSize(window_, &drawable_.x, &drawable_.y);
+  SDL_GetWindowSize(window_, &points_.x, &points_.y);
 }
 
-glm::ivec2 Window::size() const {
-  glm::ivec2 size{0};
-  SDL_GetWindowSize(window_, &size.x, &size.y);
-  return size;
+void Window::swap() {
+  SDL_GL_SwapWindow(window_);
+  if (frameLimited_) limiter_.wait();
 }
-
-void Window::swap() { SDL_GL_SwapWindow(window_); }
 
 void Window::toggleFullscreen() {
   Uint32 next = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (SDL_SetWindowFullscreen(window_, next) != 0) {
     Log::warning(std::string("Window: could not switch fullscreen: ") + SDL_GetError());
   }
+  // The rest of this frame draws at the new size; the display (and its rate) may differ too.
+  refreshSize();
+  updateFrameLimit(frameLimited_);
+}
+
+void Window::updateFrameLimit(bool limit) {
+  limitRate_ = displayRate(window_);
+  // Headless runs go as fast as they can: tests and screenshots wait for nothing.
+  frameLimited_ = !headless_ && limit;
+  limiter_.setRate(frameLimited_ ? limitRate_ : 0.0);
 }
 
 bool Window::isFullscreen() const {
@@ -149,13 +201,37 @@ bool Window::isFullscreen() const {
 }
 
 void Window::setVsync(bool on) {
+  const bool refused = SDL_GL_SetSwapInterval(on ? 1 : 0) != 0;
   // Headless surfaces have no display to wait for, so a refusal there is expected.
-  if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && !headless_) {
-    Log::warning(std::string("Window: could not set vsync: ") + SDL_GetError());
+  if (refused && on && !headless_) {
+    Log::info(std::string("Window: no vsync from the driver (") + SDL_GetError() +
+              "); frames are paced instead");
   }
+  // Software drivers accept the swap interval but present at once, which would burn every core.
+  const bool waits = on && !refused && SDL_GL_GetSwapInterval() != 0 && !software_;
+  // Vsync turned off on purpose (benchmarks) runs unpaced; asked for but not given, the limiter stands in.
+  updateFrameLimit(on && !waits);
 }
 
 void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+void Window::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
+  if (size <= 0 || rgba.size() != static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4) {
+    Log::warning("Window: an icon of " + std::to_string(rgba.size()) + " bytes is not " +
+                 std::to_string(size) + "x" + std::to_string(size) + " RGBA pixels; the icon is unchanged");
+    return;
+  }
+  // SDL copies the pixels into the window's icon, so the surface only borrows them for the call.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), size,
+                                                            size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) {
+    Log::warning(std::string("Window: could not make the icon: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+  hasIcon_ = true;
+}
 
 int Window::addEventHook(EventCallback hook) {
   int id = nextHookId_++;
@@ -179,6 +255,7 @@ bool Window::pollEvents(const EventCallback& callback) {
   dispatching_ = true;
   while (SDL_PollEvent(&event) != 0) dispatch(event, callback);
   dispatching_ = false;
+  refreshSize();
   std::move(addedHooks_.begin(), addedHooks_.end(), std::back_inserter(hooks_));
   addedHooks_.clear();
   dropRemovedHooks();
@@ -195,6 +272,8 @@ void Window::dispatch(const SDL_Event& event, const EventCallback& callback) {
       event.window.windowID == SDL_GetWindowID(window_)) {
     quitRequested_ = true;
   }
+  // Hooks that lay out by the window's size see the new one with the event that announces it.
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshSize();
   for (const Hook& hook : hooks_) {
     if (!hook.removed) hook.callback(event);
   }

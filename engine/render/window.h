@@ -3,6 +3,8 @@
 // owns the event pump, so input and the developer tools receive every event
 // through hooks while the main loop only asks whether to keep running.
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <glm/vec2.hpp>
 #include <memory>
@@ -27,11 +29,35 @@ struct WindowOptions {
   bool resizable = true;
   /// Asks for a full-resolution drawable on high-DPI screens.
   bool highDpi = true;
-  /// Waits for the display refresh on swap.
+  /// Opens in desktop fullscreen (F11 switches back and forth while playing).
+  bool fullscreen = false;
+  /// Waits for the display refresh on swap. Where the driver refuses (software drivers do), a frame
+  /// limiter holds the display's rate instead; headless windows are never held back.
   bool vsync = true;
   /// Multisample anti-aliasing samples per pixel (default 4; 0 = off). Falls back to 0 if refused, and
   /// on drivers that draw in software, where it would nearly halve the frame rate.
   int msaaSamples = 4;
+};
+
+/// Holds a loop to a steady rate by sleeping until each frame's deadline. A frame that ran late moves the
+/// deadlines on rather than being caught up with a burst of unpaced frames.
+class FrameLimiter {
+ public:
+  using Clock = std::chrono::steady_clock;
+  /// Frames per second to hold (at or below 0: no limit).
+  explicit FrameLimiter(double rate = 60.0) { setRate(rate); }
+  void setRate(double rate);
+  /// The time between frames; zero when there is no limit.
+  Clock::duration period() const { return period_; }
+  /// The deadline after a frame that ended at `now`, and moves on to it: where the caller should sleep until.
+  Clock::time_point next(Clock::time_point now);
+  /// Sleeps until the next deadline.
+  void wait();
+
+ private:
+  Clock::duration period_{};
+  Clock::time_point deadline_{};
+  bool started_ = false;
 };
 
 /// An SDL2 window with a current OpenGL ES 3.0 context. One per program.
@@ -46,12 +72,20 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  /// Size of the rendering surface in pixels (larger than size() on high-DPI screens).
-  glm::ivec2 drawableSize() const;
-  /// Size of the window in screen points.
-  glm::ivec2 size() const;
-  /// Presents the back buffer.
+  /// Size of the rendering surface in pixels (larger than size() on high-DPI screens). Read once per
+  /// pollEvents() and after a switch of fullscreen, so the renderer, the UI layout and the input share one
+  /// size for the whole frame.
+  glm::ivec2 drawableSize() const { return drawable_; }
+  /// Size of the window in screen points, read with drawableSize().
+  glm::ivec2 size() const { return points_; }
+  /// Reads the drawable and window sizes from SDL again (pollEvents() does this itself).
+  void refreshSize();
+  /// Presents the back buffer, then holds the frame rate when the driver does not wait for the display.
   void swap();
+  /// True when swap() paces frames itself (no vsync from the driver, and not headless).
+  bool frameLimited() const { return frameLimited_; }
+  /// The rate the frame limiter holds, in frames per second (the display's refresh rate, else 60).
+  double frameLimitRate() const { return limitRate_; }
   /// Switches between windowed and desktop fullscreen.
   void toggleFullscreen();
   /// True while in fullscreen.
@@ -60,6 +94,11 @@ class Window {
   void setVsync(bool on);
   /// Changes the caption.
   void setTitle(const std::string& title);
+  /// Sets the icon window managers show, from size x size pixels of 8-bit RGBA (rows top first).
+  /// Logs one warning and keeps the old icon if the pixels do not fill the size.
+  void setIcon(const std::vector<std::uint8_t>& rgba, int size);
+  /// True once setIcon() has given the window an icon.
+  bool hasIcon() const { return hasIcon_; }
   /// True if the window was opened with the offscreen driver.
   bool headless() const { return headless_; }
   /// Multisample anti-aliasing samples per pixel of the window's surface (0 = none).
@@ -91,8 +130,16 @@ class Window {
   void dispatch(const SDL_Event& event, const EventCallback& callback);
   void dropRemovedHooks();
 
+  void updateFrameLimit(bool limit);
+
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
+  glm::ivec2 drawable_{0};
+  glm::ivec2 points_{0};
+  FrameLimiter limiter_;
+  double limitRate_ = 60.0;
+  bool frameLimited_ = false;
+  bool hasIcon_ = false;
   bool headless_ = false;
   int samples_ = 0;
   bool software_ = false;

@@ -268,7 +268,12 @@ void Store::disconnect() {
 }
 
 std::string Store::name() const {
-  return inMemory_ ? std::string("the in-memory store") : "'" + file_.string() + "'";
+  if (inMemory_) return "the in-memory store";
+  // Appended rather than "'" + string: GCC 12 at -O3 warns falsely (-Wrestrict) about the inserting form.
+  std::string quoted = "'";
+  quoted += file_.string();
+  quoted += '\'';
+  return quoted;
 }
 
 bool Store::fail(std::string_view action) const {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/log/log.h"
+#include "tests/case_names.h"
 #include "tests/engine/audio/test_wav.h"
 
 namespace engine {
@@ -173,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ListenerVolume,
                          testing::Values(VolumeCase{0.0f, 0.0f}, VolumeCase{0.25f, 0.25f},
                                          VolumeCase{1.0f, 1.0f}, VolumeCase{-1.0f, 0.0f},
                                          VolumeCase{3.0f, 1.0f},
-                                         VolumeCase{std::numeric_limits<float>::quiet_NaN(), 0.0f}));
+                                         VolumeCase{std::numeric_limits<float>::quiet_NaN(), 0.0f}),
+                         [](const auto& info) { return case_names::join("set", info.param.set); });
 
 TEST_F(HeadlessAudio, SourceVolumeIsClamped) {
   AudioSource source;
@@ -228,7 +230,8 @@ TEST_P(BadClip, LogsOneErrorAndPlaysSilence) {
   EXPECT_FALSE(source.isPlaying());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadClip, testing::Values("missing.wav", "empty.wav", "garbage.wav"));
+INSTANTIATE_TEST_SUITE_P(Files, BadClip, testing::Values("missing.wav", "empty.wav", "garbage.wav"),
+                         [](const auto& info) { return case_names::join(info.param); });
 
 TEST_F(HeadlessAudio, ThousandsOfSourcesPlayIndependently) {
   std::vector<AudioSource> sources(2000);

@@ -3,6 +3,7 @@
 #include "engine/content/content_library.h"
 #include "engine/log/log.h"
 #include "probe.h"
+#include "tests/case_names.h"
 
 using engine::ContentError;
 using engine::ContentLibrary;
@@ -16,7 +17,9 @@ class SampleSettings : public engine::SettingsAsset {
   std::string title = "untitled";
   glm::vec4 tint{1.f};
   static void describe(engine::FieldTable<SampleSettings>& t) {
-    t.field("speed", &SampleSettings::speed).field("title", &SampleSettings::title).field("tint", &SampleSettings::tint);
+    t.field("speed", &SampleSettings::speed)
+        .field("title", &SampleSettings::title)
+        .field("tint", &SampleSettings::tint);
   }
 };
 
@@ -102,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"malformed", "{ \"objects\": [\n  { \"name\": \"A\",, } ] }", "scenes/Broken.json:2:"},
         BrokenCase{"unknown type", R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})",
                    "object 'A': field 'components[0] Nope': unknown component type 'Nope'"},
-        BrokenCase{"unknown field", R"({"objects":[{"name":"A","components":[{"type":"Probe","lable":"x"}]}]})",
+        BrokenCase{"unknown field",
+                   R"({"objects":[{"name":"A","components":[{"type":"Probe","lable":"x"}]}]})",
                    "object 'A': field 'lable': unknown field of Probe"},
         BrokenCase{"wrong type", R"({"objects":[{"name":"A","components":[{"type":"Probe","label":3}]}]})",
                    "field 'label': expected a string, found number"},
@@ -119,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "onClick":[{"target":"A","component":"Probe","call":"HitWith","arg":"fast"}]}]}]})",
                    "Probe.HitWith takes a number, found string"},
         BrokenCase{"bad check", R"({"objects":[{"name":"A","components":[{"type":"Sized","size":-1}]}]})",
-                   "size must be above zero; the component is skipped"}));
+                   "size must be above zero; the component is skipped"}),
+    [](const auto& info) { return case_names::join(info.param.what); });
 
 
 TEST_F(Content, DanglingPathInACallIsNamed) {
@@ -134,8 +139,9 @@ TEST_F(Content, AComponentThatFailsItsCheckIsSkippedButTheSceneLoads) {
   std::vector<ContentError> errors;
   std::vector<std::shared_ptr<engine::SceneObject>> roots;
   bool ok = library.buildSceneFromText(
-      nullptr, "s.json", R"({"objects":[{"name":"A","components":[{"type":"Sized","size":0},{"type":"Probe"}]}]})",
-      roots, errors);
+      nullptr, "s.json",
+      R"({"objects":[{"name":"A","components":[{"type":"Sized","size":0},{"type":"Probe"}]}]})", roots,
+      errors);
   EXPECT_TRUE(ok);
   ASSERT_EQ(roots.size(), 1u);
   EXPECT_EQ(roots[0]->getComponent<Sized>(), nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "probe.h"
+#include "tests/case_names.h"
 
 using engine::Runtime;
 using test::Probe;
@@ -9,8 +10,8 @@ namespace {
 
 struct ScaleCase {
   float scale;
-  double expectedGame;   // game seconds after 10 real seconds
-  int expectedSteps;     // physics steps in those 10 seconds
+  double expectedGame;  // game seconds after 10 real seconds
+  int expectedSteps;    // physics steps in those 10 seconds
 };
 
 class TimeScale : public ::testing::TestWithParam<ScaleCase> {};
@@ -29,7 +30,8 @@ TEST_P(TimeScale, SlowsGameTimeFrameTimeAndPhysicsButNotRealTime) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, TimeScale,
                          ::testing::Values(ScaleCase{1.f, 10.0, 500}, ScaleCase{0.01f, 0.1, 5},
-                                           ScaleCase{0.f, 0.0, 0}));
+                                           ScaleCase{0.f, 0.0, 0}),
+                         [](const auto& info) { return case_names::join("scale", info.param.scale); });
 
 TEST(Clock, FixedStepIsTwoHundredthsOfGameTime) {
   Runtime rt;

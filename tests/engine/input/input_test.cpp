@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log/log.h"
+#include "tests/case_names.h"
 
 namespace engine {
 namespace {
@@ -179,7 +180,14 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"f11", SDLK_F11}, NameCase{"F1", SDLK_F1}, NameCase{"left", SDLK_LEFT},
                     NameCase{"Up", SDLK_UP}, NameCase{"left shift", SDLK_LSHIFT}, NameCase{"", SDLK_UNKNOWN},
                     NameCase{"warp drive", SDLK_UNKNOWN},
-                    NameCase{"a name far too long to be any key on any keyboard", SDLK_UNKNOWN}));
+                    NameCase{"a name far too long to be any key on any keyboard", SDLK_UNKNOWN}),
+    [](const auto& info) {
+      // Punctuation and the empty name would all read "none": say which.
+      const std::string_view name = info.param.name;
+      if (name.empty()) return std::string("EmptyName");
+      if (name == ",") return std::string("Comma");
+      return case_names::join(name);
+    });
 
 TEST_F(InputTest, UnknownNameWarnsOnceAndReadsFalse) {
   LogCapture log;
@@ -217,7 +225,97 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyAxisCase{{"a", "d"}, 0, 0}, KeyAxisCase{{"left", "d"}, 0, 0},
                     KeyAxisCase{{"d", "right"}, 1, 0}, KeyAxisCase{{"w"}, 0, 1}, KeyAxisCase{{"s"}, 0, -1},
                     KeyAxisCase{{"up"}, 0, 1}, KeyAxisCase{{"down"}, 0, -1}, KeyAxisCase{{"w", "down"}, 0, 0},
-                    KeyAxisCase{{"w", "a"}, -1, 1}, KeyAxisCase{{"q", "e", "space"}, 0, 0}));
+                    KeyAxisCase{{"w", "a"}, -1, 1}, KeyAxisCase{{"q", "e", "space"}, 0, 0}),
+    [](const auto& info) {
+      std::string name = "hold";
+      for (const char* key : info.param.held) name = case_names::join(name, key);
+      return info.param.held.empty() ? std::string("nothing") : name;
+    });
+
+// ---- keys by position ----
+
+SDL_Event keyAt(Uint32 type, SDL_Keycode sym, SDL_Scancode position) {
+  SDL_Event e = keyEvent(type, sym);
+  e.key.keysym.scancode = position;
+  return e;
+}
+
+struct LayoutCase {
+  const char* name;
+  SDL_Keycode sym;        // what the layout prints on the key
+  SDL_Scancode position;  // where the key is
+  float horizontal;
+  float vertical;
+  float tilt;  // x, in g
+};
+
+class Layouts : public InputTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(Layouts, DrivingKeysGoByWhereTheKeySits) {
+  const LayoutCase& c = GetParam();
+  input_.beginFrame();
+  input_.handleEvent(keyAt(SDL_KEYDOWN, c.sym, c.position));
+  EXPECT_EQ(input_.axisRaw("Horizontal"), c.horizontal);
+  EXPECT_EQ(input_.axisRaw("Vertical"), c.vertical);
+  EXPECT_FLOAT_EQ(input_.tilt().x, c.tilt);
+  EXPECT_TRUE(input_.keyHeld(c.sym)) << "the key by its own name is still held";
+  input_.handleEvent(keyAt(SDL_KEYUP, c.sym, c.position));
+  EXPECT_EQ(input_.axisRaw("Horizontal"), 0.0f);
+  EXPECT_EQ(input_.axisRaw("Vertical"), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyboards, Layouts,
+    testing::Values(LayoutCase{"QwertyW", SDLK_w, SDL_SCANCODE_W, 0, 1, 0},
+                    // AZERTY prints Z, Q, A and W where QWERTY has W, A, Q and Z.
+                    LayoutCase{"AzertyZDrivesForward", SDLK_z, SDL_SCANCODE_W, 0, 1, 0},
+                    LayoutCase{"AzertyQSteersLeft", SDLK_q, SDL_SCANCODE_A, -1, 0, 0},
+                    LayoutCase{"AzertyWDoesNotDrive", SDLK_w, SDL_SCANCODE_Z, 0, 0, 0},
+                    LayoutCase{"AzertyATiltsLeft", SDLK_a, SDL_SCANCODE_Q, 0, 0, -0.5f},
+                    LayoutCase{"AzertyQDoesNotTilt", SDLK_q, SDL_SCANCODE_A, -1, 0, 0},
+                    // Dvorak prints comma, O and E where QWERTY has W, S and D.
+                    LayoutCase{"DvorakCommaDrivesForward", SDLK_COMMA, SDL_SCANCODE_W, 0, 1, 0},
+                    LayoutCase{"DvorakEPositionSteersRight", SDLK_e, SDL_SCANCODE_D, 1, 0, 0},
+                    LayoutCase{"ArrowsStay", SDLK_UP, SDL_SCANCODE_UP, 0, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputTest, LosingFocusReleasesKeysByPositionToo) {
+  input_.handleEvent(keyAt(SDL_KEYDOWN, SDLK_z, SDL_SCANCODE_W));
+  ASSERT_TRUE(input_.scancodeHeld(SDL_SCANCODE_W));
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  input_.handleEvent(focus);
+  EXPECT_FALSE(input_.scancodeHeld(SDL_SCANCODE_W));
+  EXPECT_EQ(input_.axisRaw("Vertical"), 0.0f);
+}
+
+struct PositionNameCase {
+  const char* name;
+  SDL_Scancode position;
+};
+
+class PositionName : public testing::TestWithParam<PositionNameCase> {};
+
+TEST_P(PositionName, NamesTheKeyWhereAUsKeyboardHasIt) {
+  EXPECT_EQ(Input::scancodeFromName(GetParam().name), GetParam().position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PositionName,
+                         testing::Values(PositionNameCase{"w", SDL_SCANCODE_W},
+                                         PositionNameCase{"W", SDL_SCANCODE_W},
+                                         PositionNameCase{"space", SDL_SCANCODE_SPACE},
+                                         PositionNameCase{"esc", SDL_SCANCODE_ESCAPE},
+                                         PositionNameCase{"enter", SDL_SCANCODE_RETURN},
+                                         PositionNameCase{"left", SDL_SCANCODE_LEFT},
+                                         PositionNameCase{"left shift", SDL_SCANCODE_LSHIFT},
+                                         PositionNameCase{"f11", SDL_SCANCODE_F11},
+                                         PositionNameCase{"warp drive", SDL_SCANCODE_UNKNOWN},
+                                         PositionNameCase{"", SDL_SCANCODE_UNKNOWN}),
+                         [](const auto& info) {
+                           const std::string_view name = info.param.name;
+                           return name.empty() ? std::string("EmptyName") : case_names::join(name);
+                         });
 
 TEST_F(InputTest, SmoothedAxisRampsSnapsOnReversalAndFallsBack) {
   input_.beginFrame();

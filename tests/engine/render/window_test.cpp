@@ -6,8 +6,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/log/log.h"
 
 namespace engine {
 namespace {
@@ -105,6 +109,126 @@ TEST(WindowTest, HooksMayRemoveThemselvesAndAddOthersMidPoll) {
   EXPECT_EQ(onceCount, 1);
   EXPECT_EQ(lateCount, 1);
 }
+
+// ---- frame pacing ----
+
+using Ms = std::chrono::milliseconds;
+
+struct PaceCase {
+  const char* name;
+  double rate;                   // frames per second
+  std::vector<int> frameEnds;    // ms: when each frame ended (the caller slept until the deadline before)
+  std::vector<int> sleepsUntil;  // ms: the deadline the limiter gives for each
+};
+
+class Pacing : public testing::TestWithParam<PaceCase> {};
+
+TEST_P(Pacing, SleepsToEachDeadlineAndNeverCatchesUp) {
+  const PaceCase& c = GetParam();
+  FrameLimiter limiter(c.rate);
+  const FrameLimiter::Clock::time_point start{};
+  ASSERT_EQ(c.frameEnds.size(), c.sleepsUntil.size());
+  for (std::size_t i = 0; i < c.frameEnds.size(); ++i) {
+    const auto until = limiter.next(start + Ms(c.frameEnds[i]));
+    EXPECT_EQ(std::chrono::duration_cast<Ms>(until - start).count(), c.sleepsUntil[i]) << "frame " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, Pacing,
+    testing::Values(
+        // Frames that take 3 ms of a 10 ms period wait for the rest of it.
+        PaceCase{"QuickFramesWaitTheRestOfThePeriod", 100, {0, 3, 13, 23}, {0, 10, 20, 30}},
+        // A 45 ms stall: the next frame starts at once and the pace goes on from there, with no burst.
+        PaceCase{"AStallMovesTheScheduleOn", 100, {0, 3, 55, 58, 68}, {0, 10, 55, 65, 75}},
+        PaceCase{"SlowFramesNeverWait", 100, {0, 12, 24, 36}, {0, 12, 24, 36}},
+        PaceCase{"NoRateNoWaiting", 0, {0, 1, 2}, {0, 1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameLimiter, WaitingHoldsTheRate) {
+  constexpr double kRate = 200;  // frames per second
+  constexpr int kFrames = 20;
+  FrameLimiter limiter(kRate);
+  const auto start = FrameLimiter::Clock::now();
+  limiter.wait();
+  for (int i = 0; i < kFrames; ++i) limiter.wait();
+  const auto elapsed = FrameLimiter::Clock::now() - start;
+  // A lower bound only: sleeping never ends early, however busy the machine.
+  EXPECT_GE(elapsed, std::chrono::duration<double>(kFrames / kRate));
+}
+
+TEST(WindowTest, HeadlessWindowsAreNeverHeldBack) {
+  std::string error;
+  auto window = Window::create(headless(), &error);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_FALSE(window->frameLimited());
+}
+
+// A window opened as the game opens one (not headless), on a driver that refuses vsync.
+TEST(WindowTest, WithoutVsyncFromTheDriverSwapsArePaced) {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  WindowOptions options = headless();
+  options.headless = false;
+  std::string error;
+  auto window = Window::create(options, &error);
+  ASSERT_NE(window, nullptr) << error;
+  ASSERT_TRUE(window->frameLimited()) << "the offscreen driver has no vsync to give";
+  ASSERT_GT(window->frameLimitRate(), 0.0);
+  constexpr int kSwaps = 6;
+  const auto start = FrameLimiter::Clock::now();
+  for (int i = 0; i <= kSwaps; ++i) window->swap();
+  const auto elapsed = FrameLimiter::Clock::now() - start;
+  EXPECT_GE(elapsed, std::chrono::duration<double>(kSwaps / window->frameLimitRate()));
+  window->setVsync(false);
+  EXPECT_FALSE(window->frameLimited()) << "vsync turned off on purpose runs unpaced";
+}
+
+// ---- size and icon ----
+
+TEST(WindowTest, AResizeReachesTheDrawableSizeWithTheEventThatAnnouncesIt) {
+  std::string error;
+  auto window = Window::create(headless(200, 100), &error);
+  ASSERT_NE(window, nullptr) << error;
+  window->pollEvents();
+  glm::ivec2 seenByHook{0};
+  window->addEventHook([&](const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      seenByHook = window->drawableSize();
+  });
+  SDL_SetWindowSize(window->sdlWindow(), 320, 240);
+  EXPECT_EQ(window->drawableSize(), glm::ivec2(200, 100)) << "the frame under way keeps its size";
+  window->pollEvents();
+  EXPECT_EQ(window->drawableSize(), glm::ivec2(320, 240));
+  EXPECT_EQ(window->size(), glm::ivec2(320, 240));
+  EXPECT_EQ(seenByHook, glm::ivec2(320, 240)) << "hooks lay out by the new size";
+}
+
+struct IconCase {
+  const char* name;
+  int size;
+  std::size_t bytes;
+  bool accepted;
+};
+
+class Icon : public testing::TestWithParam<IconCase> {};
+
+TEST_P(Icon, IsSetFromRgbaPixelsThatFillTheSize) {
+  std::string error;
+  auto window = Window::create(headless(), &error);
+  ASSERT_NE(window, nullptr) << error;
+  LogCapture log;
+  Log::setEcho(false);
+  window->setIcon(std::vector<std::uint8_t>(GetParam().bytes, 200), GetParam().size);
+  Log::setEcho(true);
+  EXPECT_EQ(window->hasIcon(), GetParam().accepted);
+  EXPECT_EQ(log.contains("Window: an icon of"), !GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pixels, Icon,
+                         testing::Values(IconCase{"Square32", 32, 32 * 32 * 4, true},
+                                         IconCase{"TooFewBytes", 32, 32 * 32 * 3, false},
+                                         IconCase{"ZeroSize", 0, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine

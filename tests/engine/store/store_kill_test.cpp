@@ -21,7 +21,13 @@ namespace {
 // Far more than the child can finish before it is killed.
 constexpr int kMaxWrites = 100'000'000;
 
-std::string keyFor(int round, int index) { return "r" + std::to_string(round) + "k" + std::to_string(index); }
+std::string keyFor(int round, int index) {
+  std::string key = "r";
+  key += std::to_string(round);
+  key += 'k';
+  key += std::to_string(index);
+  return key;
+}
 
 // The child: write keys in order, reporting each index once its write returned.
 [[noreturn]] void writeUntilKilled(const std::filesystem::path& file, int round, int ackFd) {

@@ -17,6 +17,13 @@
 namespace engine {
 namespace {
 
+// "k0", "k1", ...; appended, as GCC 12 at -O3 warns falsely (-Wrestrict) about "k" + std::to_string(i).
+std::string numberedKey(int i) {
+  std::string key = "k";
+  key += std::to_string(i);
+  return key;
+}
+
 using test::TempFolder;
 
 class StoreTest : public ::testing::Test {
@@ -124,13 +131,13 @@ TEST_F(StoreTest, AKeyHoldsOneValueAndTheOtherKindReadsAsDefault) {
       {std::string("hello"), 5}, {5, std::string("12")}, {std::string("7"), 0}, {0, std::string("")}};
   auto store = Store::open(file_);
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const std::string key = "k" + std::to_string(i);
+    const std::string key = numberedKey(i);
     put(*store, key, cases[i].first);
     put(*store, key, cases[i].second);
   }
   store = reopen(store);
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const std::string key = "k" + std::to_string(i);
+    const std::string key = numberedKey(i);
     EXPECT_TRUE(store->hasKey(key));
     if (const int* number = std::get_if<int>(&cases[i].second)) {
       EXPECT_EQ(store->getInt(key, -1), *number) << key;
@@ -158,12 +165,12 @@ TEST_F(StoreTest, DeleteKeyRemovesOnlyThatKey) {
 
 TEST_F(StoreTest, DeleteAllEmptiesTheStoreAndItStaysWritable) {
   auto store = Store::open(file_);
-  for (int i = 0; i < 20; ++i) store->setInt("k" + std::to_string(i), i);
+  for (int i = 0; i < 20; ++i) store->setInt(numberedKey(i), i);
   store->setString("name", "farmer");
   EXPECT_TRUE(store->deleteAll());
   EXPECT_TRUE(store->setInt("after", 8));
   store = reopen(store);
-  for (int i = 0; i < 20; ++i) EXPECT_FALSE(store->hasKey("k" + std::to_string(i))) << i;
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(store->hasKey(numberedKey(i))) << i;
   EXPECT_FALSE(store->hasKey("name"));
   EXPECT_EQ(store->getInt("after"), 8);
 }

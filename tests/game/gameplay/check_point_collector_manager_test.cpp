@@ -1,6 +1,7 @@
 #include "game/gameplay/check_point_collector_manager.h"
 
 #include "contact_fixture.h"
+#include "tests/case_names.h"
 
 using gameplay_test::Level;
 using Vantrel::Utilities::CheckPointCollectorManager;
@@ -79,7 +80,8 @@ TEST_P(CheckpointStart, TheSceneMayStartTheChainFurtherOn) {
 INSTANTIATE_TEST_SUITE_P(Indices, CheckpointStart,
                          ::testing::Values(StartCase{0, 0, false}, StartCase{3, 3, false},
                                            StartCase{4, 4, false}, StartCase{7, 4, true},
-                                           StartCase{-1, 0, true}));
+                                           StartCase{-1, 0, true}),
+                         [](const auto& info) { return case_names::join("start", info.param.start); });
 
 TEST_F(Checkpoints, ChildrenAreListedAtStartWithTheirOrderAndGrandchildrenAreNot) {
   makeChain(3);

@@ -6,6 +6,7 @@
 #include "game/gameplay/check_point_collector_manager.h"
 #include "game/gameplay/collision_and_trigger_handler.h"
 #include "game/gameplay/parking_handler.h"
+#include "tests/case_names.h"
 
 using gameplay_test::Body;
 using gameplay_test::Level;
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         Member{"Vantrel.Utilities.CollisionAndTriggerHandler", "isResetAfterTrigger", false, true},
         Member{"Vantrel.Utilities.CollisionAndTriggerHandler", "resetAfterCollisionTime", false, true},
         Member{"Vantrel.Utilities.TriggerHandler", "TriggerStayEvent", false, true},
-        Member{"Vantrel.Utilities.TriggerHandler", "comparingTag", false, true}));
+        Member{"Vantrel.Utilities.TriggerHandler", "comparingTag", false, true}),
+    [](const auto& info) { return case_names::join(info.param.type, info.param.name); });
 
 // A level in the way a designer builds it: three checkpoints whose contact
 // handlers advance the chain, and a parking zone; both report to the outcome.

@@ -1,6 +1,7 @@
 #include "game/gameplay/parking_handler.h"
 
 #include "contact_fixture.h"
+#include "tests/case_names.h"
 
 using gameplay_test::Body;
 using gameplay_test::Level;
@@ -58,7 +59,11 @@ TEST_P(ParkingFill, FillsInStepsPerColliderAndFiresOnTheLastOne) {
 // 0.01 is a little less than a hundredth as a float; the designer still means a hundred steps.
 INSTANTIATE_TEST_SUITE_P(Speeds, ParkingFill,
                          ::testing::Values(FillCase{0.004f, 1, 250}, FillCase{0.004f, 2, 125},
-                                           FillCase{0.01f, 1, 100}, FillCase{0.001f, 1, 1000}));
+                                           FillCase{0.01f, 1, 100}, FillCase{0.001f, 1, 1000}),
+                         [](const auto& info) {
+                           return case_names::join("speed", info.param.speed, "colliders",
+                                                   info.param.colliders);
+                         });
 
 TEST_F(Parking, FiresExactlyOnceThoughTheTractorStaysLeavesAndComesBack) {
   makeZone();
@@ -101,7 +106,10 @@ TEST_P(ParkingReentry, LeavingKeepsOrEmptiesTheFill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BackToStart, ParkingReentry,
-                         ::testing::Values(ReentryCase{false, 0.4f, 0.44f}, ReentryCase{true, 0.f, 0.04f}));
+                         ::testing::Values(ReentryCase{false, 0.4f, 0.44f}, ReentryCase{true, 0.f, 0.04f}),
+                         [](const auto& info) {
+                           return std::string(info.param.backToStart ? "BackToStart" : "Kept");
+                         });
 
 TEST_F(Parking, BodiesWithAnotherTagNeitherShowFillNorHideTheIndicator) {
   makeZone();

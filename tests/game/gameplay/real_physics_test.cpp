@@ -14,6 +14,7 @@
 #include "game/gameplay/parking_handler.h"
 #include "engine/engine_types.h"
 #include "game/register_types.h"
+#include "tests/case_names.h"
 
 namespace {
 
@@ -33,14 +34,18 @@ struct Course : ::testing::Test {
     driver = tractor->getComponent<engine::VehicleController>();
   }
 
-  // Steers toward a point in the ground plane, slowing down to stop within `stopWithin` metres (0: drive through).
+  // Steers toward a point in the ground plane, slowing down to stop within `stopWithin` metres (0: drive
+  // through).
   void driveToward(glm::vec3 target, float stopWithin = 0.f) {
     glm::vec3 to = target - tractor->transform().position();
     to.y = 0.f;
-    float angle = std::atan2(glm::dot(to, tractor->transform().right()), glm::dot(to, tractor->transform().forward()));
+    float angle =
+        std::atan2(glm::dot(to, tractor->transform().right()), glm::dot(to, tractor->transform().forward()));
     float steer = std::clamp(angle * 2.f, -1.f, 1.f);
-    if (stopWithin > 0.f && glm::length(to) < stopWithin) driver->setDriverInput(0.f, 1.f, 0.f);
-    else driver->setDriverInput(stopWithin > 0.f && glm::length(to) < 10.f ? 0.4f : 1.f, 0.f, steer);
+    if (stopWithin > 0.f && glm::length(to) < stopWithin)
+      driver->setDriverInput(0.f, 1.f, 0.f);
+    else
+      driver->setDriverInput(stopWithin > 0.f && glm::length(to) < 10.f ? 0.4f : 1.f, 0.f, steer);
   }
 
   engine::Registry registry;
@@ -53,8 +58,8 @@ struct Course : ::testing::Test {
 };
 
 struct FillCase {
-  int colliders;     // tractor colliders inside the zone
-  int stepsToFull;   // one step reports the entry, then 0.004 per collider per step
+  int colliders;    // tractor colliders inside the zone
+  int stepsToFull;  // one step reports the entry, then 0.004 per collider per step
 };
 
 class RealParkingFill : public Course, public ::testing::WithParamInterface<FillCase> {};
@@ -85,7 +90,10 @@ TEST_P(RealParkingFill, FollowsTheTaggedCollidersInsideOnRealContacts) {
   EXPECT_FALSE(zone->parkingImage->object().activeSelf()) << "the gauge hides once full";
 }
 
-INSTANTIATE_TEST_SUITE_P(Colliders, RealParkingFill, ::testing::Values(FillCase{1, 251}, FillCase{2, 126}));
+INSTANTIATE_TEST_SUITE_P(Colliders, RealParkingFill, ::testing::Values(FillCase{1, 251}, FillCase{2, 126}),
+                         [](const auto& info) {
+                           return case_names::join("colliders", info.param.colliders);
+                         });
 
 TEST_F(Course, TheTractorDrivenIntoTheZoneFillsItAndItFiresOnce) {
   auto* zone = rt.findByPath("Zone")->getComponent<ParkingHandler>();

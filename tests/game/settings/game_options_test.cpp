@@ -29,7 +29,6 @@ struct Options : ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override {
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(dir);
     engine::Log::setEcho(true);
   }
@@ -157,9 +156,8 @@ horn = "moo"
 
 TEST_F(Options, AFileThatCannotBeReplacedLeavesTheOldOneWhole) {
   write("[sound]\nmaster = 0.3\n");
-  fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
-  if (::access(dir.c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who may write anywhere";
+  // A folder where the temporary file would go: the write fails even for a user who may write anywhere.
+  fs::create_directories(file.string() + ".tmp" + std::to_string(::getpid()));
   GameOptions o;
   o.sound.master = 0.9f;
   engine::ConfigFile f;

@@ -1,3 +1,5 @@
+#include "game/settings/game_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +9,8 @@
 #include "engine/log/log.h"
 #include "engine/store/store.h"
 #include "game/register_types.h"
-#include "game/settings/game_settings.h"
 #include "game/settings/prefs_constants.h"
+#include "tests/case_names.h"
 
 using Vantrel::GameSettings;
 namespace fs = std::filesystem;
@@ -50,7 +52,8 @@ TEST_F(Settings, TheAssetIsLoadedOnceAndSharedEvenIfTheFileChangesLater) {
   fs::create_directories(root / "settings");
   auto write = [&](const char* scene) {
     std::ofstream(root / "settings" / "Game Settings.json")
-        << R"({"type":"Vantrel.GameSettings","mainMenuSceneName":")" << scene << R"(","pausedTimeScale":0.05})";
+        << R"({"type":"Vantrel.GameSettings","mainMenuSceneName":")" << scene
+        << R"(","pausedTimeScale":0.05})";
   };
   write("Home");
   engine::ContentLibrary lib(root, registry);
@@ -85,8 +88,9 @@ TEST_P(ShowUiAnimation, IsOnOnlyForExactlyOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ShowUiAnimation,
-                         ::testing::Values(ShowCase{std::nullopt, false}, ShowCase{0, false}, ShowCase{1, true},
-                                           ShowCase{2, false}, ShowCase{-1, false}));
+                         ::testing::Values(ShowCase{std::nullopt, false}, ShowCase{0, false},
+                                           ShowCase{1, true}, ShowCase{2, false}, ShowCase{-1, false}),
+                         [](const auto& info) { return case_names::join("stored", info.param.stored); });
 
 TEST_F(Settings, TheSetterStoresOneOrZero) {
   GameSettings editor;

@@ -5,6 +5,7 @@
 
 #include "engine/physics/components.h"
 #include "spine_fixture.h"
+#include "tests/case_names.h"
 
 using spine_test::kFrame;
 using spine_test::Spine;
@@ -151,7 +152,10 @@ INSTANTIATE_TEST_SUITE_P(Speeds, WheelSettles,
                                            SettleCase{22.5f, 165.f,
                                                       16.2f},              // half-way to the high-speed range
                                            SettleCase{45.f, 10.f, 32.4f},  // 1 degree from 45 m/s
-                                           SettleCase{60.f, 10.f, 43.2f}));  // and no less above it
+                                           SettleCase{60.f, 10.f, 43.2f}),
+                         [](const auto& info) {
+                           return case_names::join(info.param.metresPerSecond, "m_per_s");
+                         });  // and no less above it
 
 struct ShakeCase {
   float pick;
@@ -176,7 +180,8 @@ TEST_P(Shake, AtFiftyKilometresAnHourTheShakeSpansTwentyDegreesEitherWay) {
         << "draw " << i << ": the shake, then the wait for the next one";
 }
 
-INSTANTIATE_TEST_SUITE_P(Draws, Shake, ::testing::Values(ShakeCase{0.f, -20.f, 20}, ShakeCase{1.f, 20.f, 4}));
+INSTANTIATE_TEST_SUITE_P(Draws, Shake, ::testing::Values(ShakeCase{0.f, -20.f, 20}, ShakeCase{1.f, 20.f, 4}),
+                         [](const auto& info) { return case_names::join("pick", info.param.pick); });
 
 TEST_F(Cab, AWheelNotControlledKeepsItsRotation) {
   drive(1.f, 0.f);

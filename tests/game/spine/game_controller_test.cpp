@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "spine_fixture.h"
+#include "tests/case_names.h"
 
 using spine_test::Gameplay;
 using spine_test::kFrame;
@@ -172,14 +173,20 @@ INSTANTIATE_TEST_SUITE_P(Wins, Unlocking,
                                            UnlockCase{8, -1, 8, 9},    // the last level: the count reaches 9
                                            UnlockCase{9, -1, 9, 9},    // and never passes it
                                            UnlockCase{4, 5, 4, 5}, UnlockCase{5, 5, 5, 5},
-                                           UnlockCase{6, 12, 6, 7}));
+                                           UnlockCase{6, 12, 6, 7}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return case_names::join("unlocked", c.unlocked, "total", c.totalLevels, "won",
+                                                   c.level);
+                         });
 
 TEST_F(Gameplay, EveryPlayPaysTheRewardButOnePlayPaysItOnce) {
   gc.coinsReward = 40;
   prefs().setInt(PrefsConstants::TOTAL_COINS, 80);  // two earlier plays of this level
   start();
   for (int i = 0; i < 3; ++i) gc.LevelCompleted();
-  EXPECT_EQ(prefs().getInt(PrefsConstants::TOTAL_COINS), 120) << "a replay pays again, a second win call does not";
+  EXPECT_EQ(prefs().getInt(PrefsConstants::TOTAL_COINS), 120)
+      << "a replay pays again, a second win call does not";
   EXPECT_EQ(prefs().getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT), 1);
 }
 

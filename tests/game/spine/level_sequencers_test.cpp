@@ -6,6 +6,7 @@
 #include "engine/anim/animator.h"
 #include "game/gameplay/animator_state_handler.h"
 #include "spine_fixture.h"
+#include "tests/case_names.h"
 
 using spine_test::kFrame;
 using spine_test::Spine;
@@ -139,7 +140,8 @@ TEST_P(TimedEvents, EachWaitCountsFromThePreviousEventOnGameTime) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, TimedEvents,
                          ::testing::Values(TimedCase{1.f, {1.0, 2.0, 5.0}},
-                                           TimedCase{0.5f, {2.0, 4.0, 10.0}}));
+                                           TimedCase{0.5f, {2.0, 4.0, 10.0}}),
+                         [](const auto& info) { return case_names::join("scale", info.param.timeScale); });
 
 // ---- the animator state handler ------------------------------------------------
 
@@ -248,6 +250,7 @@ TEST_P(PairCount, TheAnimatorMovesOnAfterOnePassPerPair) {
   EXPECT_EQ(notes(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, PairCount, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Pairs, PairCount, ::testing::Values(0, 1, 2, 3),
+                         [](const auto& info) { return case_names::join("pairs", info.param); });
 
 }  // namespace

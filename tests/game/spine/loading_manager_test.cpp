@@ -4,6 +4,7 @@
 #include "game/menus/loading_manager.h"
 
 #include "spine_fixture.h"
+#include "tests/case_names.h"
 
 using spine_test::kFrame;
 using spine_test::Spine;
@@ -59,7 +60,8 @@ TEST_P(Timing, TheTargetOpensTwoAndAHalfGameSecondsAfterTheLoadingScreenStarts) 
   EXPECT_EQ(prefs().getString(PrefsConstants::AFTER_LOADING_SCENE_NAME), "Garage") << "the key is only read";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, Timing, ::testing::Values(TimingCase{1.f, 2.5}, TimingCase{0.5f, 5.0}));
+INSTANTIATE_TEST_SUITE_P(Scales, Timing, ::testing::Values(TimingCase{1.f, 2.5}, TimingCase{0.5f, 5.0}),
+                         [](const auto& info) { return case_names::join("scale", info.param.timeScale); });
 
 TEST_F(Loading, WithoutAStoredTargetTheLoadingScreenOpensTheMainMenu) {
   passThrough("Loading");

@@ -13,7 +13,7 @@ struct Listing : ::testing::Test {
   // Five children; the second and fourth are inactive.
   void SetUp() override {
     for (int i = 0; i < 5; ++i) {
-      auto& c = rt.createObject("L" + std::to_string(i), &parent);
+      auto& c = rt.createObject(std::string("L").append(std::to_string(i)), &parent);
       c.setActive(i != 1 && i != 3);
     }
   }

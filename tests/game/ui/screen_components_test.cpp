@@ -15,6 +15,7 @@
 #include "game/register_types.h"
 #include "game/ui/animator_adapters.h"
 #include "game/ui/black_out_fade.h"
+#include "tests/case_names.h"
 
 using Vantrel::Utilities::OnClickCanvasButton;
 using Vantrel::Utilities::RotationHandler;
@@ -179,7 +180,12 @@ TEST_P(Spinner, TurnsAtItsRateOfGameTime) {
 INSTANTIATE_TEST_SUITE_P(Screen, Spinner,
                          ::testing::Values(SpinCase{{0, 1, 0}, 1.f, {0, 8, 0}},
                                            SpinCase{{0, 1, 0}, 0.5f, {0, 4, 0}},
-                                           SpinCase{{2, 0, 0}, 1.f, {16, 0, 0}}));
+                                           SpinCase{{2, 0, 0}, 1.f, {16, 0, 0}}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return case_names::join("axis", c.axis.x, c.axis.y, c.axis.z, "scale",
+                                                   c.timeScale);
+                         });
 
 // ---- wide screens ----
 

@@ -11,6 +11,7 @@
 #include "engine/log/log.h"
 #include "engine/ui/widgets.h"
 #include "game/register_types.h"
+#include "tests/case_names.h"
 
 using Vantrel::AnimateText;
 using Vantrel::Typer;
@@ -171,7 +172,11 @@ INSTANTIATE_TEST_SUITE_P(Words, Typed,
                          ::testing::Values(TypedCase{"Go!", {"G", "Go", "Go!"}},
                                            TypedCase{"Grüße", {"G", "Gr", "Grü", "Grüß", "Grüße"}},
                                            TypedCase{"", {}}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& info) {
+                           // Letters outside ASCII are no part of a test name: the ASCII part and the length say which.
+                           const std::string w = info.param.words;
+                           return w.empty() ? std::string("NoWords") : case_names::join(w, w.size(), "bytes");
+                         });
 
 TEST_F(Typing, WithoutALabelTheTyperSaysSo) {
   engine::LogCapture log;

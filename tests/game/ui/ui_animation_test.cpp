@@ -13,6 +13,7 @@
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
 #include "game/ui/ui_animation_handler.h"
+#include "tests/case_names.h"
 
 using Vantrel::GameSettings;
 using Vantrel::Utilities::AnimationStyle;
@@ -65,7 +66,8 @@ TEST_P(Switch, OnlyAStoredOneTurnsTheGlideOn) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, Switch,
                          ::testing::Values(SwitchCase{std::nullopt, false}, SwitchCase{0, false},
-                                           SwitchCase{2, false}, SwitchCase{1, true}));
+                                           SwitchCase{2, false}, SwitchCase{1, true}),
+                         [](const auto& info) { return case_names::join("stored", info.param.stored); });
 
 struct StyleCase {
   AnimationStyle style;
@@ -81,15 +83,18 @@ TEST_P(Styles, StartFromTheirSideWithTheYAxisUp) {
   EXPECT_EQ(h.requiredPosition, glm::vec3(kLaidOut, 0.f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, Styles,
-                         ::testing::Values(StyleCase{AnimationStyle::FromLeft, {-1, 0}},
-                                           StyleCase{AnimationStyle::FromRight, {1, 0}},
-                                           StyleCase{AnimationStyle::FromTop, {0, 1}},
-                                           StyleCase{AnimationStyle::FromBottom, {0, -1}},
-                                           StyleCase{AnimationStyle::FromTopLeft, {-1, 1}},
-                                           StyleCase{AnimationStyle::FromTopRight, {1, 1}},
-                                           StyleCase{AnimationStyle::FromBottomLeft, {-1, -1}},
-                                           StyleCase{AnimationStyle::FromBottomRight, {1, -1}}));
+INSTANTIATE_TEST_SUITE_P(
+    Directions, Styles,
+    ::testing::Values(
+        StyleCase{AnimationStyle::FromLeft, {-1, 0}}, StyleCase{AnimationStyle::FromRight, {1, 0}},
+        StyleCase{AnimationStyle::FromTop, {0, 1}}, StyleCase{AnimationStyle::FromBottom, {0, -1}},
+        StyleCase{AnimationStyle::FromTopLeft, {-1, 1}}, StyleCase{AnimationStyle::FromTopRight, {1, 1}},
+        StyleCase{AnimationStyle::FromBottomLeft, {-1, -1}},
+        StyleCase{AnimationStyle::FromBottomRight, {1, -1}}),
+    [](const auto& info) {
+      return case_names::join(
+          engine::EnumNames<AnimationStyle>::names[static_cast<std::size_t>(info.param.style)]);
+    });
 
 struct PaceCase {
   float timeScale;
@@ -118,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(TimeScales, Pace,
                                            PaceCase{0.01f, 0.05f,
                                                     9},               // still 0.02 per pass, one pass a frame
                                            PaceCase{0.5f, 0.05f, 7},  // 0.025 s of game time per frame
-                                           PaceCase{1.f, 0.05f, 3}, PaceCase{2.f, 0.05f, 1}));
+                                           PaceCase{1.f, 0.05f, 3}, PaceCase{2.f, 0.05f, 1}),
+                         [](const auto& info) {
+                           return case_names::join("scale", info.param.timeScale, "frame", info.param.frame);
+                         });
 
 TEST_F(Glide, TheGlideIsLinearInTime) {
   rt.clock().setTimeScale(0.01f);
