@@ -319,7 +319,7 @@ std::shared_ptr<SceneObject> ContentLibrary::buildObject(Runtime* rt, const Json
       std::vector<ContentError> templateErrors;
       obj = buildTemplateInto(rt, j["template"].get<std::string>(), ctx, templateErrors, depth);
       // A broken template breaks every scene that uses it; the template's own lines say where.
-      for (auto& e : templateErrors) ctx.error(e.format(), e.fatal);
+      for (auto& e : templateErrors) ctx.errorInTemplate(std::move(e));
     }
   }
   if (!obj) obj = rt ? rt->newDetachedObject(name) : std::make_shared<SceneObject>(nullptr, name);

@@ -24,7 +24,9 @@ struct ContentError {
   std::string message;
   /// Fatal errors fail the load; the others skip one component and go on.
   bool fatal = true;
-  /// "file: object 'A/B': field 'x': message"
+  /// Where a template with this error was used first ("scenes/GamePlay.json: object 'Barn'"), or "".
+  std::string usedIn{};
+  /// "file: object 'A/B': field 'x': message (in a copy used by ...)"
   std::string format() const;
 };
 
@@ -46,6 +48,8 @@ class LoadContext {
 
   /// Records an error at the current place.
   void error(std::string message, bool fatal = true);
+  /// Records an error found in a template used here: it keeps its own place, and learns this one.
+  void errorInTemplate(ContentError error);
   std::size_t errorCount() const { return errors_->size(); }
 
   /// Runs `fixup` after every object of the file exists, at the current place.

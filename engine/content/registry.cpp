@@ -25,7 +25,16 @@ std::string ContentError::format() const {
   std::string s = file;
   if (!objectPath.empty()) s += ": object '" + quoteValue(objectPath) + "'";
   if (!field.empty()) s += ": field '" + quoteValue(field) + "'";
-  return s + ": " + (message.size() > kMessageLimit ? message.substr(0, kMessageLimit) + "..." : message);
+  s += ": " + (message.size() > kMessageLimit ? message.substr(0, kMessageLimit) + "..." : message);
+  if (!usedIn.empty()) s += " (in a copy used by " + usedIn + ")";
+  return s;
+}
+
+void LoadContext::errorInTemplate(ContentError error) {
+  // Templates nest and each level passes the error up: the outermost use, named last, stays, which
+  // keeps a line short however deep the templates went.
+  error.usedIn = file_ + (objectPath_.empty() ? "" : ": object '" + quoteValue(objectPath_) + "'");
+  errors_->push_back(std::move(error));
 }
 
 void LoadContext::error(std::string message, bool fatal) {
