@@ -24,8 +24,12 @@ class Platform {
   /// The application's identifier ("org.vantrel.tractor").
   static std::string applicationId();
 
-  /// A stable identifier of this device for this game: made once at random and kept in the data folder.
+  /// A stable identifier of this device for this game: made once at random and kept in the data folder,
+  /// 36 characters "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" of lower-case hex; a stored one of another
+  /// form is replaced with one line.
   static std::string deviceId();
+  /// True for an identifier of deviceId()'s form.
+  static bool isDeviceId(std::string_view id);
   /// Where the device identifier is kept (the data folder; set by the app).
   static void setDataDirectory(std::filesystem::path dir);
 

@@ -2,7 +2,8 @@
 // The analytics service the game reports to, kept on this device: a user id,
 // named events with ordered string parameters, and a start-up builder.
 //
-// Every event is kept in memory and, once a log file is set, appended to it as
+// The log file is a regular file of the data folder (a FIFO or a link is refused)
+// and rotates at kMaxLogBytes. Every event is kept in memory and, once a log file is set, appended to it as
 // one JSON line and flushed at once, so a crash loses nothing already logged:
 //   {"time":"2025-03-01T12:00:00.250Z","name":"LevelComplete","userId":"…",
 //    "started":true,"params":[["userId","…"],["Level","1"]]}
@@ -152,8 +153,11 @@ class AnalyticsSdk {
   /// Every event of a log file; lines that are not events (a write cut short) are skipped with a warning.
   static std::vector<AnalyticsEvent> readLogFile(const std::filesystem::path& file);
 
-  /// Most events kept in memory (default 4096); the log file keeps them all.
+  /// Most events kept in memory (default 4096).
   static constexpr std::size_t kMaxKeptEvents = 4096;
+  /// Size at which the log file is moved to "<file>.1" and a new one begun, in bytes (default 8 MiB);
+  /// so the folder holds at most about twice this.
+  static constexpr std::uintmax_t kMaxLogBytes = 8u << 20;
 
  private:
   struct FileCloser {
@@ -164,6 +168,7 @@ class AnalyticsSdk {
              std::string_view apiKey);
   AnalyticsRecordStatus record(std::string_view name, std::vector<AnalyticsParam> params);
   bool append(const AnalyticsEvent& event);
+  void rotate();
   void say(AnalyticsLogLevel level, const std::string& text) const;
   std::string now() const;
 
@@ -178,6 +183,7 @@ class AnalyticsSdk {
   int startRequests_ = 0;
   bool started_ = false;
   bool writeFailing_ = false;  // the last append failed; its error line was written
+  std::uintmax_t logBytes_ = 0;  // bytes in the log file, as far as this service wrote or found them
 };
 
 }  // namespace engine
