@@ -172,7 +172,7 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& file) {
   if (attempt.outcome == Outcome::Corrupt) attempt = store->replaceCorruptFile(attempt.reason);
   if (attempt.outcome != Outcome::Ok) {
     Log::error("store: cannot use '" + file.string() + "' (" + attempt.reason +
-               "); stored settings are kept in memory and written there once it works");
+               "); stored settings are kept in memory and written to it once it can be used");
     store->fallBackToMemory();
     // Not a store made for memory: every write is held and the file is tried again.
     store->reopen_ = !file.empty();

@@ -60,6 +60,7 @@ UiSystem::~UiSystem() {
 // ---- the frame ---------------------------------------------------------------------------------
 
 void UiSystem::showNotice(std::string text, float seconds) {
+  Log::info("ui: notice on screen: " + text);
   notice_ = std::move(text);
   noticeSeconds_ = seconds;
 }
