@@ -140,7 +140,7 @@ void AnalyticsSdk::rotate() {
   std::error_code ec;
   std::filesystem::rename(current, older, ec);
   if (ec) Log::error("sdk/analytics: cannot move the full event log aside: " + ec.message());
-  else Log::info("sdk/analytics: the event log reached " + std::to_string(kMaxLogBytes) + " bytes; moved it to " +
+  else Log::info("sdk/analytics: the event log reached " + std::to_string(rotationBytes_) + " bytes; moved it to " +
                  older.string());
   setLogFile(current);
 }
@@ -188,7 +188,7 @@ bool AnalyticsSdk::append(const AnalyticsEvent& event) {
   if (!file_) return true;
   std::string line = formatLine(event);
   line += '\n';
-  if (logBytes_ + line.size() > kMaxLogBytes && logBytes_ > 0) rotate();
+  if (logBytes_ + line.size() > rotationBytes_ && logBytes_ > 0) rotate();
   if (!file_) return false;
   logBytes_ += line.size();
   bool ok =

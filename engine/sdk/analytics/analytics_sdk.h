@@ -118,6 +118,8 @@ class AnalyticsSdk {
 
   /// Appends every later event to `file` (made if missing); false with an error line if it cannot be opened.
   bool setLogFile(const std::filesystem::path& file);
+  /// Changes the size at which the log file rotates (tests use a small one); at least one line always fits.
+  void setLogRotationBytes(std::uintmax_t bytes) { rotationBytes_ = bytes; }
   /// The log file in use, or empty for memory only.
   const std::filesystem::path& logFile() const { return logPath_; }
 
@@ -183,7 +185,8 @@ class AnalyticsSdk {
   int startRequests_ = 0;
   bool started_ = false;
   bool writeFailing_ = false;  // the last append failed; its error line was written
-  std::uintmax_t logBytes_ = 0;  // bytes in the log file, as far as this service wrote or found them
+  std::uintmax_t logBytes_ = 0;
+  std::uintmax_t rotationBytes_ = kMaxLogBytes;  // bytes in the log file, as far as this service wrote or found them
 };
 
 }  // namespace engine
