@@ -10,7 +10,7 @@
 namespace Vantrel {
 
 void LoadingManager::onStart() {
-  engine::Store& store = context().store();
+  engine::Store& store = *engine::Store::current();
   if (runtime().activeSceneName() == PrefsConstants::START_UP_LOADING_SCENE_NAME())
     store.setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME());
   std::string next = store.getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME());

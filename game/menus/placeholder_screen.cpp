@@ -23,7 +23,7 @@ engine::Routine PlaceholderScreen::continueLater(float seconds) {
 void PlaceholderScreen::Continue() {
   if (done_) return;
   done_ = true;
-  engine::Store& store = context().store();
+  engine::Store& store = *engine::Store::current();
   if (role == "result" && GameController::levelCompleteStatus == LevelCompleteStatus::Successful) {
     // Wide enough that a stored largest int steps past the last level instead of overflowing.
     const long long next = static_cast<long long>(store.getInt(PrefsConstants::SELECTED_LEVEL, 0)) + 1;
