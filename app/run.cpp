@@ -14,6 +14,7 @@
 #include "engine/content/registry.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_system.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
@@ -24,6 +25,7 @@
 #include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/store/store.h"
+#include "engine/store/store_system.h"
 #include "game/devtools/autoplay_driver.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
@@ -143,6 +145,16 @@ int runGame(const Options& options) {
   std::error_code ec;
   fs::create_directories(data, ec);
   if (ec) engine::Log::error("data: cannot make the data folder " + data.string() + ": " + ec.message());
+  // Two games on one folder would write over each other's progress: the second is refused.
+  std::string lockProblem;
+  bool heldByAnother = false;
+  std::unique_ptr<engine::DataFolderLock> lock = engine::DataFolderLock::acquire(data, lockProblem, heldByAnother);
+  if (heldByAnother) {
+    std::fprintf(stderr, "tractor: the data folder %s is in use by another game; only one may use it at a time\n",
+                 data.string().c_str());
+    return 1;
+  }
+  if (!lock) engine::Log::warning("data: cannot lock the data folder " + data.string() + " (" + lockProblem + ")");
   std::unique_ptr<engine::Store> store = engine::Store::open(data / "store.db");
   engine::AnalyticsSdk analytics;
   analytics.setLogFile(data / "analytics-events.jsonl");
@@ -209,6 +221,7 @@ int runGame(const Options& options) {
     uiOptions.present = true;
     engine::UiSystem uiSystem(renderer.get(), window.get(), uiOptions);
     engine::AudioUpdateSystem audioSystem;
+    engine::StoreSystem storeSystem;
     engine::Runtime runtime(context);
     runtime.setContentProvider(&library);
     platform.onQuit([&runtime] { runtime.requestQuit(); });
@@ -216,6 +229,7 @@ int runGame(const Options& options) {
     runtime.addSystem(&renderSystem);
     runtime.addSystem(&uiSystem);
     runtime.addSystem(&audioSystem);
+    runtime.addSystem(&storeSystem);
 
     std::string scene =
         options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName(context) : options.scene;
@@ -230,6 +244,10 @@ int runGame(const Options& options) {
         driver = &holder.addComponent<AutoplayDriver>();
       }
       status = runFrames(options, runtime, *window, input, platform, driver);
+      // Whatever the store still holds gets one last try before the game goes.
+      if (!store->flush())
+        std::fprintf(stderr, "tractor: progress could not be saved to %s: %s\n", store->file().string().c_str(),
+                     store->writeProblem().c_str());
       if (!options.screenshot.empty() && !renderer->saveScreenshot(options.screenshot, 1)) {
         std::fprintf(stderr, "tractor: could not write the screenshot %s\n", options.screenshot.c_str());
         status = 1;

@@ -6,6 +6,9 @@
 // Modules add codecs for their own asset kinds (audio clips, materials).
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -47,6 +50,27 @@ inline void typeError(LoadContext& ctx, const char* expected, const Json& j) {
   ctx.error(std::string("expected ") + expected + ", found " + j.type_name());
 }
 
+/// True for a JSON integer that an int holds (18446744073709551615 is not one).
+inline bool fitsInt(const Json& j) {
+  if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+  if (!j.is_number_integer()) return false;
+  const std::int64_t v = j.get<std::int64_t>();
+  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+/// True for a JSON number that a float holds as a finite value.
+inline bool fitsFloat(const Json& j) {
+  if (!j.is_number()) return false;
+  if (!j.is_number_float()) return true;
+  const double v = j.get<double>();
+  return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+/// Reports a number that is of the right kind but does not fit its field.
+inline void rangeError(LoadContext& ctx, const char* what, const Json& j) {
+  ctx.error("the number " + j.dump().substr(0, 40) + " does not fit " + what);
+}
+
 template <>
 struct Codec<bool> {
   static const char* kind() { return "a boolean"; }
@@ -62,6 +86,7 @@ struct Codec<int> {
   static const char* kind() { return "an integer"; }
   static bool read(const Json& j, int& v, LoadContext& ctx) {
     if (!j.is_number_integer()) return typeError(ctx, kind(), j), false;
+    if (!fitsInt(j)) return rangeError(ctx, "a 32-bit integer", j), false;
     v = j.get<int>();
     return true;
   }
@@ -72,6 +97,7 @@ struct Codec<float> {
   static const char* kind() { return "a number"; }
   static bool read(const Json& j, float& v, LoadContext& ctx) {
     if (!j.is_number()) return typeError(ctx, kind(), j), false;
+    if (!fitsFloat(j)) return rangeError(ctx, "a float", j), false;
     v = j.get<float>();
     return true;
   }
@@ -82,7 +108,13 @@ struct Codec<std::string> {
   static const char* kind() { return "a string"; }
   static bool read(const Json& j, std::string& v, LoadContext& ctx) {
     if (!j.is_string()) return typeError(ctx, kind(), j), false;
-    v = j.get<std::string>();
+    const std::string& text = j.get_ref<const std::string&>();
+    if (text.size() > kMaxContentString) {
+      ctx.error("a string of " + std::to_string(text.size()) + " bytes is longer than the " +
+                std::to_string(kMaxContentString) + " content may hold");
+      return false;
+    }
+    v = text;
     return true;
   }
 };
@@ -102,7 +134,7 @@ bool Codec<glm::vec<N, float, glm::defaultp>>::read(const Json& j, V& v, LoadCon
   if constexpr (N == 4) {
     if (j.is_string()) {
       if (readHexColour(j.get<std::string>(), v)) return true;
-      ctx.error("bad colour '" + j.get<std::string>() + "': expected \"#RRGGBB\" or \"#RRGGBBAA\"");
+      ctx.error("bad colour '" + quoteValue(j.get_ref<const std::string&>()) + "': expected \"#RRGGBB\" or \"#RRGGBBAA\"");
       return false;
     }
   }
@@ -113,6 +145,7 @@ bool Codec<glm::vec<N, float, glm::defaultp>>::read(const Json& j, V& v, LoadCon
   }
   for (int i = 0; i < N; ++i) {
     if (!j[i].is_number()) return typeError(ctx, "a number in the array", j[i]), false;
+    if (!fitsFloat(j[i])) return rangeError(ctx, "a float", j[i]), false;
     v[i] = j[i].get<float>();
   }
   return true;
@@ -125,16 +158,16 @@ struct Codec<E> {
   static bool read(const Json& j, E& v, LoadContext& ctx) {
     const auto& names = EnumNames<E>::names;
     if (j.is_number_integer()) {
-      int i = j.get<int>();
+      const int i = fitsInt(j) ? j.get<int>() : -1;
       if (i >= 0 && i < static_cast<int>(names.size())) {
         v = static_cast<E>(i);
         return true;
       }
-      ctx.error("enumeration value " + std::to_string(i) + " is out of range");
+      ctx.error("enumeration value " + j.dump().substr(0, 40) + " is out of range");
       return false;
     }
     if (j.is_string()) {
-      std::string s = j.get<std::string>();
+      const std::string& s = j.get_ref<const std::string&>();
       for (std::size_t i = 0; i < names.size(); ++i)
         if (s == names[i]) {
           v = static_cast<E>(i);
@@ -142,7 +175,7 @@ struct Codec<E> {
         }
       std::string all;
       for (const char* n : names) all += std::string(all.empty() ? "" : ", ") + n;
-      ctx.error("unknown value '" + s + "' (one of: " + all + ")");
+      ctx.error("unknown value '" + quoteValue(s) + "' (one of: " + all + ")");
       return false;
     }
     return typeError(ctx, kind(), j), false;
@@ -176,7 +209,7 @@ struct Codec<Ref<SceneObject>> {
     Ref<SceneObject>* target = &v;
     ctx.defer([target, path](LoadContext& c) {
       SceneObject* o = c.resolve(path);
-      if (!o) c.error("dangling object path '" + path + "'");
+      if (!o) c.error("dangling object path '" + quoteValue(path) + "'");
       else *target = Ref<SceneObject>(o);
     });
     return true;
@@ -195,9 +228,9 @@ struct Codec<Ref<T>> {
     Ref<T>* target = &v;
     ctx.defer([target, path](LoadContext& c) {
       SceneObject* o = c.resolve(path);
-      if (!o) return c.error("dangling object path '" + path + "'");
+      if (!o) return c.error("dangling object path '" + quoteValue(path) + "'");
       T* component = o->getComponent<T>();
-      if (!component) return c.error("object '" + path + "' has no component of the expected kind");
+      if (!component) return c.error("object '" + quoteValue(path) + "' has no component of the expected kind");
       *target = Ref<T>(component);
     });
     return true;

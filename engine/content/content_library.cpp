@@ -1,5 +1,7 @@
 #include "engine/content/content_library.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,13 @@ namespace engine {
 namespace {
 
 constexpr int kMaxDepth = 64;  // nesting of objects and templates
+// Objects one build may make, templates expanded (default 20000). Depth alone stops chains, not
+// trees: a template with two children of its own kind doubles with every level.
+constexpr int kMaxObjects = 20000;
+// Largest content file read, in bytes (default 8 MiB); the real scenes are well under 1 MiB.
+constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
+// Longest scene, template or settings name, in bytes (default 128); file systems allow 255.
+constexpr std::size_t kMaxNameBytes = 128;
 
 const char* const kObjectKeys[] = {"name", "tag", "active", "transform", "rect", "components", "children", "template"};
 
@@ -42,17 +51,38 @@ std::string fatalErrorsLoggingTheRest(const std::vector<ContentError>& errors) {
   return fatal;
 }
 
-// The whole file as text; false if it cannot be read.
-bool readText(const std::filesystem::path& file, std::string& text) {
+// Why a name cannot name a content file, or "" if it can. Names come from content and from
+// stored values a player may edit, so they never reach outside their folder.
+std::string badName(std::string_view name) {
+  if (name.empty()) return "an empty name";
+  if (name.size() > kMaxNameBytes) return "a name longer than " + std::to_string(kMaxNameBytes) + " bytes";
+  if (name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\\') != std::string_view::npos)
+    return "a name with a path in it";
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20) return "a name with a control character";
+  return "";
+}
+
+// The whole file as text, or the reason it cannot be read. Only a regular file of a sane size
+// is read: a FIFO or a device in the content folder would block or never end.
+std::string readText(const std::filesystem::path& file, std::string& text) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return "cannot open the file";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes)
+    return "the file has " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(kMaxFileBytes) +
+           " a content file may have";
   std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  if (!in) return "cannot open the file";
   std::stringstream buffer;
   buffer << in.rdbuf();
   text = buffer.str();
-  return true;
+  return "";
 }
 
-// Parses JSON text; a syntax error becomes one error naming "label:line:column".
+// Parses JSON text; a syntax error becomes one error naming "label:line:column". Every failure
+// of the parser lands here: a number beyond a double's range is an error line, not an abort.
 bool parseJson(const std::string& text, const std::string& label, std::vector<ContentError>& errors, Json& out) {
   try {
     out = Json::parse(text);
@@ -63,9 +93,12 @@ bool parseJson(const std::string& text, const std::string& label, std::vector<Co
     // nlohmann's text repeats the position; keep the part after "syntax error".
     std::size_t at = what.find("syntax error");
     errors.push_back({label + ":" + std::to_string(line) + ":" + std::to_string(col), "", "",
-                      "malformed JSON: " + (at == std::string::npos ? what : what.substr(at)), true});
-    return false;
+                      "malformed JSON: " + quoteValue(at == std::string::npos ? what : what.substr(at)), true});
+  } catch (const Json::exception& e) {
+    errors.push_back({label, "", "", "unreadable JSON: " + quoteValue(e.what()), true});
   }
+  out = Json();
+  return false;
 }
 
 }  // namespace
@@ -84,8 +117,8 @@ ContentLibrary::Parsed ContentLibrary::parseFile(const std::filesystem::path& fi
                                                  std::vector<ContentError>& errors) {
   Parsed out;
   std::string text;
-  if (!readText(file, text)) {
-    errors.push_back({relative(file), "", "", "cannot open the file", true});
+  if (std::string why = readText(file, text); !why.empty()) {
+    errors.push_back({relative(file), "", "", why, true});
     return out;
   }
   out.ok = parseJson(text, relative(file), errors, out.json);
@@ -175,16 +208,18 @@ void ContentLibrary::buildComponents(SceneObject& obj, const Json& list, LoadCon
       continue;
     }
     std::string type = c["type"].get<std::string>();
-    FieldScope item(ctx, indexField(i) + " " + type);
+    FieldScope item(ctx, indexField(i) + " " + quoteValue(type));
     const TypeInfo* info = registry_->find(type);
     if (!info || !info->createBehaviour) {
-      ctx.error("unknown component type '" + type + "'");
+      ctx.error("unknown component type '" + quoteValue(type) + "'");
       continue;
     }
     std::shared_ptr<Behaviour> b = registry_->create(type);
     void* self = info->selfOfBehaviour(b.get());
     bool ok = true;
     std::size_t before = ctx.errorCount();
+    // Reference fields queue fixups that write into this component; a skipped one must take them along.
+    const std::size_t fixupsBefore = ctx.fixupCount();
     for (auto it = c.begin(); it != c.end(); ++it) {
       if (it.key() == "type") continue;
       if (it.key() == "enabled") {
@@ -208,8 +243,12 @@ void ContentLibrary::buildComponents(SceneObject& obj, const Json& list, LoadCon
     if (info->check && ok && ctx.errorCount() == before) {
       if (std::optional<std::string> problem = info->check(self)) {
         ctx.error(type + ": " + *problem + "; the component is skipped", false);
+        ctx.dropFixupsAfter(fixupsBefore);
         continue;
       }
+    }
+    if (validating_ && info->lint && ok && ctx.errorCount() == before) {
+      if (std::optional<std::string> problem = info->lint(self, root_)) ctx.error(type + ": " + *problem, false);
     }
     obj.addComponent(std::move(b));
   }
@@ -218,9 +257,14 @@ void ContentLibrary::buildComponents(SceneObject& obj, const Json& list, LoadCon
 std::shared_ptr<SceneObject> ContentLibrary::buildTemplateInto(Runtime* rt, std::string_view name,
                                                                LoadContext& ctx,
                                                                std::vector<ContentError>& errors, int depth) {
+  if (std::string why = badName(name); !why.empty()) {
+    ctx.error("no object template can have " + why + " ('" + quoteValue(name) + "')");
+    return nullptr;
+  }
   auto file = root_ / "templates" / (std::string(name) + ".json");
-  if (!std::filesystem::exists(file)) {
-    ctx.error("unknown object template '" + std::string(name) + "'");
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    ctx.error("unknown object template '" + quoteValue(name) + "'");
     return nullptr;
   }
   std::size_t before = errors.size();
@@ -230,7 +274,11 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplateInto(Runtime* rt, std:
     errors.push_back({relative(file), "", "", "a template file needs an \"object\"", true});
     return nullptr;
   }
+  for (auto it = parsed.json.begin(); it != parsed.json.end(); ++it)
+    if (it.key() != "name" && it.key() != "object")
+      errors.push_back({relative(file), "", "", "unknown top-level key '" + quoteValue(it.key()) + "'", true});
   LoadContext own(relative(file), &errors, *registry_);
+  if (validating_) own.setAssetRoot(root_);
   auto obj = buildObject(rt, parsed.json["object"], "", own, depth + 1);
   if (!obj) return nullptr;
   std::vector<std::shared_ptr<SceneObject>> roots{obj};
@@ -246,11 +294,20 @@ std::shared_ptr<SceneObject> ContentLibrary::buildObject(Runtime* rt, const Json
     ctx.error("objects or templates nested too deep (a template that includes itself?)");
     return nullptr;
   }
+  if (objectsLeft_ <= 0) {
+    // One line for the whole build; the objects after it are not made at all.
+    if (objectsLeft_-- == 0)
+      ctx.error("more than " + std::to_string(kMaxObjects) +
+                " objects in one build (templates that include each other more than once?)");
+    return nullptr;
+  }
+  --objectsLeft_;
   if (!j.is_object()) {
     ctx.error(std::string("an object must be a JSON object, found ") + j.type_name());
     return nullptr;
   }
   std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Object";
+  if (name.size() > kMaxContentString) name = "Object";
   std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   std::string savedPath = ctx.objectPath();
   ctx.setObjectPath(path);
@@ -263,7 +320,8 @@ std::shared_ptr<SceneObject> ContentLibrary::buildObject(Runtime* rt, const Json
     } else {
       std::vector<ContentError> templateErrors;
       obj = buildTemplateInto(rt, j["template"].get<std::string>(), ctx, templateErrors, depth);
-      for (auto& e : templateErrors) ctx.error(e.format(), e.fatal);
+      // A broken template breaks every scene that uses it; the template's own lines say where.
+      for (auto& e : templateErrors) ctx.errorInTemplate(std::move(e));
     }
   }
   if (!obj) obj = rt ? rt->newDetachedObject(name) : std::make_shared<SceneObject>(nullptr, name);
@@ -297,12 +355,15 @@ bool ContentLibrary::buildSceneFromText(Runtime* runtime, const std::string& fil
   Json j;
   if (!parseJson(text, file, errors, j)) return false;
   LoadContext ctx(file, &errors, *registry_);
+  if (validating_) ctx.setAssetRoot(root_);
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
     ctx.error("a scene file needs an \"objects\" array");
     return false;
   }
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "name" && it.key() != "objects") ctx.error("unknown top-level key '" + it.key() + "'");
+    if (it.key() != "name" && it.key() != "objects") ctx.error("unknown top-level key '" + quoteValue(it.key()) + "'");
+  if (j.contains("name") && !j["name"].is_string()) ctx.error("a scene's \"name\" must be a string");
+  objectsLeft_ = kMaxObjects;
   for (const Json& o : j["objects"])
     if (auto obj = buildObject(runtime, o, "", ctx, 0)) roots.push_back(obj);
   ctx.resolveAll([&](std::string_view path) { return resolveIn(roots, path); });
@@ -313,14 +374,21 @@ bool ContentLibrary::buildSceneFromText(Runtime* runtime, const std::string& fil
 
 bool ContentLibrary::buildScene(Runtime& rt, std::string_view name, std::vector<std::shared_ptr<SceneObject>>& roots,
                                 std::string& error) {
-  auto file = root_ / "scenes" / (std::string(name) + ".json");
   std::vector<ContentError> errors;
   bool ok = false;
   std::string text;
-  if (!std::filesystem::exists(file) || !readText(file, text))
-    errors.push_back({relative(file), "", "", "no scene named '" + std::string(name) + "'", true});
-  else
-    ok = buildSceneFromText(&rt, relative(file), text, roots, errors);
+  if (std::string why = badName(name); !why.empty()) {
+    errors.push_back({"scenes", "", "", "no scene can have " + why + " ('" + quoteValue(name) + "')", true});
+  } else {
+    auto file = root_ / "scenes" / (std::string(name) + ".json");
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+      errors.push_back({relative(file), "", "", "no scene named '" + std::string(name) + "'", true});
+    else if (std::string why = readText(file, text); !why.empty())
+      errors.push_back({relative(file), "", "", why, true});
+    else
+      ok = buildSceneFromText(&rt, relative(file), text, roots, errors);
+  }
   error = fatalErrorsLoggingTheRest(errors);
   if (!ok) roots.clear();
   return ok;
@@ -328,7 +396,8 @@ bool ContentLibrary::buildScene(Runtime& rt, std::string_view name, std::vector<
 
 std::shared_ptr<SceneObject> ContentLibrary::buildTemplate(Runtime& rt, std::string_view name, std::string& error) {
   std::vector<ContentError> errors;
-  LoadContext ctx("templates/" + std::string(name) + ".json", &errors, *registry_);
+  LoadContext ctx("templates/" + quoteValue(name) + ".json", &errors, *registry_);
+  objectsLeft_ = kMaxObjects;
   auto obj = buildTemplateInto(&rt, name, ctx, errors, 0);
   error = fatalErrorsLoggingTheRest(errors);
   return error.empty() ? obj : nullptr;
@@ -337,6 +406,7 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplate(Runtime& rt, std::str
 bool ContentLibrary::readSettings(const Json& j, const std::string& file, std::shared_ptr<SettingsAsset>& out,
                                   std::vector<ContentError>& errors) {
   LoadContext ctx(file, &errors, *registry_);
+  if (validating_) ctx.setAssetRoot(root_);
   std::size_t before = errors.size();
   if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
     ctx.error("a settings file needs a \"type\" string");
@@ -345,7 +415,7 @@ bool ContentLibrary::readSettings(const Json& j, const std::string& file, std::s
   std::string type = j["type"].get<std::string>();
   const TypeInfo* info = registry_->find(type);
   if (!info || !info->createSettings) {
-    ctx.error("unknown settings type '" + type + "'");
+    ctx.error("unknown settings type '" + quoteValue(type) + "'");
     return false;
   }
   auto asset = info->createSettings();
@@ -368,9 +438,11 @@ std::shared_ptr<SettingsAsset> ContentLibrary::loadSettings(std::string_view nam
   std::string key(name);
   if (auto it = settings_.find(key); it != settings_.end()) return it->second;
   if (settingsFailed_.count(key)) return nullptr;
-  auto file = root_ / "settings" / (key + ".json");
   std::shared_ptr<SettingsAsset> asset;
-  if (std::filesystem::exists(file)) {
+  std::error_code ec;
+  if (std::string why = badName(key); !why.empty()) {
+    Log::error("settings: no settings asset can have " + why + " ('" + quoteValue(key) + "')");
+  } else if (auto file = root_ / "settings" / (key + ".json"); std::filesystem::exists(file, ec)) {
     std::vector<ContentError> errors;
     Parsed parsed = parseFile(file, errors);
     if (parsed.ok) readSettings(parsed.json, relative(file), asset, errors);
@@ -384,8 +456,15 @@ std::shared_ptr<SettingsAsset> ContentLibrary::loadSettings(std::string_view nam
   return asset;
 }
 
+bool ContentLibrary::hasScene(std::string_view name) const {
+  if (!badName(name).empty()) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(root_ / "scenes" / (std::string(name) + ".json"), ec);
+}
+
 std::vector<ContentError> ContentLibrary::validate() {
   std::vector<ContentError> errors;
+  validating_ = true;
   auto filesIn = [&](const char* folder) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
@@ -394,10 +473,13 @@ std::vector<ContentError> ContentLibrary::validate() {
     std::sort(files.begin(), files.end());
     return files;
   };
-  for (auto& file : filesIn("scenes")) {
+  const std::vector<std::filesystem::path> scenes = filesIn("scenes");
+  // A folder without scenes runs nothing: the game would stop at its first scene.
+  if (scenes.empty()) errors.push_back({relative(root_ / "scenes"), "", "", "no scenes in the content folder", true});
+  for (auto& file : scenes) {
     std::string text;
-    if (!readText(file, text)) {
-      errors.push_back({relative(file), "", "", "cannot open the file", true});
+    if (std::string why = readText(file, text); !why.empty()) {
+      errors.push_back({relative(file), "", "", why, true});
       continue;
     }
     std::vector<std::shared_ptr<SceneObject>> roots;
@@ -405,13 +487,21 @@ std::vector<ContentError> ContentLibrary::validate() {
   }
   for (auto& file : filesIn("templates")) {
     LoadContext ctx(relative(file), &errors, *registry_);
+    objectsLeft_ = kMaxObjects;
     buildTemplateInto(nullptr, file.stem().string(), ctx, errors, 0);
   }
   for (auto& file : filesIn("settings")) {
     Parsed parsed = parseFile(file, errors);
     std::shared_ptr<SettingsAsset> asset;
-    if (parsed.ok) readSettings(parsed.json, relative(file), asset, errors);
+    if (parsed.ok && readSettings(parsed.json, relative(file), asset, errors)) {
+      const TypeInfo* info = registry_->find(parsed.json["type"].get<std::string>());
+      if (info && info->lintSettings) {
+        if (std::optional<std::string> problem = info->lintSettings(info->selfOfSettings(asset.get()), *this))
+          errors.push_back({relative(file), "", "", *problem, true});
+      }
+    }
   }
+  validating_ = false;
   return errors;
 }
 

@@ -44,6 +44,8 @@ class ContentLibrary : public ContentProvider {
 
   /// Checks every scene, template and settings file; one entry per problem.
   std::vector<ContentError> validate();
+  /// True if a scene of that name exists (a name with a path in it never does).
+  bool hasScene(std::string_view name) const;
 
   const Registry& registry() const { return *registry_; }
 
@@ -65,6 +67,10 @@ class ContentLibrary : public ContentProvider {
 
   std::filesystem::path root_;
   const Registry* registry_;
+  // Objects the current build may still make (see kMaxObjects); below zero once reported.
+  int objectsLeft_ = 0;
+  // True while validate() runs: the content checker's extra checks (lints) run too.
+  bool validating_ = false;
   std::unordered_map<std::string, std::shared_ptr<SettingsAsset>> settings_;
   std::unordered_map<std::string, bool> settingsFailed_;
 };

@@ -3,6 +3,7 @@
 // path, field), where errors go, and a way to resolve object paths once every
 // object of the file exists.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,9 @@ struct ContentError {
   std::string message;
   /// Fatal errors fail the load; the others skip one component and go on.
   bool fatal = true;
-  /// "file: object 'A/B': field 'x': message"
+  /// Where a template with this error was used first ("scenes/GamePlay.json: object 'Barn'"), or "".
+  std::string usedIn{};
+  /// "file: object 'A/B': field 'x': message (in a copy used by ...)"
   std::string format() const;
 };
 
@@ -44,12 +47,22 @@ class LoadContext {
   void setObjectPath(std::string p) { objectPath_ = std::move(p); }
   void setField(std::string f) { field_ = std::move(f); }
 
+  /// The content folder whose asset files references are checked against; empty: not checked (the game).
+  const std::filesystem::path& assetRoot() const { return assetRoot_; }
+  void setAssetRoot(std::filesystem::path root) { assetRoot_ = std::move(root); }
+
   /// Records an error at the current place.
   void error(std::string message, bool fatal = true);
+  /// Records an error found in a template used here: it keeps its own place, and learns this one.
+  void errorInTemplate(ContentError error);
   std::size_t errorCount() const { return errors_->size(); }
 
   /// Runs `fixup` after every object of the file exists, at the current place.
   void defer(std::function<void(LoadContext&)> fixup);
+  /// How many fixups are queued; a reader that gives up on what it read drops those queued since.
+  std::size_t fixupCount() const { return fixups_.size(); }
+  /// Forgets the fixups queued after the first `count`: they point into something that is thrown away.
+  void dropFixupsAfter(std::size_t count);
   /// Runs the deferred fixups with `resolver` (object path -> object, or null).
   void resolveAll(const Resolver& resolver);
   /// The object at `path`, during fixups.
@@ -66,6 +79,7 @@ class LoadContext {
   std::string field_;
   std::vector<ContentError>* errors_;
   const Registry* registry_;
+  std::filesystem::path assetRoot_;
   std::vector<Fixup> fixups_;
   Resolver resolver_;
 };
@@ -91,6 +105,11 @@ inline std::string indexField(std::size_t i) {
   field += ']';
   return field;
 }
+/// A value for an error line: the first 80 or so characters, and how long the whole was.
+std::string quoteValue(std::string_view value);
+
+/// Longest string content may hold in one field, in bytes (default 64 KiB).
+constexpr std::size_t kMaxContentString = 64 * 1024;
 
 /// Line and column (from 1) of a byte offset in text.
 std::pair<int, int> lineAndColumn(std::string_view text, std::size_t offset);

@@ -9,11 +9,32 @@ namespace engine {
 
 // ---- errors and context --------------------------------------------------
 
+std::string quoteValue(std::string_view value) {
+  // Room for a name or a path; a 10 MB string must not make a 10 MB error line.
+  constexpr std::size_t kQuoted = 80;  // bytes of the value kept
+  if (value.size() <= kQuoted) return std::string(value);
+  std::size_t cut = kQuoted;
+  // Never end inside a UTF-8 sequence: back up to the start of the cut character.
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(value.substr(0, cut)) + "... (" + std::to_string(value.size()) + " bytes)";
+}
+
 std::string ContentError::format() const {
+  // Object paths and field names come from content too, so they are clipped like values.
+  constexpr std::size_t kMessageLimit = 400;  // bytes of the message kept
   std::string s = file;
-  if (!objectPath.empty()) s += ": object '" + objectPath + "'";
-  if (!field.empty()) s += ": field '" + field + "'";
-  return s + ": " + message;
+  if (!objectPath.empty()) s += ": object '" + quoteValue(objectPath) + "'";
+  if (!field.empty()) s += ": field '" + quoteValue(field) + "'";
+  s += ": " + (message.size() > kMessageLimit ? message.substr(0, kMessageLimit) + "..." : message);
+  if (!usedIn.empty()) s += " (in a copy used by " + usedIn + ")";
+  return s;
+}
+
+void LoadContext::errorInTemplate(ContentError error) {
+  // Templates nest and each level passes the error up: the outermost use, named last, stays, which
+  // keeps a line short however deep the templates went.
+  error.usedIn = file_ + (objectPath_.empty() ? "" : ": object '" + quoteValue(objectPath_) + "'");
+  errors_->push_back(std::move(error));
 }
 
 void LoadContext::error(std::string message, bool fatal) {
@@ -22,6 +43,10 @@ void LoadContext::error(std::string message, bool fatal) {
 
 void LoadContext::defer(std::function<void(LoadContext&)> fixup) {
   fixups_.push_back({objectPath_, field_, std::move(fixup)});
+}
+
+void LoadContext::dropFixupsAfter(std::size_t count) {
+  if (count < fixups_.size()) fixups_.resize(count);
 }
 
 void LoadContext::resolveAll(const Resolver& resolver) {
@@ -121,10 +146,10 @@ namespace {
 bool argMatches(ArgKind kind, const Json& j) {
   switch (kind) {
     case ArgKind::None: return j.is_null();
-    case ArgKind::Int: return j.is_number_integer();
-    case ArgKind::Float: return j.is_number();
+    case ArgKind::Int: return fitsInt(j);
+    case ArgKind::Float: return fitsFloat(j);
     case ArgKind::Bool: return j.is_boolean();
-    case ArgKind::String: return j.is_string();
+    case ArgKind::String: return j.is_string() && j.get_ref<const std::string&>().size() <= kMaxContentString;
   }
   return false;
 }
@@ -157,7 +182,7 @@ bool Codec<BoundEvent>::read(const Json& j, BoundEvent& v, LoadContext& ctx) {
     }
     for (auto it = c.begin(); it != c.end(); ++it) {
       if (it.key() != "target" && it.key() != "component" && it.key() != "call" && it.key() != "arg") {
-        ctx.error("unknown key '" + it.key() + "' in a call");
+        ctx.error("unknown key '" + quoteValue(it.key()) + "' in a call");
         ok = false;
       }
     }
@@ -167,13 +192,13 @@ bool Codec<BoundEvent>::read(const Json& j, BoundEvent& v, LoadContext& ctx) {
     call.op = c["call"].get<std::string>();
     const TypeInfo* type = ctx.registry().find(call.component);
     if (!type) {
-      ctx.error("unknown component type '" + call.component + "' in a call");
+      ctx.error("unknown component type '" + quoteValue(call.component) + "' in a call");
       ok = false;
       continue;
     }
     const OpInfo* op = type->op(call.op);
     if (!op) {
-      ctx.error("unknown operation '" + call.op + "' of " + call.component);
+      ctx.error("unknown operation '" + quoteValue(call.op) + "' of " + call.component);
       ok = false;
       continue;
     }
@@ -197,11 +222,11 @@ bool Codec<BoundEvent>::read(const Json& j, BoundEvent& v, LoadContext& ctx) {
       c.setField(base + indexField(i));
       SceneObject* o = c.resolve(call.targetPath);
       if (!o) {
-        c.error("dangling object path '" + call.targetPath + "' in a call to " + call.op);
+        c.error("dangling object path '" + quoteValue(call.targetPath) + "' in a call to " + call.op);
         continue;
       }
       if (!o->getComponent(call.component)) {
-        c.error("object '" + call.targetPath + "' has no " + call.component + " for a call to " + call.op);
+        c.error("object '" + quoteValue(call.targetPath) + "' has no " + call.component + " for a call to " + call.op);
         continue;
       }
       BoundEvent::Call bound = call;

@@ -13,6 +13,7 @@
 // The scene loader, the content checker, bound events and timed calls by name
 // all read these tables.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@
 #include "engine/core/type_directory.h"
 
 namespace engine {
+
+class ContentLibrary;
 
 /// The one simple argument an operation may take.
 using OpArg = std::variant<std::monostate, int, float, bool, std::string>;
@@ -62,6 +65,10 @@ struct TypeInfo {
   std::function<void*(SettingsAsset*)> selfOfSettings;
   /// Checks a component after its fields are read; an error skips it at load.
   std::function<std::optional<std::string>(void* self)> check;
+  /// The content checker's extra check of a component (files it names exist); the game does not run it.
+  std::function<std::optional<std::string>(void* self, const std::filesystem::path& contentRoot)> lint;
+  /// The content checker's extra check of a settings asset (scenes it names exist).
+  std::function<std::optional<std::string>(void* self, const ContentLibrary& library)> lintSettings;
 
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;
@@ -99,6 +106,17 @@ class FieldTable {
   /// Declares a check run after the fields are read: return an error text to skip the component.
   FieldTable& check(std::function<std::optional<std::string>(const T&)> fn) {
     info_.check = [fn](void* self) { return fn(*static_cast<const T*>(self)); };
+    return *this;
+  }
+
+  /// Declares a check only the content checker runs (`--validate`): return an error text for a problem.
+  FieldTable& lint(std::function<std::optional<std::string>(const T&, const std::filesystem::path&)> fn) {
+    info_.lint = [fn](void* self, const std::filesystem::path& root) { return fn(*static_cast<const T*>(self), root); };
+    return *this;
+  }
+  /// Declares a check of a settings asset only the content checker runs.
+  FieldTable& lintSettings(std::function<std::optional<std::string>(const T&, const ContentLibrary&)> fn) {
+    info_.lintSettings = [fn](void* self, const ContentLibrary& l) { return fn(*static_cast<const T*>(self), l); };
     return *this;
   }
 

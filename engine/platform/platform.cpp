@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <fcntl.h>
+
+#include <cstdio>
 #include <random>
 
 #include "engine/core/context.h"
 #include "engine/log/log.h"
+#include "engine/platform/data_folder.h"
 
 extern char** environ;
 
@@ -25,6 +28,30 @@ std::string randomId() {
     if (i == 8 || i == 12 || i == 16 || i == 20) id += '-';
     id += "0123456789abcdef"[hex(rd)];
   }
+  return id;
+}
+
+// The form randomId() makes: 8-4-4-4-12 lower-case hex digits. Anything else in the file was
+// put there by hand or by damage, and would travel inside every event.
+bool deviceIdForm(std::string_view id) {
+  if (id.size() != 36) return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const char c = id[i];
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// The first line of the device-id file, at most a little more than an id; "" if there is none.
+std::string readStoredId(const std::filesystem::path& file, std::string& why) {
+  const int fd = openDataFile(file, O_RDONLY, why);
+  if (fd < 0) return "";
+  char buffer[64] = {};
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  std::string id(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+  if (std::size_t end = id.find_first_of("\r\n"); end != std::string::npos) id.resize(end);
   return id;
 }
 
@@ -66,18 +93,39 @@ std::string Platform::deviceId() {
   if (!s.deviceId.empty()) return s.deviceId;
   std::filesystem::path file = s.dataDir.empty() ? std::filesystem::path() : s.dataDir / "device-id";
   if (!file.empty()) {
-    std::ifstream in(file);
-    std::string id;
-    if (in >> id && id.size() >= 16) return s.deviceId = id;
+    std::error_code ec;
+    const bool present = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+    std::string why;
+    const std::string id = present ? readStoredId(file, why) : "";
+    if (deviceIdForm(id)) return s.deviceId = id;
+    if (present)
+      Log::warning("platform: the device identifier in " + file.string() + " is not one (" +
+                   (why.empty() ? "wrong form" : why) + "); a new one is made");
   }
   s.deviceId = randomId();
   if (!file.empty()) {
-    std::ofstream out(file, std::ios::trunc);
-    out << s.deviceId << "\n";
-    if (!out) Log::error("platform: cannot keep the device identifier in " + file.string());
+    // Written beside it and renamed over it: the rename replaces a link or a FIFO, never writes through it.
+    const std::filesystem::path partial = file.string() + ".partial";
+    std::string why;
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    const int fd = openDataFile(partial, O_WRONLY | O_CREAT | O_TRUNC, why);
+    const std::string line = s.deviceId + "\n";
+    bool ok = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (ok) {
+      std::filesystem::rename(partial, file, ec);
+      ok = !ec;
+    }
+    if (!ok) {
+      std::filesystem::remove(partial, ec);
+      Log::error("platform: cannot keep the device identifier in " + file.string());
+    }
   }
   return s.deviceId;
 }
+
+bool Platform::isDeviceId(std::string_view id) { return deviceIdForm(id); }
 
 Reachability Platform::reachability() {
   if (state().reachability) return state().reachability();

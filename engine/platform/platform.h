@@ -28,6 +28,9 @@ class Platform {
 
   /// A stable identifier of this device for this game: made once at random and kept in the data folder.
   std::string deviceId();
+  /// True for an identifier of deviceId()'s form: 36 characters "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" of
+  /// lower-case hex. A stored one of another form is replaced with one line.
+  static bool isDeviceId(std::string_view id);
   /// Where the device identifier is kept (the data folder; set by the app).
   void setDataDirectory(std::filesystem::path dir);
 

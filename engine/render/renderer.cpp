@@ -4,7 +4,10 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <glm/geometric.hpp>
 #include <utility>
 
@@ -451,8 +454,25 @@ bool Renderer::saveScreenshot(const std::string& pngPath, int multiplier) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   // Screenshots are opaque whatever alpha the blending left behind.
   for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-  if (stbi_write_png(pngPath.c_str(), size.x, size.y, 4, pixels.data(), size.x * 4) == 0) {
-    Log::error("Renderer: could not write screenshot '" + pngPath + "'");
+  // Encoded in memory and written through a checked write to a name beside the target, then
+  // renamed: a full disk leaves no truncated picture under the real name.
+  std::vector<unsigned char> png;
+  auto collect = [](void* out, void* data, int bytes) {
+    auto* buffer = static_cast<std::vector<unsigned char>*>(out);
+    const auto* begin = static_cast<const unsigned char*>(data);
+    buffer->insert(buffer->end(), begin, begin + bytes);
+  };
+  if (stbi_write_png_to_func(collect, &png, size.x, size.y, 4, pixels.data(), size.x * 4) == 0) {
+    Log::error("Renderer: could not encode screenshot '" + pngPath + "'");
+    return false;
+  }
+  const std::string partial = pngPath + ".partial";
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  if (file != nullptr) written = (std::fclose(file) == 0) && written;
+  if (!written || std::rename(partial.c_str(), pngPath.c_str()) != 0) {
+    std::remove(partial.c_str());
+    Log::error("Renderer: could not write screenshot '" + pngPath + "' (" + std::strerror(errno) + ")");
     return false;
   }
   return true;

@@ -108,6 +108,11 @@ void MeshRenderer::describe(FieldTable<MeshRenderer>& t) {
       .check([](const MeshRenderer& m) -> std::optional<std::string> {
         if (!(m.glint >= 0.f && m.glint <= 1.f)) return "glint must lie between 0 and 1";
         return std::nullopt;
+      })
+      // The game draws an unknown mesh as a magenta box; the checker calls it what it is.
+      .lint([](const MeshRenderer& m, const std::filesystem::path&) -> std::optional<std::string> {
+        if (!isKnownMesh(m.mesh)) return "unknown mesh '" + quoteValue(m.mesh) + "'";
+        return std::nullopt;
       });
 }
 

@@ -142,6 +142,27 @@ bool looksLikeDatabase(const std::filesystem::path& file) {
   return got == 0 || (got == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0);
 }
 
+// Why the store file cannot be used as it stands, or "" if it can (or is not there yet). The data
+// folder is the player's: a FIFO there would block the game, and a link may point anywhere.
+std::string notARegularFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::symlink_status(file, ec);
+  if (ec || !std::filesystem::exists(st)) return "";
+  if (std::filesystem::is_symlink(st)) return "it is a symbolic link";
+  if (!std::filesystem::is_regular_file(st)) return "it is not a regular file";
+  return "";
+}
+
+// True for a store file of no bytes whose write-ahead log holds nothing either: a store the game
+// wrote to never looks like that, so something emptied it.
+bool emptiedFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::file_size(file, ec) != 0 || ec) return false;
+  const std::filesystem::path wal = withSuffix(file, "-wal");
+  const std::uintmax_t walBytes = std::filesystem::file_size(wal, ec);
+  return ec || walBytes == 0;
+}
+
 }  // namespace
 
 std::unique_ptr<Store> Store::open(const std::filesystem::path& file) {
@@ -151,8 +172,12 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& file) {
   if (attempt.outcome == Outcome::Corrupt) attempt = store->replaceCorruptFile(attempt.reason);
   if (attempt.outcome != Outcome::Ok) {
     Log::error("store: cannot use '" + file.string() + "' (" + attempt.reason +
-               "); stored settings are kept in memory for this run");
+               "); stored settings are kept in memory and written to it once it can be used");
     store->fallBackToMemory();
+    // Not a store made for memory: every write is held and the file is tried again.
+    store->reopen_ = !file.empty();
+    store->problem_ = "cannot use '" + file.string() + "': " + attempt.reason;
+    store->problemSpells_ = 1;
   }
   return store;
 }
@@ -163,12 +188,15 @@ Store::Attempt Store::openFile() {
   // A folder we could not make shows up as the open failing just below.
   std::error_code ignored;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ignored);
+  if (std::string why = notARegularFile(file_); !why.empty()) return {Outcome::Failed, why};
+  if (emptiedFile(file_)) return {Outcome::Corrupt, "an empty file"};
   if (!looksLikeDatabase(file_)) return {Outcome::Corrupt, "not a database file"};
   return connect(file_.string());
 }
 
 Store::Attempt Store::replaceCorruptFile(const std::string& damage) {
   disconnect();
+  const std::vector<std::pair<std::string, Value>> saved = salvage(file_);
   std::string reason;
   const std::filesystem::path aside = moveAside(file_, reason);
   if (aside.empty()) return {Outcome::Failed, "corrupt (" + damage + "); " + reason};
@@ -178,7 +206,43 @@ Store::Attempt Store::replaceCorruptFile(const std::string& damage) {
   }
   Log::error("store: '" + file_.string() + "' is corrupt (" + damage + "); moved it aside to '" +
              aside.string() + "' and started a fresh store");
+  int carried = 0;
+  for (const auto& [key, value] : saved) carried += writeNow(key, value) ? 1 : 0;
+  if (!saved.empty())
+    Log::info("store: carried " + std::to_string(carried) + " of the " + std::to_string(saved.size()) +
+              " values still readable in the damaged store into the fresh one");
   return fresh;
+}
+
+std::vector<std::pair<std::string, Store::Value>> Store::salvage(const std::filesystem::path& damaged) const {
+  std::vector<std::pair<std::string, Value>> rows;
+  if (!looksLikeDatabase(damaged)) return rows;
+  sqlite3* db = nullptr;
+  // Read-only: the bytes moved aside must stay the bytes that were there.
+  if (sqlite3_open_v2(damaged.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &all, nullptr) == SQLITE_OK) {
+      // A damaged page ends the walk with an error; the rows before it are kept.
+      while (sqlite3_step(all) == SQLITE_ROW) {
+        if (sqlite3_column_type(all, 0) != SQLITE_TEXT) continue;
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        const auto keyBytes = static_cast<std::size_t>(sqlite3_column_bytes(all, 0));
+        if (key == nullptr || keyBytes > kMaxValueBytes) continue;
+        const int type = sqlite3_column_type(all, 1);
+        if (type == SQLITE_INTEGER) {
+          const sqlite3_int64 v = sqlite3_column_int64(all, 1);
+          if (v >= INT_MIN && v <= INT_MAX) rows.emplace_back(std::string(key, keyBytes), static_cast<int>(v));
+        } else if (type == SQLITE_TEXT && static_cast<std::size_t>(sqlite3_column_bytes(all, 1)) <= kMaxValueBytes) {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 1));
+          rows.emplace_back(std::string(key, keyBytes),
+                            std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(all, 1))));
+        }
+      }
+    }
+    sqlite3_finalize(all);
+  }
+  sqlite3_close_v2(db);
+  return rows;
 }
 
 std::unique_ptr<Store> Store::openInMemory() {
@@ -286,24 +350,97 @@ bool Store::fail(std::string_view action, std::string_view key) const {
   return fail(std::string(action) + " '" + std::string(key) + "'");
 }
 
-bool Store::setInt(std::string_view key, int value) {
-  if (upsert_ == nullptr) return fail("write", key);
-  Use use(upsert_);
-  bindText(upsert_, 1, key);
-  sqlite3_bind_int(upsert_, 2, value);
-  return sqlite3_step(upsert_) == SQLITE_DONE || fail("write", key);
+bool Store::writeNow(std::string_view key, const std::optional<Value>& value) {
+  sqlite3_stmt* statement = value ? upsert_ : erase_;
+  if (statement == nullptr) return false;
+  Use use(statement);
+  bindText(statement, 1, key);
+  if (value) {
+    if (const int* i = std::get_if<int>(&*value)) sqlite3_bind_int(statement, 2, *i);
+    else bindText(statement, 2, std::get<std::string>(*value));
+  }
+  return sqlite3_step(statement) == SQLITE_DONE;
 }
 
+void Store::problemBegins(const std::string& reason) {
+  if (!problem_.empty()) return;
+  problem_ = reason;
+  ++problemSpells_;
+  Log::error("store: could not write to " + name() + " (" + reason +
+             "); progress is kept in memory and written as soon as the file takes it");
+  for (const auto& listener : listeners_) listener(reason);
+}
+
+bool Store::put(std::string_view key, std::optional<Value> value, std::string_view action) {
+  const std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
+  if (key.size() > kMaxValueBytes || (text && text->size() > kMaxValueBytes)) {
+    Log::error("store: refused to " + std::string(action) + " a value of more than " +
+               std::to_string(kMaxValueBytes) + " bytes under '" + std::string(key.substr(0, 80)) + "'");
+    return false;
+  }
+  // Held values go first, so the file never takes a newer value before an older one.
+  if (pendingCount() > 0 || reopen_) writePending();
+  if (pendingCount() == 0 && !reopen_) {
+    if (writeNow(key, value)) return true;
+    const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : "it is not open";
+    pending_[std::string(key)] = std::move(value);
+    problemBegins(why);
+    return false;
+  }
+  pending_[std::string(key)] = std::move(value);
+  return false;
+}
+
+bool Store::writePending() {
+  if (reopen_) {
+    // Try the file again; until it opens, the values stay where they are.
+    disconnect();
+    inMemory_ = false;
+    Attempt attempt = openFile();
+    if (attempt.outcome != Outcome::Ok) {
+      fallBackToMemory();
+      return false;
+    }
+    reopen_ = false;
+  }
+  if (pendingCount() == 0) return true;
+  if (exec("BEGIN IMMEDIATE").outcome != Outcome::Ok) return false;
+  bool ok = !pendingClear_ || exec(kEraseAll).outcome == Outcome::Ok;
+  for (const auto& [key, value] : pending_) ok = ok && writeNow(key, value);
+  if (!ok || exec("COMMIT").outcome != Outcome::Ok) {
+    exec("ROLLBACK");
+    return false;
+  }
+  Log::info("store: " + name() + " takes writes again; wrote the " + std::to_string(pendingCount()) +
+            " values held in memory");
+  pending_.clear();
+  pendingClear_ = false;
+  problem_.clear();
+  return true;
+}
+
+bool Store::flush() {
+  if (pendingCount() == 0 && !reopen_) return true;
+  return writePending() && !reopen_;
+}
+
+const std::optional<Store::Value>* Store::held(std::string_view key) const {
+  auto it = pending_.find(key);
+  return it == pending_.end() ? nullptr : &it->second;
+}
+
+bool Store::setInt(std::string_view key, int value) { return put(key, Value(value), "write"); }
+
 bool Store::setString(std::string_view key, std::string_view value) {
-  if (upsert_ == nullptr) return fail("write", key);
-  Use use(upsert_);
-  bindText(upsert_, 1, key);
-  bindText(upsert_, 2, value);
-  return sqlite3_step(upsert_) == SQLITE_DONE || fail("write", key);
+  return put(key, Value(std::string(value)), "write");
 }
 
 int Store::getInt(std::string_view key, int defaultValue) const {
-  if (select_ == nullptr) return defaultValue;
+  if (const std::optional<Value>* h = held(key)) {
+    const int* i = *h ? std::get_if<int>(&**h) : nullptr;
+    return i ? *i : defaultValue;
+  }
+  if (select_ == nullptr || pendingClear_) return defaultValue;
   Use use(select_);
   bindText(select_, 1, key);
   if (sqlite3_step(select_) != SQLITE_ROW || sqlite3_column_type(select_, 0) != SQLITE_INTEGER) {
@@ -315,34 +452,49 @@ int Store::getInt(std::string_view key, int defaultValue) const {
 }
 
 std::string Store::getString(std::string_view key, std::string_view defaultValue) const {
-  if (select_ == nullptr) return std::string(defaultValue);
+  if (const std::optional<Value>* h = held(key)) {
+    const std::string* text = *h ? std::get_if<std::string>(&**h) : nullptr;
+    return text ? *text : std::string(defaultValue);
+  }
+  if (select_ == nullptr || pendingClear_) return std::string(defaultValue);
   Use use(select_);
   bindText(select_, 1, key);
   if (sqlite3_step(select_) != SQLITE_ROW || sqlite3_column_type(select_, 0) != SQLITE_TEXT) {
     return std::string(defaultValue);
   }
+  // A hand-edited file may hold a huge text; the game never stores one, so it counts as missing.
+  const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(select_, 0));
+  if (bytes > kMaxValueBytes) {
+    Log::warning("store: the value under '" + std::string(key.substr(0, 80)) + "' has " + std::to_string(bytes) +
+                 " bytes, more than a stored value may have; it is not used");
+    return std::string(defaultValue);
+  }
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(select_, 0)));
+  return std::string(text, bytes);
 }
 
 bool Store::hasKey(std::string_view key) const {
-  if (select_ == nullptr) return false;
+  if (const std::optional<Value>* h = held(key)) return h->has_value();
+  if (select_ == nullptr || pendingClear_) return false;
   Use use(select_);
   bindText(select_, 1, key);
   return sqlite3_step(select_) == SQLITE_ROW;
 }
 
-bool Store::deleteKey(std::string_view key) {
-  if (erase_ == nullptr) return fail("delete", key);
-  Use use(erase_);
-  bindText(erase_, 1, key);
-  return sqlite3_step(erase_) == SQLITE_DONE || fail("delete", key);
-}
+bool Store::deleteKey(std::string_view key) { return put(key, std::nullopt, "delete"); }
 
 bool Store::deleteAll() {
-  if (eraseAll_ == nullptr) return fail("delete every key");
-  Use use(eraseAll_);
-  return sqlite3_step(eraseAll_) == SQLITE_DONE || fail("delete every key");
+  if (pendingCount() > 0 || reopen_) writePending();
+  if (pendingCount() == 0 && !reopen_) {
+    if (eraseAll_ != nullptr) {
+      Use use(eraseAll_);
+      if (sqlite3_step(eraseAll_) == SQLITE_DONE) return true;
+    }
+    problemBegins(db_ != nullptr ? sqlite3_errmsg(db_) : "it is not open");
+  }
+  pending_.clear();
+  pendingClear_ = true;
+  return false;
 }
 
 Store& Context::store() {

@@ -3,11 +3,23 @@
 // file next to the player's other data. Every write is committed before its
 // call returns, so a crash or a killed process never loses an acknowledged
 // setting. Main thread only.
+//
+// When the file cannot take a write (a full disk, a read-only folder, another
+// program holding it), the value is kept in memory and read back from there,
+// so the session goes on as if it were stored; flush() (and every later write)
+// tries again and writes everything held as soon as the file takes it. The
+// first failure of each such spell is announced to onWriteProblem listeners,
+// so the player can be told. Values longer than kMaxValueBytes are refused.
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,7 +39,11 @@ class Store {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  /// Stores an integer under the key, replacing any value; false (with an error line) if the write failed.
+  /// Longest key or string value stored, in bytes (default 1 MiB): a hand-edited 10 MB value is not read back.
+  static constexpr std::size_t kMaxValueBytes = 1024 * 1024;
+
+  /// Stores an integer under the key, replacing any value; false (with an error line) if the write failed
+  /// (the value is then held in memory and written later).
   bool setInt(std::string_view key, int value);
   /// The integer under the key, or defaultValue if the key is missing or holds a string.
   int getInt(std::string_view key, int defaultValue = 0) const;
@@ -44,11 +60,25 @@ class Store {
 
   /// True if values live in memory only and are lost when the game exits.
   bool inMemory() const { return inMemory_; }
+
+  /// Tries to write every value held in memory since a write failed; true if none is held any more.
+  bool flush();
+  /// How many values (and removals) wait to be written.
+  std::size_t pendingCount() const { return pending_.size() + (pendingClear_ ? 1 : 0); }
+  /// Why the store cannot keep progress right now ("" while it can).
+  const std::string& writeProblem() const { return problem_; }
+  /// Counts the spells of failing writes so far: a listener or a notice tells each spell once.
+  int problemSpells() const { return problemSpells_; }
+  /// Called with the reason when a spell of failing writes begins (once per spell).
+  void onWriteProblem(std::function<void(const std::string& reason)> listener) {
+    listeners_.push_back(std::move(listener));
+  }
   /// The file this store was asked to use (empty for openInMemory()).
   const std::filesystem::path& file() const { return file_; }
 
 
  private:
+  using Value = std::variant<int, std::string>;
   enum class Outcome { Ok, Corrupt, Failed };
   struct Attempt {
     Outcome outcome = Outcome::Ok;
@@ -68,6 +98,12 @@ class Store {
   bool fail(std::string_view action) const;
   bool fail(std::string_view action, std::string_view key) const;
   std::string name() const;
+  bool writeNow(std::string_view key, const std::optional<Value>& value);
+  bool put(std::string_view key, std::optional<Value> value, std::string_view action);
+  bool writePending();
+  const std::optional<Value>* held(std::string_view key) const;
+  void problemBegins(const std::string& reason);
+  std::vector<std::pair<std::string, Value>> salvage(const std::filesystem::path& damaged) const;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
@@ -76,6 +112,15 @@ class Store {
   sqlite3_stmt* eraseAll_ = nullptr;
   std::filesystem::path file_;
   bool inMemory_ = false;
+  // The file could not be opened: values live in memory and flush() tries to open it again.
+  bool reopen_ = false;
+  // Writes the file has not taken yet, by key; an empty value is a removal.
+  std::map<std::string, std::optional<Value>, std::less<>> pending_;
+  // deleteAll() failed: what the file holds no longer counts, only pending_.
+  bool pendingClear_ = false;
+  std::string problem_;
+  int problemSpells_ = 0;
+  std::vector<std::function<void(const std::string&)>> listeners_;
 };
 
 }  // namespace engine

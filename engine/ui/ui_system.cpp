@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/content/content_library.h"
+#include "engine/core/context.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/render/window.h"
+#include "engine/store/store.h"
 #include "engine/ui/detail/gui_pass.h"
 
 namespace engine {
@@ -68,7 +70,26 @@ void UiSystem::detached(Context& context) {
 
 // ---- the frame ---------------------------------------------------------------------------------
 
+void UiSystem::showNotice(std::string text, float seconds) {
+  Log::info("ui: notice on screen: " + text);
+  notice_ = std::move(text);
+  noticeSeconds_ = seconds;
+}
+
 void UiSystem::beginFrame(Runtime& rt) {
+  const double now = rt.clock().realTime();
+  if (noticeSeconds_ > 0.f) {
+    noticeUntil_ = now + noticeSeconds_;
+    noticeSeconds_ = 0.f;
+  } else if (!notice_.empty() && now >= noticeUntil_) {
+    notice_.clear();
+  }
+  // Progress that cannot be saved is told on screen once a spell, not only in the log.
+  if (const Store* store = rt.context().findStore(); store && store->problemSpells() != storeSpellsTold_) {
+    storeSpellsTold_ = store->problemSpells();
+    if (!store->writeProblem().empty())
+      showNotice("Progress cannot be saved right now. The game keeps it and saves it as soon as it can.");
+  }
   layout(rt);
   handlePointer(rt.context());
 }
@@ -284,6 +305,33 @@ void UiSystem::buildQuads() {
     if (e.image) appendImage(e);
     if (e.text) appendText(e);
   }
+  if (!notice_.empty()) appendNotice();
+}
+
+void UiSystem::appendNotice() {
+  // A band across the top of the screen, over every canvas, sized to the screen's height.
+  constexpr float kTextShare = 1.f / 32.f;   // text height per screen height
+  constexpr float kSmallestNoticeText = 14.f;  // px
+  const glm::vec2 screen = screenSize();
+  const float size = std::max(kSmallestNoticeText, screen.y * kTextShare);
+  const UiRect band{{screen.x * 0.08f, size * 0.6f}, {screen.x * 0.92f, size * 3.4f}};
+  OverlayQuad background;
+  background.min = band.min;
+  background.max = band.max;
+  background.color = {0.55f, 0.08f, 0.06f, 0.92f};
+  quads_.push_back(background);
+  Font& f = font();
+  if (!f.valid()) return;
+  FontAtlas& atlas = f.atlasFor(size);
+  if (renderer_ && !atlas.texture && atlas.width > 0) {
+    TextureOptions crisp;
+    crisp.repeat = false;
+    crisp.mipmaps = false;
+    atlas.texture = renderer_->createTexture(atlas.width, atlas.height, 1, atlas.coverage.data(), crisp);
+  }
+  const TextRun run{notice_, glm::vec4(1.f)};
+  const UiRect inner{band.min + glm::vec2(size * 0.6f, size * 0.3f), band.max - glm::vec2(size * 0.6f, size * 0.3f)};
+  layouter_.layout(f, std::span<const TextRun>(&run, 1), size, inner, TextAlignment::MiddleCenter, true, quads_);
 }
 
 void UiSystem::appendImage(const UiElement& e) {

@@ -117,6 +117,14 @@ class UiSystem : public System {
   /// The labels' font (loaded on first use).
   Font& font();
 
+  /// Shows an engine notice over every canvas for `seconds` of real time from the next frame
+  /// (progress that cannot be saved). A newer notice replaces the one shown.
+  void showNotice(std::string text, float seconds = kNoticeSeconds);
+  /// The notice on screen, or "" when none is.
+  const std::string& notice() const { return notice_; }
+  /// How long a notice stays by default, in seconds of real time (default 8).
+  static constexpr float kNoticeSeconds = 8.f;
+
  private:
   struct CachedText {
     std::string source;
@@ -136,6 +144,7 @@ class UiSystem : public System {
   void setPressedButton(Button* button);
   void syncSliders();
   void buildQuads();
+  void appendNotice();
   void appendImage(const UiElement& e);
   void appendText(const UiElement& e);
   const std::vector<TextRun>& runsOf(const Text& text);
@@ -158,6 +167,10 @@ class UiSystem : public System {
   std::vector<Canvas*> canvases_;
   std::vector<UiElement> elements_;
   std::vector<OverlayQuad> quads_;
+  std::string notice_;
+  float noticeSeconds_ = 0.f;     // still to start counting, in s; 0 once counting
+  double noticeUntil_ = 0.0;      // real time it goes, in s
+  int storeSpellsTold_ = 0;       // the store's failing spells already shown
   std::unordered_map<const Text*, CachedText> textCache_;
   std::unordered_map<std::string, TextureHandle> sprites_;
 

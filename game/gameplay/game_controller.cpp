@@ -1,5 +1,7 @@
 #include "game/gameplay/game_controller.h"
 
+#include <algorithm>
+#include <climits>
 #include <random>
 
 #include "engine/log/log.h"
@@ -32,7 +34,8 @@ T* firstIn(engine::SceneObject* root) {
 
 void postOutcome(Store& store, GameEvent event) {
   if (AnalyticsEventsHandler* a = AnalyticsEventsHandler::Instance.get())
-    a->PostEvent(event, store.getInt(PrefsConstants::SELECTED_LEVEL, 0) + 1, EventParameter::Level);
+    a->PostEvent(event, std::min(store.getInt(PrefsConstants::SELECTED_LEVEL, 0), INT_MAX - 1) + 1,
+                 EventParameter::Level);
 }
 
 }  // namespace
@@ -184,12 +187,15 @@ bool GameController::outcomeAccepted(const char* what) {
 
 void GameController::LevelCompleted() {
   if (!outcomeAccepted("LevelCompleted")) return;
-  int unlocked = store().getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 0);
+  // A stored count below zero (edited by hand) counts as none unlocked, so the first win still unlocks.
+  int unlocked = std::max(0, store().getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 0));
   if (unlocked == currentLevelNo) {
     int total = store().getInt(PrefsConstants::TOTAL_LEVELS, 9);
     store().setInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, unlocked + 1 <= total ? unlocked + 1 : unlocked);
   }
-  store().setInt(PrefsConstants::TOTAL_COINS, store().getInt(PrefsConstants::TOTAL_COINS, 0) + coinsReward);
+  // Coins stop at the largest int rather than wrapping round to a debt.
+  const long long coins = static_cast<long long>(store().getInt(PrefsConstants::TOTAL_COINS, 0)) + coinsReward;
+  store().setInt(PrefsConstants::TOTAL_COINS, static_cast<int>(std::clamp<long long>(coins, 0, INT_MAX)));
   levelCompleteStatus = LevelCompleteStatus::Successful;
   setActive(gameCompleteDialog, true);
   store().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::GAME_COMPLETE_SCENE_NAME(context()));

@@ -25,8 +25,9 @@ void PlaceholderScreen::Continue() {
   done_ = true;
   engine::Store& store = context().store();
   if (role == "result" && GameController::levelCompleteStatus == LevelCompleteStatus::Successful) {
-    int next = store.getInt(PrefsConstants::SELECTED_LEVEL, 0) + 1;
-    store.setInt(PrefsConstants::SELECTED_LEVEL, next < levelCount ? next : 0);
+    // Wide enough that a stored largest int steps past the last level instead of overflowing.
+    const long long next = static_cast<long long>(store.getInt(PrefsConstants::SELECTED_LEVEL, 0)) + 1;
+    store.setInt(PrefsConstants::SELECTED_LEVEL, next >= 0 && next < levelCount ? static_cast<int>(next) : 0);
   }
   store.setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::GAMEPLAY_SCENE_NAME(context()));
   runtime().loadScene(PrefsConstants::LOADING_SCENE_NAME(context()));

@@ -15,10 +15,10 @@ struct Result {
   std::string output;  // standard output and standard error together
 };
 
-/// Runs the program with `args`; `env` ("NAME=value ...") is put before the command.
-inline Result runTractor(const std::string& args, const std::string& env = "") {
+/// Runs a shell command line and captures what it prints (both streams) and its exit status.
+inline Result runCommand(const std::string& commandLine) {
   Result r;
-  std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(TRACTOR_BINARY) + " " + args + " 2>&1";
+  std::string cmd = commandLine + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf{};
@@ -26,6 +26,11 @@ inline Result runTractor(const std::string& args, const std::string& env = "") {
   int st = pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+/// Runs the program with `args`; `env` ("NAME=value ...") is put before the command.
+inline Result runTractor(const std::string& args, const std::string& env = "") {
+  return runCommand((env.empty() ? "" : "env " + env + " ") + std::string(TRACTOR_BINARY) + " " + args);
 }
 
 /// A fresh folder under the system's temporary folder, removed when the test ends.

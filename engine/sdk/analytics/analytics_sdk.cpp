@@ -2,12 +2,17 @@
 
 #include "engine/core/context.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "engine/log/log.h"
+#include "engine/platform/data_folder.h"
 
 namespace engine {
 namespace {
@@ -31,15 +36,13 @@ std::string formatUtc(std::chrono::system_clock::time_point t) {
   return text;
 }
 
-// True if the file exists, is not empty and its last byte is not a line break
-// (a write cut short by a crash); the next line must then start on a new line.
-bool endsMidLine(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in || in.tellg() <= 0) return false;
-  in.seekg(-1, std::ios::end);
+// True if the open file is not empty and its last byte is not a line break (a write cut short
+// by a crash); the next line must then start on a new line.
+bool endsMidLine(int fd) {
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  if (size <= 0) return false;
   char last = '\n';
-  in.get(last);
-  return last != '\n';
+  return ::pread(fd, &last, 1, size - 1) == 1 && last != '\n';
 }
 
 bool isString(const Json& j, const char* key) { return j.contains(key) && j[key].is_string(); }
@@ -103,19 +106,38 @@ AnalyticsSdk& Context::analytics() {
 bool AnalyticsSdk::setLogFile(const std::filesystem::path& file) {
   file_.reset();
   logPath_.clear();
+  logBytes_ = 0;
   writeFailing_ = false;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  bool brokenTail = endsMidLine(file);
-  file_.reset(std::fopen(file.c_str(), "ab"));
+  std::string why;
+  const int fd = openDataFile(file, O_RDWR | O_APPEND | O_CREAT, why);
+  if (fd >= 0) file_.reset(::fdopen(fd, "ab"));
   if (!file_) {
-    Log::error("sdk/analytics: cannot open the event log " + file.string() + "; events stay in memory");
+    if (fd >= 0) ::close(fd);
+    Log::error("sdk/analytics: cannot open the event log " + file.string() + " (" +
+               (why.empty() ? "fdopen failed" : why) + "); events stay in memory");
     return false;
   }
   logPath_ = file;
+  const bool brokenTail = endsMidLine(fd);
+  logBytes_ = static_cast<std::uintmax_t>(std::max<off_t>(0, ::lseek(fd, 0, SEEK_END)));
   if (brokenTail && (std::fputc('\n', file_.get()) == EOF || std::fflush(file_.get()) != 0))
     Log::error("sdk/analytics: cannot write to the event log " + file.string());
   return true;
+}
+
+void AnalyticsSdk::rotate() {
+  // One older generation is kept beside the log; the one before it goes.
+  const std::filesystem::path older = logPath_.string() + ".1";
+  const std::filesystem::path current = logPath_;
+  file_.reset();
+  std::error_code ec;
+  std::filesystem::rename(current, older, ec);
+  if (ec) Log::error("sdk/analytics: cannot move the full event log aside: " + ec.message());
+  else Log::info("sdk/analytics: the event log reached " + std::to_string(rotationBytes_) + " bytes; moved it to " +
+                 older.string());
+  setLogFile(current);
 }
 
 void AnalyticsSdk::setUserId(std::string_view userId) { userId_ = std::string(userId); }
@@ -161,6 +183,9 @@ bool AnalyticsSdk::append(const AnalyticsEvent& event) {
   if (!file_) return true;
   std::string line = formatLine(event);
   line += '\n';
+  if (logBytes_ + line.size() > rotationBytes_ && logBytes_ > 0) rotate();
+  if (!file_) return false;
+  logBytes_ += line.size();
   bool ok =
       std::fwrite(line.data(), 1, line.size(), file_.get()) == line.size() && std::fflush(file_.get()) == 0;
   if (!ok && !writeFailing_)
@@ -217,6 +242,13 @@ std::optional<AnalyticsEvent> AnalyticsSdk::parseLine(std::string_view line) {
 
 std::vector<AnalyticsEvent> AnalyticsSdk::readLogFile(const std::filesystem::path& file) {
   std::vector<AnalyticsEvent> out;
+  std::string why;
+  const int fd = openDataFile(file, O_RDONLY, why);
+  if (fd < 0) {
+    Log::error("sdk/analytics: cannot read the event log " + file.string() + " (" + why + ")");
+    return out;
+  }
+  ::close(fd);
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     Log::error("sdk/analytics: cannot read the event log " + file.string());

@@ -2,7 +2,8 @@
 // The analytics service the game reports to, kept on this device: a user id,
 // named events with ordered string parameters, and a start-up builder.
 //
-// Every event is kept in memory and, once a log file is set, appended to it as
+// The log file is a regular file of the data folder (a FIFO or a link is refused)
+// and rotates at kMaxLogBytes. Every event is kept in memory and, once a log file is set, appended to it as
 // one JSON line and flushed at once, so a crash loses nothing already logged:
 //   {"time":"2025-03-01T12:00:00.250Z","name":"LevelComplete","userId":"…",
 //    "started":true,"params":[["userId","…"],["Level","1"]]}
@@ -112,6 +113,8 @@ class AnalyticsSdk {
 
   /// Appends every later event to `file` (made if missing); false with an error line if it cannot be opened.
   bool setLogFile(const std::filesystem::path& file);
+  /// Changes the size at which the log file rotates (tests use a small one); at least one line always fits.
+  void setLogRotationBytes(std::uintmax_t bytes) { rotationBytes_ = bytes; }
   /// The log file in use, or empty for memory only.
   const std::filesystem::path& logFile() const { return logPath_; }
 
@@ -147,8 +150,11 @@ class AnalyticsSdk {
   /// Every event of a log file; lines that are not events (a write cut short) are skipped with a warning.
   static std::vector<AnalyticsEvent> readLogFile(const std::filesystem::path& file);
 
-  /// Most events kept in memory (default 4096); the log file keeps them all.
+  /// Most events kept in memory (default 4096).
   static constexpr std::size_t kMaxKeptEvents = 4096;
+  /// Size at which the log file is moved to "<file>.1" and a new one begun, in bytes (default 8 MiB);
+  /// so the folder holds at most about twice this.
+  static constexpr std::uintmax_t kMaxLogBytes = 8u << 20;
 
  private:
   struct FileCloser {
@@ -159,6 +165,7 @@ class AnalyticsSdk {
              std::string_view apiKey);
   AnalyticsRecordStatus record(std::string_view name, std::vector<AnalyticsParam> params);
   bool append(const AnalyticsEvent& event);
+  void rotate();
   void say(AnalyticsLogLevel level, const std::string& text) const;
   std::string now() const;
 
@@ -173,6 +180,8 @@ class AnalyticsSdk {
   int startRequests_ = 0;
   bool started_ = false;
   bool writeFailing_ = false;  // the last append failed; its error line was written
+  std::uintmax_t logBytes_ = 0;
+  std::uintmax_t rotationBytes_ = kMaxLogBytes;  // bytes in the log file, as far as this service wrote or found them
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // error line and a fresh store takes its place.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <random>
@@ -133,12 +134,15 @@ TEST_F(StoreCorruptTest, ScrambledDatabasePagesAreMovedAside) {
   }
 }
 
-TEST_F(StoreCorruptTest, EmptyFileIsAFreshStoreNotACorruptOne) {
+TEST_F(StoreCorruptTest, AnEmptiedFileIsMovedAsideWithALineAndAFreshStoreStarts) {
+  // The game's store never has zero bytes once written: something emptied it, and the player
+  // should hear of it rather than find their progress silently gone.
   writeBytes(file_, "");
   LogCapture capture;
   auto store = Store::open(file_);
-  EXPECT_EQ(errorCount(capture), 0);
-  EXPECT_TRUE(asideFiles().empty());
+  EXPECT_EQ(errorCount(capture), 1);
+  EXPECT_TRUE(capture.contains("an empty file"));
+  EXPECT_EQ(asideFiles().size(), 1u);
   EXPECT_FALSE(store->inMemory());
   EXPECT_TRUE(store->setInt("Level", 1));
   EXPECT_EQ(store->getInt("Level"), 1);
@@ -159,6 +163,36 @@ TEST_F(StoreCorruptTest, ASecondCorruptionKeepsTheFirstAsideFile) {
   std::vector<std::string> expected = {first, second};
   std::sort(expected.begin(), expected.end());
   EXPECT_TRUE(kept == expected) << kept.size() << " files kept aside";
+}
+
+TEST_F(StoreCorruptTest, WhatCanStillBeReadFromADamagedStoreIsCarriedIntoTheFreshOne) {
+  {
+    auto store = Store::open(file_);
+    store->setInt("TotalCoins", 1234);
+    store->setString("SceneToLoad", "MainMenu");
+  }
+  // Pages written after the settings, then damaged: the settings' own page stays readable.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE junk (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 60) INSERT INTO junk SELECT randomblob(1000) FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  std::string bytes = readBytes(file_);
+  ASSERT_GT(bytes.size(), 8 * kPageSize);
+  bytes.replace(bytes.size() - 4 * kPageSize, 4 * kPageSize, noise(4 * kPageSize, 9));
+  writeBytes(file_, bytes);
+
+  LogCapture capture;
+  auto store = Store::open(file_);
+  EXPECT_EQ(asideFiles().size(), 1u);
+  EXPECT_FALSE(store->inMemory());
+  EXPECT_TRUE(capture.contains("carried 2 of the 2 values"));
+  EXPECT_EQ(store->getInt("TotalCoins"), 1234);
+  EXPECT_EQ(store->getString("SceneToLoad"), "MainMenu");
 }
 
 }  // namespace

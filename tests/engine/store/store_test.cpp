@@ -233,8 +233,9 @@ TEST_F(StoreTest, AnUnusablePlaceFallsBackToMemory) {
     EXPECT_EQ(errorCount(capture), 1) << place;
     EXPECT_TRUE(capture.contains(place.string())) << place;
     EXPECT_TRUE(store->inMemory()) << place;
-    EXPECT_TRUE(store->setInt("Level", 6)) << place;
-    EXPECT_TRUE(store->setString("Name", "farmer")) << place;
+    // A named file that cannot be used holds the values for later: the writes did not reach it.
+    EXPECT_EQ(store->setInt("Level", 6), place.empty()) << place;
+    EXPECT_EQ(store->setString("Name", "farmer"), place.empty()) << place;
     EXPECT_EQ(store->getInt("Level"), 6) << place;
     EXPECT_EQ(store->getString("Name"), "farmer") << place;
   }

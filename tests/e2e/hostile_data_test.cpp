@@ -1,0 +1,175 @@
+// The real game against a data folder someone has been at: a full disk, a second game, stored
+// values edited by hand, FIFOs and junk where its files should be.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <fstream>
+#include <regex>
+
+#include "engine/platform/data_folder.h"
+#include "engine/platform/platform.h"
+#include "engine/store/store.h"
+#include "run_tractor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the game with every file it writes limited to `kib` KiB, as on a disk that is full. The
+// limit's signal is ignored, so a write past it fails with an error the way a full disk's does.
+e2e::Result runOnFullDisk(const std::string& args, int kib) {
+  return e2e::runCommand("bash -c \"trap '' XFSZ; ulimit -f " + std::to_string(kib) + "; exec " + TRACTOR_BINARY +
+                         " " + args + "\"");
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A store whose write-ahead log already holds `commits` writes that were never folded into the
+// file (a game killed before it closed): the next game's writes grow that log.
+void seedUnfoldedStore(const fs::path& file, int commits) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                         "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  for (int i = 0; i < commits; ++i) {
+    const std::string sql = "INSERT OR REPLACE INTO settings VALUES ('Seed', " + std::to_string(i) + ")";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  sqlite3_close(db);
+}
+
+TEST(FullDisk, PlayGoesOnWithItsProgressHeldAndThePlayerIsTold) {
+  e2e::TempDir dir("tractor-full");
+  seedUnfoldedStore(dir.path / "store.db", 6);
+  // 36 KiB: room for SQLite's 32 KiB shared-memory file and a log of seven or eight writes; the
+  // seeded six leave one or two for the game before the disk is full.
+  const std::string png = (dir.path / "out.png").string();
+  e2e::Result r = runOnFullDisk("--headless --verbose --autoplay --data-dir " + dir.path.string() +
+                                    " --fixed-dt 0.0166 --frames 1500 --screenshot " + png,
+                                36);
+  // The store tells of it once, and the player sees it on screen.
+  EXPECT_EQ(count(r.output, "progress is kept in memory"), 1u) << r.output;
+  EXPECT_NE(r.output.find("ui: notice on screen: Progress cannot be saved"), std::string::npos) << r.output;
+  // The win's scene flow held: after the level the loading screen goes on to the result, not back into play.
+  const std::size_t win = r.output.find("event 'LevelComplete'");
+  ASSERT_NE(win, std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("LoadingManager: next is 'GameComplete'", win), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("LoadingManager: next is 'GamePlay'", win), std::string::npos) << r.output;
+  // What could not be saved is said at the end; the screenshot fails whole and says so.
+  EXPECT_NE(r.output.find("progress could not be saved"), std::string::npos) << r.output;
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("could not write the screenshot"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(png));
+  EXPECT_FALSE(fs::exists(png + ".partial"));
+  // The file was never damaged by the failed writes.
+  auto store = engine::Store::open(dir.path / "store.db");
+  EXPECT_FALSE(store->inMemory());
+  EXPECT_EQ(store->getInt("Seed", -1), 5);
+}
+
+TEST(DataFolder, ASecondGameOnTheSameFolderIsRefused) {
+  e2e::TempDir dir("tractor-lock");
+  std::string why;
+  bool heldByAnother = false;
+  auto first = engine::DataFolderLock::acquire(dir.path, why, heldByAnother);
+  ASSERT_NE(first, nullptr) << why;
+  e2e::Result r = e2e::runTractor("--headless --verbose --frames 5 --data-dir " + dir.path.string());
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("is in use by another game"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir.path / "store.db"));
+  first.reset();
+  EXPECT_EQ(e2e::runTractor("--headless --verbose --frames 5 --data-dir " + dir.path.string()).status, 0);
+}
+
+TEST(DataFolder, FifosWhereItsFilesShouldBeNeitherBlockNorAreWrittenThrough) {
+  e2e::TempDir dir("tractor-fifo");
+  ASSERT_EQ(::mkfifo((dir.path / "analytics-events.jsonl").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir.path / "device-id").c_str(), 0600), 0);
+  e2e::Result r = e2e::runTractor("--headless --verbose --frames 30 --fixed-dt 0.02 --data-dir " + dir.path.string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("event log"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("not a regular file"), std::string::npos) << r.output;
+}
+
+TEST(DataFolder, AStoredDeviceIdOfTheWrongFormIsReplacedWithOneLine) {
+  e2e::TempDir dir("tractor-device");
+  std::ofstream(dir.path / "device-id") << std::string(10'000'000, 'a');
+  e2e::Result r = e2e::runTractor("--headless --verbose --scene GamePlay --frames 10 --fixed-dt 0.0166 --data-dir " +
+                                  dir.path.string());
+  EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
+  EXPECT_EQ(count(r.output, "is not one"), 1u) << r.output.substr(0, 2000);
+  EXPECT_LT(r.output.size(), 100'000u);
+  std::ifstream in(dir.path / "device-id");
+  std::string id;
+  std::getline(in, id);
+  EXPECT_TRUE(engine::Platform::isDeviceId(id)) << id.substr(0, 80);
+}
+
+TEST(DataFolder, AnEmptiedStoreIsMovedAsideWithALine) {
+  e2e::TempDir dir("tractor-empty");
+  std::ofstream(dir.path / "store.db").flush();
+  e2e::Result r = e2e::runTractor("--headless --verbose --frames 10 --data-dir " + dir.path.string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("an empty file"), std::string::npos) << r.output;
+  bool aside = false;
+  for (const auto& e : fs::directory_iterator(dir.path))
+    aside = aside || e.path().filename().string().starts_with("store.db.corrupt-");
+  EXPECT_TRUE(aside);
+}
+
+struct EditedValue {
+  const char* name;
+  const char* key;
+  std::string value;
+  const char* says;
+};
+
+class EditedSceneToLoad : public ::testing::TestWithParam<EditedValue> {};
+
+TEST_P(EditedSceneToLoad, LeadsToTheMainMenuInsteadOfLoopingOrStopping) {
+  e2e::TempDir dir("tractor-edited");
+  engine::Store::open(dir.path / "store.db")->setString(GetParam().key, GetParam().value);
+  // Long enough for the loading screen to move on twice if it looped.
+  e2e::Result r = e2e::runTractor("--headless --verbose --scene Loading --frames 400 --fixed-dt 0.0166 --data-dir " +
+                                  dir.path.string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(GetParam().says), std::string::npos) << r.output;
+  EXPECT_EQ(count(r.output, "LoadingManager: next is"), 1u) << r.output;
+  EXPECT_NE(r.output.find("LoadingManager: next is 'MainMenu'"), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, EditedSceneToLoad,
+    ::testing::Values(EditedValue{"TheLoadingScreenItself", "SceneToLoad", "Loading", "is a loading screen"},
+                      EditedValue{"LongerThanAFileName", "SceneToLoad", std::string(5000, 'x'), "is not a scene"},
+                      EditedValue{"OutOfTheContentFolder", "SceneToLoad", "../scenes/GamePlay", "is not a scene"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StoredValues, EditedNearTheLimitsNeitherOverflowNorStall) {
+  e2e::TempDir dir("tractor-limits");
+  {
+    auto store = engine::Store::open(dir.path / "store.db");
+    store->setInt("TotalCoins", INT_MAX - 10);
+    store->setInt("UnlockedLevelsCount", -3);
+  }
+  e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --data-dir " + dir.path.string() +
+                                  " --fixed-dt 0.0166 --frames 1500");
+  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_NE(r.output.find("event 'LevelComplete'"), std::string::npos) << r.output;
+  auto store = engine::Store::open(dir.path / "store.db");
+  EXPECT_EQ(store->getInt("TotalCoins", 0), INT_MAX);
+  EXPECT_EQ(store->getInt("UnlockedLevelsCount", -9), 1);
+}
+
+}  // namespace
