@@ -25,6 +25,7 @@ bool toFloat(const std::string& s, float& out) {
 const char* usageText() {
   return "usage: tractor [--data-dir DIR] [--content DIR] [--headless] [--scene NAME]\n"
          "               [--frames N] [--fixed-dt SECONDS] [--screenshot FILE.png]\n"
+         "               [--script FILE] [--dump-scene FILE.json] [--offline] [--test-build]\n"
          "               [--autoplay] [--validate] [--help] [--version]\n"
          "\n"
          "  --data-dir DIR      where the stored settings, the event log and screenshots live\n"
@@ -35,10 +36,14 @@ const char* usageText() {
          "  --frames N          quit after at most N frames\n"
          "  --fixed-dt SECONDS  every frame advances game and real time by exactly SECONDS\n"
          "  --screenshot FILE   write the last frame to FILE (PNG) on exit\n"
+         "  --script FILE       play the input script FILE on top of the game (see the README)\n"
+         "  --dump-scene FILE   write the live scene to FILE (content format) on exit\n"
+         "  --offline           the platform reports no network\n"
+         "  --test-build        a test build for this run: developer buttons, console, screenshot camera\n"
          "  --autoplay          a built-in driver plays the levels\n"
          "  --validate          check all content; exit 2 on any error\n"
          "\n"
-         "exit status: 0 success, 1 run-time failure, 2 bad usage or content\n";
+         "exit status: 0 success, 1 run-time failure, 2 bad usage or content, 3 a script step failed\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -55,6 +60,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     if (a == "--headless") o.headless = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--validate") o.validate = true;
+    else if (a == "--offline") o.offline = true;
+    else if (a == "--test-build") o.testBuild = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--version") o.version = true;
     else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot") {
@@ -64,6 +71,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       else if (a == "--content") o.contentDir = *v;
       else if (a == "--scene") o.scene = *v;
       else o.screenshot = *v;
+    } else if (a == "--script" || a == "--dump-scene") {
+      auto v = value("a file name");
+      if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = a + " needs a file name, not an empty value";
+        return std::nullopt;
+      }
+      (a == "--script" ? o.script : o.dumpScene) = *v;
     } else if (a == "--frames") {
       auto v = value("a number of frames");
       if (!v) return std::nullopt;

@@ -11,6 +11,10 @@ struct Options {
   std::string screenshot;   // PNG written from the last frame on exit
   int frames = -1;          // quit after this many frames (-1: run until closed)
   float fixedDt = 0.f;      // > 0: every frame advances game and real time by exactly this
+  std::string script;       // input script played on top of the game (--script)
+  std::string dumpScene;    // the live scene written here on exit (--dump-scene)
+  bool offline = false;     // the platform reports no network (--offline)
+  bool testBuild = false;   // the settings' isTestBuild for this run (--test-build)
   bool headless = false;
   bool autoplay = false;
   bool validate = false;

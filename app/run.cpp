@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <SDL2/SDL.h>
 
@@ -23,7 +24,10 @@
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
 #include "engine/store/store.h"
+#include "engine/platform/network_status.h"
 #include "game/devtools/autoplay_driver.h"
+#include "game/devtools/input_script.h"
+#include "game/devtools/scene_dump.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
 
@@ -90,6 +94,18 @@ int runGame(const Options& options) {
   engine::ContentLibrary library(content);
   engine::ContentLibrary::setCurrent(&library);
   if (options.validate) return validate(library);
+  // The settings' shared instance, changed for this run only; the asset on disk stays as it is.
+  if (options.testBuild) Vantrel::GameSettings().SetIsTestBuild(true);
+
+  std::optional<Vantrel::Utilities::InputScript> script;
+  if (!options.script.empty()) {
+    std::string scriptError;
+    script = Vantrel::Utilities::InputScript::load(options.script, scriptError);
+    if (!script) {
+      std::fprintf(stderr, "tractor: %s\n", scriptError.c_str());
+      return 2;
+    }
+  }
 
   fs::path data = dataDirectory(options);
   std::error_code ec;
@@ -160,6 +176,7 @@ int runGame(const Options& options) {
     context.setUi(&uiSystem);
     context.setAnalytics(&analytics);
     context.setVehicleSettings(&engine::VehicleSettings::shared());
+    context.local<engine::NetworkStatus>().setOffline(options.offline);
     engine::Runtime runtime(context);
     runtime.setContentProvider(&library);
     engine::Platform::onQuit([&runtime] { runtime.requestQuit(); });
@@ -179,7 +196,22 @@ int runGame(const Options& options) {
         runtime.keepAcrossScenes(&holder);
         driver = &holder.addComponent<AutoplayDriver>();
       }
+      Vantrel::Utilities::InputScriptPlayer* player = nullptr;
+      if (script) {
+        engine::SceneObject& holder = runtime.createObject("Script");
+        runtime.keepAcrossScenes(&holder);
+        player = &holder.addComponent<Vantrel::Utilities::InputScriptPlayer>();
+        player->play(std::move(*script));
+      }
       status = runFrames(options, runtime, *window, input, driver);
+      if (player && player->failed()) status = 3;
+      if (!options.dumpScene.empty()) {
+        std::string dumpError;
+        if (!Vantrel::Utilities::writeSceneDump(runtime, options.dumpScene, dumpError)) {
+          std::fprintf(stderr, "tractor: %s\n", dumpError.c_str());
+          if (status == 0) status = 1;
+        }
+      }
       if (!options.screenshot.empty() && !renderer->saveScreenshot(options.screenshot, 1)) {
         std::fprintf(stderr, "tractor: could not write the screenshot %s\n", options.screenshot.c_str());
         status = 1;

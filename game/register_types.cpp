@@ -9,6 +9,7 @@
 #include "game/gameplay/register_gameplay.h"
 #include "game/menus/register_menus.h"
 #include "game/analytics/register_analytics.h"
+#include "game/devtools/register_devtools.h"
 #include "game/gameplay/register_level.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/register_settings.h"
@@ -33,6 +34,7 @@ void registerTypes() {
   registerSettingsBehaviours(r);
   registerUiBehaviours(r);
   registerAnalyticsTypes(r);
+  registerDevtoolsTypes(r);
 }
 
 }  // namespace game

@@ -28,6 +28,7 @@ struct Codec<AssetRef<Kind>> {
     v.name = j.get<std::string>();
     return true;
   }
+  static Json write(const AssetRef<Kind>& v) { return v.empty() ? Json(nullptr) : Json(v.name); }
 };
 
 }  // namespace engine

@@ -12,7 +12,9 @@ namespace {
 ContentLibrary* gLibrary = nullptr;
 constexpr int kMaxDepth = 64;  // nesting of objects and templates
 
-const char* const kObjectKeys[] = {"name", "tag", "active", "transform", "rect", "components", "children", "template"};
+// "world" is the world pose a scene dump writes beside the transform; loading ignores it.
+const char* const kObjectKeys[] = {"name",     "tag",      "active",   "transform", "rect",
+                                   "components", "children", "template", "world"};
 
 bool isObjectKey(const std::string& k) {
   return std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) != std::end(kObjectKeys);

@@ -28,6 +28,8 @@ class Platform {
   static std::string deviceId();
   /// Where the device identifier is kept (the data folder; set by the app).
   static void setDataDirectory(std::filesystem::path dir);
+  /// The data folder set by the app (empty until then): stored settings, the event log, screenshots/.
+  static const std::filesystem::path& dataDirectory();
 
   /// Whether a network other than loopback is up; tests may override it.
   static Reachability reachability();

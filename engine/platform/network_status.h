@@ -1,0 +1,60 @@
+#pragma once
+// The machine's network reachability as a game asks it every frame: the
+// answer of the operating system's interface scan, kept for up to a second so
+// that a per-frame question costs a clock read, and a switch that reports no
+// network at all (`--offline`, demos, tests). One per game:
+//
+//   context().local<engine::NetworkStatus>().reachability();
+//
+// The scan (getifaddrs) walks every interface and allocates; a network that
+// drops is noticed within `maxAge` seconds, which is all a no-network panel needs.
+
+#include <chrono>
+#include <functional>
+
+#include "engine/platform/platform.h"
+
+namespace engine {
+
+class NetworkStatus {
+ public:
+  /// Asks the machine; called at most once per `maxAge`.
+  using Probe = std::function<Reachability()>;
+  /// Seconds on a steady clock.
+  using Now = std::function<double()>;
+
+  /// The operating system's interface scan on the steady clock.
+  NetworkStatus();
+  NetworkStatus(Probe probe, Now now);
+
+  /// The last answer of the probe, asked again once it is older than maxAge(); NotReachable while offline.
+  Reachability reachability();
+
+  /// Reports no network whatever the machine says (`--offline`).
+  void setOffline(bool offline) { offline_ = offline; }
+  bool offline() const { return offline_; }
+
+  /// How long one answer is kept, in seconds (default 1; 0 asks every time).
+  void setMaxAge(double seconds) { maxAge_ = seconds; }
+  double maxAge() const { return maxAge_; }
+  /// Forgets the kept answer, so the next question asks the machine (a change notice).
+  void invalidate() { valid_ = false; }
+  /// How many times the probe has been asked.
+  long probes() const { return probes_; }
+
+  /// The interface scan: reachable through a local network if an interface other than loopback is up
+  /// and running.
+  static Reachability scanInterfaces();
+
+ private:
+  Probe probe_;
+  Now now_;
+  double maxAge_ = 1.0;   // seconds an answer is kept
+  double askedAt_ = 0.0;  // seconds, on now_'s clock
+  Reachability last_ = Reachability::NotReachable;
+  long probes_ = 0;
+  bool valid_ = false;
+  bool offline_ = false;
+};
+
+}  // namespace engine
