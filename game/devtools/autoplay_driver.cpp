@@ -17,10 +17,8 @@ constexpr double kObjectivePause = 0.5;  // real seconds the objective is shown 
 }  // namespace
 
 void AutoplayDriver::onFrame() {
-  if (GameController::Instance)
-    drive();
-  else
-    moveOnFromScreens();
+  if (GameController::Instance) drive();
+  else moveOnFromScreens();
 }
 
 bool AutoplayDriver::goal(glm::vec3& where, bool& stopThere) const {
