@@ -30,6 +30,12 @@ class NetworkStatus {
   /// The last answer of the probe, asked again once it is older than maxAge(); NotReachable while offline.
   Reachability reachability();
 
+  /// Replaces the way the machine is asked (tests, a platform's own notice); forgets the kept answer.
+  void setProbe(Probe probe) {
+    probe_ = std::move(probe);
+    valid_ = false;
+  }
+
   /// Reports no network whatever the machine says (`--offline`).
   void setOffline(bool offline) { offline_ = offline; }
   bool offline() const { return offline_; }

@@ -19,6 +19,8 @@ namespace {
 
 using Kind = ScriptStep::Kind;
 
+constexpr float kLayoutWait = 1.f;  // real seconds a click waits for its object to be laid out
+
 std::vector<std::string> words(std::string_view line) {
   std::vector<std::string> out;
   std::istringstream in{std::string(line)};
@@ -243,9 +245,11 @@ bool InputScriptPlayer::click(const ScriptStep& step) {
     return false;
   }
   engine::UiSystem* ui = context().findUi();
-  const engine::UiElement* element = ui ? ui->find(*o) : nullptr;
-  if (!element || !o->activeInHierarchy()) {
-    fail(step, "the object '" + step.name + "' is not shown on screen");
+  const engine::UiElement* element = ui && o->activeInHierarchy() ? ui->find(*o) : nullptr;
+  if (!element) {
+    // An object shown this frame is laid out at the next frame's start; a short wait covers that.
+    const double waited = runtime().clock().realTime() - stepStarted_;
+    if (waited > static_cast<double>(kLayoutWait)) fail(step, "the object '" + step.name + "' is not shown on screen");
     return false;
   }
   // The layout is in drawable pixels; mouse events arrive in window points.
