@@ -198,9 +198,10 @@ bool InputScriptPlayer::run(const ScriptStep& step) {
       return click(step);
     case Kind::Key: {
       const engine::Key key = engine::Input::keyFromName(step.name);
-      if (!step.press) return engine::synthetic::postKey(key, step.down), true;
-      engine::synthetic::postKey(key, phase_ == 0);
-      return phase_++ > 0;
+      const bool down = step.press ? phase_ == 0 : step.down;
+      if (!posted(step, engine::synthetic::postKey(key, down))) return false;
+      // A press is down in this frame and up in the next.
+      return !step.press || phase_++ > 0;
     }
     case Kind::Axis:
       input.injectAxis(step.name, step.values[0]);
@@ -209,11 +210,11 @@ bool InputScriptPlayer::run(const ScriptStep& step) {
       input.injectTilt({step.values[0], step.values[1], step.values[2]});
       return true;
     case Kind::PadButton:
-      engine::synthetic::postPadButton(engine::synthetic::padButtonFromName(step.name), step.down);
-      return true;
+      return posted(
+          step, engine::synthetic::postPadButton(engine::synthetic::padButtonFromName(step.name), step.down));
     case Kind::PadAxis:
-      engine::synthetic::postPadAxis(engine::synthetic::padAxisFromName(step.name), step.values[0]);
-      return true;
+      return posted(step, engine::synthetic::postPadAxis(engine::synthetic::padAxisFromName(step.name),
+                                                         step.values[0]));
     case Kind::Screenshot:
       if (engine::RenderSystem* render = context().findRender())
         render->requestScreenshot(step.name);
@@ -249,13 +250,19 @@ bool InputScriptPlayer::click(const ScriptStep& step) {
   if (!element) {
     // An object shown this frame is laid out at the next frame's start; a short wait covers that.
     const double waited = runtime().clock().realTime() - stepStarted_;
-    if (waited > static_cast<double>(kLayoutWait)) fail(step, "the object '" + step.name + "' is not shown on screen");
+    if (waited > static_cast<double>(kLayoutWait))
+      fail(step, "the object '" + step.name + "' is not shown on screen");
     return false;
   }
   // The layout is in drawable pixels; mouse events arrive in window points.
   const glm::vec2 points = element->rect.center() / context().input().pointScale();
-  engine::synthetic::postMouseButton(points, phase_ == 0);
+  if (!posted(step, engine::synthetic::postMouseButton(points, phase_ == 0))) return false;
   return phase_++ > 0;
+}
+
+bool InputScriptPlayer::posted(const ScriptStep& step, bool ok) {
+  if (!ok) fail(step, "the event queue refused the step's input");
+  return ok;
 }
 
 void InputScriptPlayer::fail(const ScriptStep& step, const std::string& why) {

@@ -88,6 +88,8 @@ class InputScriptPlayer : public engine::Behaviour {
   bool run(const ScriptStep& step);
   bool waitUntil(const ScriptStep& step, bool condition, const std::string& what);
   bool click(const ScriptStep& step);
+  /// Fails the step if its event could not be posted; returns `ok`.
+  bool posted(const ScriptStep& step, bool ok);
   void fail(const ScriptStep& step, const std::string& why);
   void finish();
 
