@@ -446,7 +446,7 @@ def no_internet_template():
         label("Hint", rect([0.5, 0.5], [0, -195], [840, 50]), "<color=#B0B8C0>Check your connection to go on.</color>",
               32)])
     save("templates", name, {"name": name, "object": overlay_canvas(name, 100, [
-        panel("Dimmer", FULL, "#000000B4"), card])})
+        panel("Dimmer", FULL, "#00000099"), card])})
 
 
 def startup_services():
