@@ -17,6 +17,10 @@ void ConsoleLogHandler::describe(engine::FieldTable<ConsoleLogHandler>& t) {
       .op("toggleStackTrace", &ConsoleLogHandler::toggleStackTrace);
 }
 
+ConsoleLogHandler::~ConsoleLogHandler() {
+  if (subscription_ != 0) engine::Log::unsubscribe(subscription_);
+}
+
 void ConsoleLogHandler::onEnable() {
   if (subscription_ != 0) return;
   subscription_ =

@@ -32,6 +32,10 @@ class ConsoleLogHandler : public engine::Behaviour {
   bool printLog = true;               // master switch: when off, new entries are ignored
   int visibleLines = 24;              // newest lines the text box shows (default 24)
 
+  ConsoleLogHandler() = default;
+  /// Never leaves the log calling a console that is gone, however it went.
+  ~ConsoleLogHandler() override;
+
   /// Takes one log entry while the console is enabled.
   void HandleLog(std::string_view logString, std::string_view stackTrace, engine::LogType logType);
   /// Empties the text area; the switches stay as they are.
