@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "engine/platform/network_status.h"
 #include "engine/store/store.h"
@@ -108,6 +109,9 @@ struct FailCase {
   const char* script;
   const char* line;  // what the one error line says
 };
+
+// Cases print as their names, in test output and in ctest names.
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptFailure : public ::testing::TestWithParam<FailCase> {};
 

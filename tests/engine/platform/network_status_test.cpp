@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 using engine::NetworkStatus;
@@ -22,6 +23,9 @@ struct CacheCase {
   std::vector<double> askTimes;  // seconds after the first question
   long expectedProbes;
 };
+
+// Cases print as their names, in test output and in ctest names.
+void PrintTo(const CacheCase& c, std::ostream* os) { *os << c.name; }
 
 class NetworkStatusCache : public ::testing::TestWithParam<CacheCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "engine/core/context.h"
@@ -55,6 +56,9 @@ struct EntryCase {
   bool printStackTrace;
   const char* expected;  // what the entry "boom" with the trace "at f()" adds
 };
+
+// Cases print as their names, in test output and in ctest names.
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleEntry : public ::testing::TestWithParam<EntryCase> {};
 

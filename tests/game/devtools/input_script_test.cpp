@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using Vantrel::Utilities::InputScript;
@@ -17,6 +18,9 @@ struct StepCase {
   float seconds;
   float value;
 };
+
+// Cases print as their names, in test output and in ctest names.
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptLine : public ::testing::TestWithParam<StepCase> {};
 
@@ -59,6 +63,9 @@ struct BadCase {
   const char* text;
   const char* error;  // the whole message, with the file and line
 };
+
+// Cases print as their names, in test output and in ctest names.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class BadScript : public ::testing::TestWithParam<BadCase> {};
 
