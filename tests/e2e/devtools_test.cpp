@@ -149,6 +149,35 @@ TEST(Script, AMissingScriptFileIsAUsageError) {
   EXPECT_NE(r.output.find("cannot read the script /nonexistent/qa.txt"), std::string::npos) << r.output;
 }
 
+struct UsageCase {
+  const char* name;
+  const char* args;
+  int status;
+  const char* message;
+};
+
+// Cases print as their names, in test output and in ctest names.
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class DevOptions : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(DevOptions, RefuseMistakesWithOneLine) {
+  e2e::TempDir dir("tractor-options");
+  e2e::Result r = e2e::runTractor(std::string("--headless --frames 2 --data-dir ") + quoted(dir.path) + " " +
+                                  GetParam().args);
+  EXPECT_EQ(r.status, GetParam().status) << r.output;
+  EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, DevOptions,
+    ::testing::Values(UsageCase{"ScriptWithoutFile", "--script", 2, "tractor: --script needs a file name"},
+                      UsageCase{"EmptyDumpFile", "--dump-scene ''", 2,
+                                "tractor: --dump-scene needs a file name, not an empty value"},
+                      UsageCase{"DumpIntoAMissingFolder", "--dump-scene /nonexistent-folder/dump.json", 1,
+                                "tractor: cannot write the scene dump /nonexistent-folder/dump.json"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Offline, ThePanelCoversTheMainMenuAndAnalyticsRecordsItUntilTheSwitchIsGone) {
   e2e::TempDir dir("tractor-offline");
   const std::filesystem::path data = dir.path / "data";
