@@ -98,13 +98,14 @@ void ScreenShotScript::TakeScreenShot() {
   ++imageName;
   context().store().setInt(kImageNameKey, imageName);
   engine::Log::info("Capturing Screen Shot");
-  std::error_code ec;
-  std::filesystem::create_directories(folder(), ec);
-  if (ec) engine::Log::error("ScreenShotScript: cannot make " + folder().string() + ": " + ec.message());
-  if (engine::RenderSystem* render = context().findRender())
+  if (engine::RenderSystem* render = context().findRender()) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder(), ec);
+    if (ec) engine::Log::error("ScreenShotScript: cannot make " + folder().string() + ": " + ec.message());
     render->requestScreenshot(fileFor(imageName).string(), std::clamp(resolutionX, 1, 8));
-  else
+  } else {
     engine::Log::error("ScreenShotScript on '" + object().name() + "': no renderer to capture the screen");
+  }
   engine::Log::info("Done Screen Shot Capture");
 }
 
