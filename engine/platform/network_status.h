@@ -6,10 +6,11 @@
 //
 //   context().local<engine::NetworkStatus>().reachability();
 //
-// The scan (getifaddrs) walks every interface and allocates; a network that
-// drops is noticed within `maxAge` seconds, which is all a no-network panel needs.
+// The scan (getifaddrs) walks every interface and allocates, so it runs once
+// per `maxAge` (1 s), or sooner when the system's change notice (a netlink
+// socket subscribed to link and address changes, looked at every 0.1 s) says
+// that something changed. Where the notice cannot be had, the time alone counts.
 
-#include <chrono>
 #include <functional>
 
 #include "engine/platform/platform.h"
@@ -22,12 +23,20 @@ class NetworkStatus {
   using Probe = std::function<Reachability()>;
   /// Seconds on a steady clock.
   using Now = std::function<double()>;
+  /// True if the machine's networks changed since it was last called (the system's change notice).
+  using ChangeNotice = std::function<bool()>;
 
-  /// The operating system's interface scan on the steady clock.
+  /// Seconds between looks at the change notice while an answer is kept.
+  static constexpr double kNoticeInterval = 0.1;
+
+  /// The operating system's interface scan and change notice, on the steady clock.
   NetworkStatus();
-  NetworkStatus(Probe probe, Now now);
+  NetworkStatus(Probe probe, Now now, ChangeNotice notice = {});
+  NetworkStatus(const NetworkStatus&) = delete;
+  NetworkStatus& operator=(const NetworkStatus&) = delete;
 
-  /// The last answer of the probe, asked again once it is older than maxAge(); NotReachable while offline.
+  /// The last answer of the probe, asked again once it is older than maxAge() or the change notice
+  /// reports a change; NotReachable while offline.
   Reachability reachability();
 
   /// Replaces the way the machine is asked (tests, a platform's own notice); forgets the kept answer.
@@ -45,6 +54,8 @@ class NetworkStatus {
   double maxAge() const { return maxAge_; }
   /// Forgets the kept answer, so the next question asks the machine (a change notice).
   void invalidate() { valid_ = false; }
+  /// True if a change notice is in use.
+  bool hasChangeNotice() const { return static_cast<bool>(notice_); }
   /// How many times the probe has been asked.
   long probes() const { return probes_; }
 
@@ -55,8 +66,10 @@ class NetworkStatus {
  private:
   Probe probe_;
   Now now_;
-  double maxAge_ = 1.0;   // seconds an answer is kept
-  double askedAt_ = 0.0;  // seconds, on now_'s clock
+  ChangeNotice notice_;
+  double noticeAt_ = 0.0;  // seconds, when the notice was last looked at
+  double maxAge_ = 1.0;    // seconds an answer is kept
+  double askedAt_ = 0.0;   // seconds, on now_'s clock
   Reachability last_ = Reachability::NotReachable;
   long probes_ = 0;
   bool valid_ = false;

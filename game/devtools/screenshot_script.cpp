@@ -44,6 +44,10 @@ std::filesystem::path ScreenShotScript::fileFor(int n) const {
 
 void ScreenShotScript::onStart() { imageName = context().store().getInt(kImageNameKey, 0); }
 
+void ScreenShotScript::onDisable() {
+  if (engine::Input* input = context().findInput()) input->setCursorLocked(false);
+}
+
 void ScreenShotScript::onPhysicsStep() {
   engine::Input& input = context().input();
   input.setCursorLocked(LockCurser);

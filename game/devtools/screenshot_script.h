@@ -56,6 +56,8 @@ class ScreenShotScript : public engine::Behaviour {
   std::filesystem::path fileFor(int n) const;
 
   void onStart() override;
+  /// Gives the cursor back when the tool is switched off.
+  void onDisable() override;
   void onPhysicsStep() override;
   void onFrame() override;
 

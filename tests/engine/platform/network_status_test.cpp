@@ -78,6 +78,57 @@ TEST(NetworkStatus, OfflineReportsNoNetworkWithoutAskingAndReturnsWhenCleared) {
   EXPECT_EQ(f.status.reachability(), Reachability::ViaLocalNetwork);
 }
 
+// A status whose change notice reports a change when `changes` is above 0, counting its looks.
+struct Noticed {
+  double now = 100.0;  // seconds
+  Reachability answer = Reachability::ViaLocalNetwork;
+  int changes = 0;
+  int looks = 0;
+  NetworkStatus status{[this] { return answer; }, [this] { return now; },
+                       [this] {
+                         ++looks;
+                         bool changed = changes > 0;
+                         changes = 0;
+                         return changed;
+                       }};
+};
+
+TEST(NetworkStatus, AChangeNoticeAsksAgainWithinAFewFrames) {
+  Noticed f;
+  EXPECT_EQ(f.status.reachability(), Reachability::ViaLocalNetwork);
+  f.answer = Reachability::NotReachable;
+  f.changes = 1;
+  // Frames of 1/60 s: the notice is looked at after 0.1 s, long before the second is over.
+  int frames = 0;
+  while (f.status.reachability() != Reachability::NotReachable && frames < 60) {
+    f.now += 1.0 / 60.0;
+    ++frames;
+  }
+  EXPECT_LE(frames, 7);
+  EXPECT_EQ(f.status.probes(), 2);
+}
+
+TEST(NetworkStatus, TheNoticeIsLookedAtAboutTenTimesASecond) {
+  Noticed f;
+  for (int i = 0; i < 60; ++i) {
+    f.status.reachability();
+    f.now += 1.0 / 60.0;
+  }
+  // One look drains notices at the first scan, then one every 0.1 s; the second scan, at 1 s, is not reached.
+  EXPECT_GE(f.looks, 9);
+  EXPECT_LE(f.looks, 11);
+  EXPECT_EQ(f.status.probes(), 1) << "no change, no scan";
+}
+
+TEST(NetworkStatus, NoticesBeforeAScanAreAnsweredByIt) {
+  Noticed f;
+  f.changes = 1;
+  f.status.reachability();
+  f.now += 0.5;
+  f.status.reachability();
+  EXPECT_EQ(f.status.probes(), 1) << "the change was pending when the first scan ran";
+}
+
 TEST(NetworkStatus, TheDefaultStatusAnswersAsTheInterfaceScan) {
   NetworkStatus status;
   EXPECT_EQ(status.reachability(), NetworkStatus::scanInterfaces());
