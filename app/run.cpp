@@ -204,6 +204,8 @@ int runGame(const Options& options) {
         player->play(std::move(*script));
       }
       status = runFrames(options, runtime, *window, input, driver);
+      // A script cut short by --frames or a closed window did not do what it says.
+      if (player) player->cutShort();
       if (player && player->failed()) status = 3;
       if (!options.dumpScene.empty()) {
         std::string dumpError;

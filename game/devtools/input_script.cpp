@@ -178,6 +178,11 @@ void InputScriptPlayer::onFrame() {
   if (!finished_ && failure_.empty() && next_ >= script_.steps.size()) finish();
 }
 
+void InputScriptPlayer::cutShort() {
+  if (finished_ || failed() || next_ >= script_.steps.size()) return;
+  fail(script_.steps[next_], "the run ended before this step was done");
+}
+
 bool InputScriptPlayer::run(const ScriptStep& step) {
   engine::Runtime& rt = runtime();
   engine::Input& input = context().input();

@@ -81,6 +81,9 @@ class InputScriptPlayer : public engine::Behaviour {
   /// The step being played, as an index into the script's steps.
   std::size_t current() const { return next_; }
 
+  /// The run ended before the script did (a frame limit, a closed window): fails the current step.
+  void cutShort();
+
   void onFrame() override;
 
  private:

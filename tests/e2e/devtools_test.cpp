@@ -134,6 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                                "qa.txt:1: timed out after 0.3 s waiting for an object at 'Canvas/Missing'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Script, ARunEndedBeforeTheScriptIsAFailureOfTheStepLeft) {
+  e2e::TempDir dir("tractor-script-short");
+  write(dir.path / "long.txt", "wait 0.05\nwait 30\nquit\n");
+  e2e::Result r = e2e::runTractor("--headless --fixed-dt 0.0166 --frames 20 --scene MainMenu --data-dir " +
+                                  quoted(dir.path / "data") + " --script " + quoted(dir.path / "long.txt"));
+  EXPECT_EQ(r.status, 3) << r.output;
+  EXPECT_NE(r.output.find("long.txt:2: the run ended before this step was done"), std::string::npos)
+      << r.output;
+}
+
 TEST(Script, ABadScriptIsAUsageErrorBeforeTheGameStarts) {
   e2e::TempDir dir("tractor-script-bad");
   write(dir.path / "bad.txt", "wait 1\nfly away\n");

@@ -169,4 +169,19 @@ TEST_F(Player, TheLastStepEndsTheRun) {
   EXPECT_NEAR(frames, 13, 1);
 }
 
+TEST_F(Player, ARunCutShortFailsTheStepItStoppedAtAndOnlyThen) {
+  play("wait 0.05\nwait 5\n");
+  for (int i = 0; i < 10; ++i) frame();
+  player->cutShort();
+  EXPECT_EQ(player->failure(), "qa.txt:2: the run ended before this step was done");
+
+  // The first run asked to quit; a second player on the same runtime plays to its end.
+  rt.destroy(&player->object());
+  play("wait 0.05\n");
+  for (int i = 0; i < 10; ++i) frame();
+  ASSERT_TRUE(player->finished());
+  player->cutShort();
+  EXPECT_FALSE(player->failed()) << "a finished script was not cut short";
+}
+
 }  // namespace
