@@ -9,7 +9,9 @@
 
 void InternetCheck::describe(engine::FieldTable<InternetCheck>& t) {
   t.field("isToCheckInternetConnection", &InternetCheck::isToCheckInternetConnection)
-      .field("noInternetDialog", &InternetCheck::noInternetDialog);
+      .field("noInternetDialog", &InternetCheck::noInternetDialog)
+      .field("netCheckDialog", &InternetCheck::netCheckDialog)
+      .field("isDialogShown", &InternetCheck::isDialogShown);
 }
 
 void InternetCheck::onCreate() {
@@ -69,7 +71,8 @@ void InternetCheck::post(bool opened) const {
 void WifiSignalAnimation::describe(engine::FieldTable<WifiSignalAnimation>& t) {
   t.field("fillSpeed", &WifiSignalAnimation::fillSpeed)
       .field("wait", &WifiSignalAnimation::wait)
-      .field("wifiSprite", &WifiSignalAnimation::wifiSprite);
+      .field("wifiSprite", &WifiSignalAnimation::wifiSprite)
+      .field("isPlayAnimation", &WifiSignalAnimation::isPlayAnimation);
 }
 
 void WifiSignalAnimation::onEnable() {

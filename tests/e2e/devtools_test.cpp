@@ -203,6 +203,9 @@ TEST(Offline, ThePanelCoversTheMainMenuAndAnalyticsRecordsItUntilTheSwitchIsGone
   ASSERT_NE(panel, nullptr) << "the panel covers the main menu";
   EXPECT_EQ((*panel)["world"]["activeInHierarchy"], true);
   EXPECT_NE(find(dump, "No Internet Panel/Card/Signal Icon"), nullptr);
+  const json& watch = (*find(dump, "Internet Check"))["components"][0];
+  EXPECT_EQ(watch["isDialogShown"], true);
+  EXPECT_EQ(watch["netCheckDialog"], "No Internet Panel");
   std::string scene;
   EXPECT_EQ(countEvents(data / "analytics-events.jsonl", "No_Internet_Opened", &scene), 1);
   EXPECT_EQ(scene, "StartupLoading") << "the watch starts in the start-up scene";
