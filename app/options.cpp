@@ -124,6 +124,26 @@ const std::array kOptions{
                  o.seed = seed;
                  return std::string();
                }},
+    OptionSpec{"script", "FILE", "play the input script FILE on top of the game (see the README)",
+               [](Options& o, const std::string& v) {
+                 o.script = v;
+                 return std::string();
+               }},
+    OptionSpec{"dump-scene", "FILE", "write the live scene to FILE (content format) on exit",
+               [](Options& o, const std::string& v) {
+                 o.dumpScene = v;
+                 return std::string();
+               }},
+    OptionSpec{"offline", nullptr, "the platform reports no network",
+               [](Options& o, const std::string&) {
+                 o.offline = true;
+                 return std::string();
+               }},
+    OptionSpec{"test-build", nullptr, "a test build for this run: developer buttons, console, screenshot camera",
+               [](Options& o, const std::string&) {
+                 o.testBuild = true;
+                 return std::string();
+               }},
     OptionSpec{"autoplay", nullptr, "a built-in driver plays the levels",
                [](Options& o, const std::string&) {
                  o.autoplay = true;
@@ -189,7 +209,7 @@ std::string usageText() {
       "  XDG_DATA_HOME         the data folder's parent (default ~/.local/share)\n"
       "  XDG_STATE_HOME        the log folder's parent (default ~/.local/state); the log is\n"
       "                        tractor/tractor.log there\n"
-      "\nexit status: 0 success, 1 run-time failure, 2 bad usage or content\n";
+      "\nexit status: 0 success, 1 run-time failure, 2 bad usage or content, 3 a script step failed\n";
   return text;
 }
 
@@ -230,6 +250,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       return std::nullopt;
     } else {
       const OptionSpec& spec = kOptions[static_cast<std::size_t>(c - 256)];
+      // An empty value is a mistake (an unset shell variable, most often), never "use the default".
+      if (spec.valueName != nullptr && (optarg == nullptr || *optarg == '\0')) {
+        error = std::string("--") + spec.name + " needs a value (" + spec.valueName + "), not an empty one";
+        return std::nullopt;
+      }
       std::string refused = spec.apply(o, optarg != nullptr ? std::string(optarg) : std::string());
       if (!refused.empty()) {
         error = refused;

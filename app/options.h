@@ -17,6 +17,10 @@ struct Options {
   int height = 720;
   bool fullscreen = false;            // --fullscreen / --windowed; the last one given wins
   std::optional<std::uint32_t> seed;  // the seed of every random draw; unset: a fresh one each run
+  std::string script;                 // input script played on top of the game (--script)
+  std::string dumpScene;              // the live scene written here on exit (--dump-scene)
+  bool offline = false;               // the platform reports no network (--offline)
+  bool testBuild = false;             // the settings' isTestBuild for this run (--test-build)
   bool headless = false;
   bool autoplay = false;
   bool validate = false;

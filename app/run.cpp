@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <SDL2/SDL.h>
 
@@ -26,7 +27,10 @@
 #include "engine/log/log.h"
 #include "engine/store/store.h"
 #include "engine/store/store_system.h"
+#include "engine/platform/network_status.h"
 #include "game/devtools/autoplay_driver.h"
+#include "game/devtools/input_script.h"
+#include "game/devtools/scene_dump.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
 #include "tractor_icon.h"
@@ -141,6 +145,16 @@ int runGame(const Options& options) {
   engine::ContentLibrary library(content.folder, registry);
   if (options.validate) return validate(library);
 
+  std::optional<Vantrel::Utilities::InputScript> script;
+  if (!options.script.empty()) {
+    std::string scriptError;
+    script = Vantrel::Utilities::InputScript::load(options.script, scriptError);
+    if (!script) {
+      std::fprintf(stderr, "tractor: %s\n", scriptError.c_str());
+      return 2;
+    }
+  }
+
   fs::path data = dataDirectory(options);
   std::error_code ec;
   fs::create_directories(data, ec);
@@ -222,6 +236,9 @@ int runGame(const Options& options) {
     engine::UiSystem uiSystem(renderer.get(), window.get(), uiOptions);
     engine::AudioUpdateSystem audioSystem;
     engine::StoreSystem storeSystem;
+    context.local<engine::NetworkStatus>().setOffline(options.offline);
+    // The settings' shared instance, changed for this run only; the asset on disk stays as it is.
+    if (options.testBuild) Vantrel::GameSettings().SetIsTestBuild(context, true);
     engine::Runtime runtime(context);
     runtime.setContentProvider(&library);
     platform.onQuit([&runtime] { runtime.requestQuit(); });
@@ -243,11 +260,28 @@ int runGame(const Options& options) {
         runtime.keepAcrossScenes(&holder);
         driver = &holder.addComponent<AutoplayDriver>();
       }
+      Vantrel::Utilities::InputScriptPlayer* player = nullptr;
+      if (script) {
+        engine::SceneObject& holder = runtime.createObject("Script");
+        runtime.keepAcrossScenes(&holder);
+        player = &holder.addComponent<Vantrel::Utilities::InputScriptPlayer>();
+        player->play(std::move(*script));
+      }
       status = runFrames(options, runtime, *window, input, platform, driver);
       // Whatever the store still holds gets one last try before the game goes.
       if (!store->flush())
         std::fprintf(stderr, "tractor: progress could not be saved to %s: %s\n", store->file().string().c_str(),
                      store->writeProblem().c_str());
+      // A script cut short by --frames or a closed window did not do what it says.
+      if (player) player->cutShort();
+      if (player && player->failed()) status = 3;
+      if (!options.dumpScene.empty()) {
+        std::string dumpError;
+        if (!Vantrel::Utilities::writeSceneDump(runtime, options.dumpScene, dumpError)) {
+          std::fprintf(stderr, "tractor: %s\n", dumpError.c_str());
+          if (status == 0) status = 1;
+        }
+      }
       if (!options.screenshot.empty() && !renderer->saveScreenshot(options.screenshot, 1)) {
         std::fprintf(stderr, "tractor: could not write the screenshot %s\n", options.screenshot.c_str());
         status = 1;

@@ -9,6 +9,7 @@
 #include "game/gameplay/timer.h"
 #include "game/gameplay/tractor_models.h"
 #include "game/menus/register_menus.h"
+#include "game/devtools/register_devtools.h"
 #include "game/settings/register_settings.h"
 #include "game/settings/sound_manager.h"
 #include "game/ui/black_out_fade.h"
@@ -22,6 +23,7 @@ void registerTypes(engine::Registry& r) {
   registerMenuTypes(r);
   registerUiBehaviours(r);
   registerAnalyticsTypes(r);
+  registerDevtoolsTypes(r);
 }
 
 void forgetSingletons() {

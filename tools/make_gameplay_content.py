@@ -416,8 +416,80 @@ def gameplay_scene():
                 {"season": "Autumn", "environment": "Environments/Env_Autumn", "dayNightSettings": day_night("Sky Autumn")},
                 {"season": "Summer", "environment": "Environments/Env_Summer", "dayNightSettings": day_night("Sky Day")},
                 {"season": "Winter", "environment": "Environments/Env_Winter", "dayNightSettings": day_night("Sky Winter")}]}]),
-    ]
+    ] + screenshot_camera()
     save("scenes", "GamePlay", {"name": "GamePlay", "objects": objects})
+
+
+# ---- connectivity watch and developer tools -------------------------------
+
+def overlay_canvas(name, order, children, active=None):
+    """A canvas of its own, drawn above the screens' canvases (higher sort order draws later)."""
+    o = obj(name, comps=[{"type": "Canvas", "sortOrder": order},
+                         {"type": "CanvasScaler", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
+            children=children, active=active)
+    o["rect"] = FULL
+    return o
+
+
+def no_internet_template():
+    """The no-network panel: a dimmed screen that takes every touch, the sweeping signal icon and a line of text."""
+    name = "No Internet Panel"
+    icon = ui("Signal Icon", rect([0.5, 0.5], [0, 60], [180, 180]),
+              [{"type": "Image", "sprite": "disc", "color": "#7FD3FF", "imageType": "Filled",
+                "fillMethod": "Radial360", "fillOrigin": 0},
+               {"type": "WifiSignalAnimation", "fillSpeed": 0.03, "wait": 0.5,
+                "wifiSprite": name + "/Card/Signal Icon"}])
+    card = panel("Card", rect([0.5, 0.5], [0, 0], [900, 480]), "#1B2430", [
+        panel("Signal Back", rect([0.5, 0.5], [0, 60], [180, 180]), "#FFFFFF20"),
+        icon,
+        label("Message", rect([0.5, 0.5], [0, -130], [840, 80]), "No internet connection", 52),
+        label("Hint", rect([0.5, 0.5], [0, -195], [840, 50]), "<color=#B0B8C0>Check your connection to go on.</color>",
+              32)])
+    save("templates", name, {"name": name, "object": overlay_canvas(name, 100, [
+        panel("Dimmer", FULL, "#00000099"), card])})
+
+
+def startup_services():
+    """Objects of the start-up scene that keep themselves across scene loads: analytics, the
+    connectivity watch, and the log console (its panel shown by F8 in test builds)."""
+    console = "Console"
+    handler = "Vantrel.ConsoleLogHandler"
+    log_box = label("Log", {"anchorMin": [0, 0], "anchorMax": [1, 1], "position": [0, -30], "size": [-40, -100]},
+                    "", 22, "#E6E6E6", "UpperLeft")
+    buttons = [button(n, rect([0, 1], [110 + 200 * i, -40], [180, 56]), t, [call(console, handler, op, arg)],
+                      size=26)
+               for i, (n, t, op, arg) in enumerate((("Clear", "Clear", "clearTextArea", None),
+                                                    ("Pause", "Pause", "toggleLogStatus", False),
+                                                    ("Resume", "Resume", "toggleLogStatus", True),
+                                                    ("Traces On", "Traces", "toggleStackTrace", True),
+                                                    ("Traces Off", "No traces", "toggleStackTrace", False)))]
+    panel_canvas = overlay_canvas("Panel", 110, [
+        ui("Back", {"anchorMin": [0, 0.35], "anchorMax": [1, 1], "size": [0, 0]},
+           [{"type": "Image", "color": "#101418E0", "raycastTarget": False}], [log_box] + buttons)],
+        active=False)
+    return [
+        obj("Analytics", comps=[{"type": "AnalyticsEventsHandler", "isToShowLogs": False}]),
+        obj("Internet Check", comps=[{"type": "InternetCheck", "isToCheckInternetConnection": True,
+                                      "noInternetDialog": "No Internet Panel"}]),
+        obj(console, comps=[{"type": handler, "textBox": console + "/Panel/Back/Log", "printStackTrace": False,
+                             "printLog": True, "visibleLines": 24},
+                            {"type": "Vantrel.Utilities.DevToolKey", "key": "f8", "tool": console + "/Panel"}],
+            children=[panel_canvas]),
+    ]
+
+
+def screenshot_camera():
+    """The screenshot camera, inactive; F9 switches it on in test builds, and it then draws instead of
+    the driving camera (higher depth)."""
+    eye = [0, 9, 18]
+    return [
+        obj("Screenshot Camera", eye, look_at(eye, [0, 0, 0]), active=False,
+            comps=[{"type": "Camera", "fieldOfView": 60, "depth": 10},
+                   {"type": "Vantrel.Utilities.ScreenShotScript", "ImagePrefix": "Image ", "resolutionX": 2,
+                    "VideoRecordingFPS": 12, "AllowMovement": True, "MoveSpeed": 20, "ZoomSpeed": 10}]),
+        obj("Screenshot Camera Key", comps=[{"type": "Vantrel.Utilities.DevToolKey", "key": "f9",
+                                             "tool": "Screenshot Camera"}]),
+    ]
 
 
 def screen_canvas(children):
@@ -440,7 +512,7 @@ def screens():
     save("scenes", "StartupLoading", {"name": "StartupLoading", "objects": [
         obj("Camera", comps=[{"type": "Camera"}]), screen_canvas([
             label("Title", rect([0.5, 0.5], [0, 80], [1400, 160]), "<color=yellow>Tractor</color>", 120)]),
-        manager(False)]})
+        manager(False)] + startup_services()})
     for name, role, title, btn in (("MainMenu", "menu", "<color=yellow>Tractor</color>", "Play"),
                                    ("GameComplete", "result", "Result", "Next")):
         save("scenes", name, {"name": name, "objects": [
@@ -454,5 +526,6 @@ def screens():
 
 if __name__ == "__main__":
     write_templates()
+    no_internet_template()
     gameplay_scene()
     screens()

@@ -51,6 +51,7 @@ struct Codec<AssetRef<Kind>> {
     }
     return true;
   }
+  static Json write(const AssetRef<Kind>& v) { return v.empty() ? Json(nullptr) : Json(v.name); }
 };
 
 }  // namespace engine

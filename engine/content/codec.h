@@ -3,6 +3,8 @@
 // Every kind a behaviour may declare has a Codec<T> with
 //   static bool read(const Json&, T&, LoadContext&);   // false after an error
 //   static const char* kind();                          // for error messages
+// and, where a live value can be written back in the same form (scene dumps),
+//   static Json write(const T&);
 // Modules add codecs for their own asset kinds (audio clips, materials).
 
 #include <array>
@@ -79,6 +81,7 @@ struct Codec<bool> {
     v = j.get<bool>();
     return true;
   }
+  static Json write(const bool& v) { return v; }
 };
 
 template <>
@@ -90,6 +93,7 @@ struct Codec<int> {
     v = j.get<int>();
     return true;
   }
+  static Json write(const int& v) { return v; }
 };
 
 template <>
@@ -101,6 +105,7 @@ struct Codec<float> {
     v = j.get<float>();
     return true;
   }
+  static Json write(const float& v) { return v; }
 };
 
 template <>
@@ -117,6 +122,7 @@ struct Codec<std::string> {
     v = text;
     return true;
   }
+  static Json write(const std::string& v) { return v; }
 };
 
 /// Vectors: [x, y(, z(, w))]. Colours also accept "#RRGGBB" or "#RRGGBBAA".
@@ -125,6 +131,11 @@ struct Codec<glm::vec<N, float, glm::defaultp>> {
   using V = glm::vec<N, float, glm::defaultp>;
   static const char* kind() { return N == 4 ? "an array of 4 numbers or \"#RRGGBB\"" : "an array of numbers"; }
   static bool read(const Json& j, V& v, LoadContext& ctx);
+  static Json write(const V& v) {
+    Json out = Json::array();
+    for (int i = 0; i < N; ++i) out.push_back(v[i]);
+    return out;
+  }
 };
 
 bool readHexColour(const std::string& text, glm::vec4& out);
@@ -180,6 +191,10 @@ struct Codec<E> {
     }
     return typeError(ctx, kind(), j), false;
   }
+  static Json write(const E& v) {
+    std::string name = enumName(v);
+    return name.empty() ? Json(static_cast<int>(v)) : Json(name);
+  }
 };
 
 template <class T>
@@ -195,6 +210,13 @@ struct Codec<std::vector<T>> {
       ok = Codec<T>::read(j[i], v[i], ctx) && ok;
     }
     return ok;
+  }
+  static Json write(const std::vector<T>& v)
+    requires requires(const T& t) { Codec<T>::write(t); }
+  {
+    Json out = Json::array();
+    for (const T& t : v) out.push_back(Codec<T>::write(t));
+    return out;
   }
 };
 
@@ -213,6 +235,10 @@ struct Codec<Ref<SceneObject>> {
       else *target = Ref<SceneObject>(o);
     });
     return true;
+  }
+  static Json write(const Ref<SceneObject>& v) {
+    SceneObject* o = v.get();
+    return o ? Json(o->path()) : Json(nullptr);
   }
 };
 
@@ -234,6 +260,10 @@ struct Codec<Ref<T>> {
       *target = Ref<T>(component);
     });
     return true;
+  }
+  static Json write(const Ref<T>& v) {
+    T* t = v.get();
+    return t ? Json(t->object().path()) : Json(nullptr);
   }
 };
 

@@ -20,7 +20,9 @@ constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
 // Longest scene, template or settings name, in bytes (default 128); file systems allow 255.
 constexpr std::size_t kMaxNameBytes = 128;
 
-const char* const kObjectKeys[] = {"name", "tag", "active", "transform", "rect", "components", "children", "template"};
+// "world" is the world pose a scene dump writes beside the transform; loading ignores it.
+const char* const kObjectKeys[] = {"name",     "tag",      "active",   "transform", "rect",
+                                   "components", "children", "template", "world"};
 
 bool isObjectKey(const std::string& k) {
   return std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) != std::end(kObjectKeys);

@@ -40,6 +40,8 @@ const char* argKindName(ArgKind k);
 struct FieldInfo {
   std::string name;
   std::function<bool(void* self, const Json&, LoadContext&)> read;
+  /// The live value in the form `read` takes; empty for kinds that cannot be written back.
+  std::function<Json(const void* self)> write;
 };
 
 struct OpInfo {
@@ -82,9 +84,14 @@ class FieldTable {
   /// Declares a field read from content under `name`.
   template <class F, class C>
   FieldTable& field(std::string name, F C::*member) {
-    info_.fields.push_back({std::move(name), [member](void* self, const Json& j, LoadContext& ctx) {
-                              return Codec<F>::read(j, static_cast<T*>(self)->*member, ctx);
-                            }});
+    FieldInfo f{std::move(name),
+                [member](void* self, const Json& j, LoadContext& ctx) {
+                  return Codec<F>::read(j, static_cast<T*>(self)->*member, ctx);
+                },
+                {}};
+    if constexpr (requires(const F& v) { Codec<F>::write(v); })
+      f.write = [member](const void* self) { return Codec<F>::write(static_cast<const T*>(self)->*member); };
+    info_.fields.push_back(std::move(f));
     return *this;
   }
   /// Declares a public operation with no argument.

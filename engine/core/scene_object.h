@@ -41,6 +41,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   const Transform& transform() const { return transform_; }
   /// The UI layout, or null for objects that are not UI elements.
   RectTransform* rectTransform() { return rect_.get(); }
+  const RectTransform* rectTransform() const { return rect_.get(); }
   RectTransform& addRectTransform();
 
   SceneObject* parent() const { return parent_; }

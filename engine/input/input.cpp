@@ -111,6 +111,12 @@ void Input::beginFrame() {
   }
 }
 
+void Input::setCursorLocked(bool locked) {
+  if (locked == cursorLocked_) return;
+  cursorLocked_ = locked;
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+}
+
 void Input::handleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:

@@ -91,6 +91,12 @@ class Input {
   /// Drawable pixels per window point (above 1 on high-DPI screens): mouse positions arrive in points
   /// and are scaled by it, so the pointer and the UI layout share one pixel grid (default 1).
   void setPointScale(glm::vec2 scale) { pointScale_ = scale; }
+  /// Locks the mouse to the window and hides it (relative motion only), or frees it; the system is
+  /// asked only when the wish changes, and only once SDL's video is up.
+  void setCursorLocked(bool locked);
+  bool cursorLocked() const { return cursorLocked_; }
+  /// Drawable pixels per window point, as set by setPointScale().
+  glm::vec2 pointScale() const { return pointScale_; }
   /// Releases every held key, mouse button and pad button, as on losing focus.
   void releaseAll();
 
@@ -216,6 +222,7 @@ class Input {
   glm::vec2 screenSize_{1.0f};
   glm::vec2 pointerPosition_{0.0f};
   glm::vec2 pointScale_{1.0f};
+  bool cursorLocked_ = false;
   glm::vec2 mouseDelta_{0.0f};
   float wheel_ = 0.0f;
   bool mouseHeld_ = false;

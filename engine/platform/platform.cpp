@@ -1,7 +1,5 @@
 #include "engine/platform/platform.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include "engine/core/context.h"
 #include "engine/log/log.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/network_status.h"
 
 extern char** environ;
 
@@ -88,6 +87,8 @@ void Platform::setDataDirectory(std::filesystem::path dir) {
   state().deviceId.clear();
 }
 
+const std::filesystem::path& Platform::dataDirectory() const { return state().dataDir; }
+
 std::string Platform::deviceId() {
   State& s = state();
   if (!s.deviceId.empty()) return s.deviceId;
@@ -129,14 +130,7 @@ bool Platform::isDeviceId(std::string_view id) { return deviceIdForm(id); }
 
 Reachability Platform::reachability() {
   if (state().reachability) return state().reachability();
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return Reachability::NotReachable;
-  bool up = false;
-  for (ifaddrs* a = list; a; a = a->ifa_next)
-    if (a->ifa_addr && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK))
-      up = true;
-  freeifaddrs(list);
-  return up ? Reachability::ViaLocalNetwork : Reachability::NotReachable;
+  return NetworkStatus::scanInterfaces();
 }
 
 void Platform::overrideReachability(std::function<Reachability()> probe) { state().reachability = std::move(probe); }

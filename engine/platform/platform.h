@@ -33,6 +33,8 @@ class Platform {
   static bool isDeviceId(std::string_view id);
   /// Where the device identifier is kept (the data folder; set by the app).
   void setDataDirectory(std::filesystem::path dir);
+  /// The data folder set by the app (empty until then): stored settings, the event log, screenshots/.
+  const std::filesystem::path& dataDirectory() const;
 
   /// Whether a network other than loopback is up; tests may override it.
   Reachability reachability();

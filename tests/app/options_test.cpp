@@ -129,7 +129,8 @@ TEST(Options, HelpListsEveryOptionAndEachOneParses) {
   const std::vector<std::string> names{"--data-dir",   "--content",  "--headless",   "--scene",
                                        "--frames",     "--fixed-dt", "--screenshot", "--size",
                                        "--fullscreen", "--windowed", "--seed",       "--autoplay",
-                                       "--validate",   "--verbose",  "--help",       "--version"};
+                                       "--validate",   "--verbose",  "--help",       "--version",
+                                       "--script",     "--dump-scene", "--offline",  "--test-build"};
   for (const std::string& name : names) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
@@ -151,6 +152,23 @@ TEST(Options, HelpListsEveryOptionAndEachOneParses) {
     ++listed;
   }
   EXPECT_EQ(listed, static_cast<int>(names.size())) << help;
+}
+
+// An empty value is refused whichever way it is written, never taken as "the default".
+TEST(Options, EmptyValuesAreRefusedWithTheOptionsName) {
+  for (const char* option : {"--data-dir", "--scene", "--screenshot", "--content", "--script", "--dump-scene"}) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{option, ""}, std::vector<std::string>{std::string(option) + "="}}) {
+      std::vector<std::string> all{"tractor"};
+      all.insert(all.end(), words.begin(), words.end());
+      std::vector<char*> argv;
+      for (std::string& w : all) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      std::string error;
+      EXPECT_FALSE(parseOptions(static_cast<int>(all.size()), argv.data(), error)) << option;
+      EXPECT_NE(error.find(std::string(option) + " needs a value"), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace
