@@ -132,6 +132,7 @@ int runGame(const Options& options) {
   engine::Input input;
   engine::Input::setCurrent(&input);
   input.setScreenSize(window->drawableSize().x, window->drawableSize().y);
+  input.startGamepads();
   window->addEventHook([&](const SDL_Event& e) {
     input.handleEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window->toggleFullscreen();

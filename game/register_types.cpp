@@ -7,6 +7,7 @@
 #include "engine/ui/widgets.h"
 #include "game/gameplay/game_controller.h"
 #include "game/gameplay/register_gameplay.h"
+#include "game/menus/register_dialogs.h"
 #include "game/menus/register_menus.h"
 #include "game/analytics/register_analytics.h"
 #include "game/gameplay/register_level.h"
@@ -30,6 +31,7 @@ void registerTypes() {
   registerLevelTypes(r);
   registerGameControllerTypes(r);
   registerMenuTypes(r);
+  registerDialogTypes(r);
   registerSettingsBehaviours(r);
   registerUiBehaviours(r);
   registerAnalyticsTypes(r);

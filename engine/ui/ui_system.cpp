@@ -8,12 +8,17 @@
 #include "engine/log/log.h"
 #include "engine/render/window.h"
 #include "engine/ui/detail/gui_pass.h"
+#include "engine/ui/focus.h"
 
 namespace engine {
 namespace {
 
 // Labels smaller than this on screen are not drawn (pixels per em, default 1).
 constexpr float kSmallestTextSize = 1.f;
+// Width of each band of the focus ring, in UI units at the element's scale, and at least in pixels
+// (defaults 4 units, 2 pixels).
+constexpr float kFocusRingUnits = 4.f;
+constexpr float kFocusRingMinPixels = 2.f;
 // Spare cached labels beyond twice the elements on screen before unused ones are dropped (default 64).
 constexpr std::size_t kTextCacheSlack = 64;
 
@@ -59,7 +64,9 @@ UiSystem::~UiSystem() {
 
 void UiSystem::beginFrame(Runtime& rt) {
   layout(rt);
-  handlePointer();
+  const Input* input = rt.context().findInput();
+  handlePointer(input ? *input : Input::current());
+  handleFocus(input ? *input : Input::current());
 }
 
 void UiSystem::lateFrame(Runtime& rt) {
@@ -101,6 +108,7 @@ void UiSystem::sceneUnloading(Runtime&) {
   pressed_.reset();
   dragging_.reset();
   pressedButton_.reset();
+  focused_.reset();
 }
 
 void UiSystem::handleEvent(const SDL_Event& event) {
@@ -210,8 +218,7 @@ SceneObject* UiSystem::eventTarget(SceneObject* hit) const {
   return hit;
 }
 
-void UiSystem::handlePointer() {
-  const Input& input = Input::current();
+void UiSystem::handlePointer(const Input& input) {
   if (guiWantsPointer()) {
     pressed_.reset();
     dragging_.reset();
@@ -222,6 +229,8 @@ void UiSystem::handlePointer() {
   SceneObject* target = eventTarget(hitTest(pointer));
   if (input.pointerDown()) {
     pressed_ = Ref<SceneObject>(target);
+    // The pointer and the keys share one focus: a press on a button leaves the focus there.
+    if (target) setFocus(enabledComponent<Button>(*target));
     Slider* slider = target ? enabledComponent<Slider>(*target) : nullptr;
     dragging_ =
         slider && slider->interactable && slider->isActiveAndEnabled() ? Ref<Slider>(slider) : nullptr;
@@ -237,6 +246,73 @@ void UiSystem::handlePointer() {
   }
   SceneObject* held = input.pointerHeld() ? pressed_.get() : nullptr;
   setPressedButton(held && held == target ? enabledComponent<Button>(*held) : nullptr);
+}
+
+// ---- keyboard and pad focus --------------------------------------------------------------------
+
+std::vector<const UiElement*> UiSystem::focusLayer() const {
+  std::vector<const UiElement*> out;
+  const glm::vec2 screen = screenSize();
+  // The topmost element that covers the screen and blocks the pointer opens the layer.
+  auto layer = elements_.rend();
+  for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
+    const bool covers = it->rect.min.x <= 0.5f && it->rect.min.y <= 0.5f &&
+                        it->rect.max.x >= screen.x - 0.5f && it->rect.max.y >= screen.y - 0.5f;
+    if (covers && isRaycastTarget(*it) && !it->button) {
+      layer = it;
+      break;
+    }
+  }
+  if (layer == elements_.rend()) return out;
+  for (auto it = layer.base(); it != elements_.end(); ++it) {
+    const Button* b = it->button;
+    if (b && b->interactable && b->isActiveAndEnabled() && it->rect.size().x > 0.f && it->rect.size().y > 0.f)
+      out.push_back(&*it);
+  }
+  return out;
+}
+
+std::vector<Button*> UiSystem::focusable() const {
+  std::vector<Button*> out;
+  for (const UiElement* e : focusLayer()) out.push_back(e->button);
+  return out;
+}
+
+bool UiSystem::setFocus(Button* button) {
+  if (!button) return false;
+  for (const UiElement* e : focusLayer()) {
+    if (e->button != button) continue;
+    focused_ = Ref<Button>(button);
+    return true;
+  }
+  return false;
+}
+
+void UiSystem::handleFocus(const Input& input) {
+  const std::vector<const UiElement*> layer = focusLayer();
+  if (layer.empty()) {
+    focused_.reset();
+    return;
+  }
+  auto current = std::find_if(layer.begin(), layer.end(),
+                              [this](const UiElement* e) { return e->button == focused_.get(); });
+  // A new layer (a dialog opened, a panel switched) focuses its first button in draw order.
+  if (current == layer.end()) {
+    current = layer.begin();
+    focused_ = Ref<Button>((*current)->button);
+  }
+  const glm::vec2 direction = focusDirection(input, stickLatched_);
+  if (direction != glm::vec2(0.f)) {
+    std::vector<UiRect> rects;
+    rects.reserve(layer.size());
+    for (const UiElement* e : layer) rects.push_back(e->rect);
+    const auto from = static_cast<std::size_t>(current - layer.begin());
+    if (const std::optional<std::size_t> next = nearestInDirection(rects, from, direction)) {
+      focused_ = Ref<Button>(layer[*next]->button);
+      return;
+    }
+  }
+  if (focusConfirmPressed(input)) click(focused_->object());
 }
 
 void UiSystem::click(SceneObject& target) {
@@ -269,9 +345,12 @@ void UiSystem::setPressedButton(Button* button) {
 
 void UiSystem::buildQuads() {
   quads_.clear();
+  const Button* focused = focused_.get();
   for (const UiElement& e : elements_) {
     if (e.image) appendImage(e);
     if (e.text) appendText(e);
+    if (focused && e.button == focused)
+      appendFocusRing(e.rect, std::max(kFocusRingUnits * e.pixelsPerUnit, kFocusRingMinPixels), quads_);
   }
 }
 
