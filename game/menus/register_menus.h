@@ -4,4 +4,4 @@
 namespace game {
 /// Registers the screens outside play (the loading screen and the stand-in menus).
 void registerMenuTypes(engine::Registry& r);
-}  // namespace game
+}
