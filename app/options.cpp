@@ -25,7 +25,7 @@ bool toFloat(const std::string& s, float& out) {
 const char* usageText() {
   return "usage: tractor [--data-dir DIR] [--content DIR] [--headless] [--scene NAME]\n"
          "               [--frames N] [--fixed-dt SECONDS] [--screenshot FILE.png]\n"
-         "               [--autoplay] [--validate] [--help] [--version]\n"
+         "               [--script FILE] [--autoplay] [--validate] [--help] [--version]\n"
          "\n"
          "  --data-dir DIR      where the stored settings, the event log and screenshots live\n"
          "                      (default: $XDG_DATA_HOME/tractor or ~/.local/share/tractor)\n"
@@ -35,10 +35,12 @@ const char* usageText() {
          "  --frames N          quit after at most N frames\n"
          "  --fixed-dt SECONDS  every frame advances game and real time by exactly SECONDS\n"
          "  --screenshot FILE   write the last frame to FILE (PNG) on exit\n"
+         "  --script FILE       play the steps in FILE (keys, a virtual pad, waits, checks); the run\n"
+         "                      ends after the last step, with status 3 if a check failed\n"
          "  --autoplay          a built-in driver plays the levels\n"
          "  --validate          check all content; exit 2 on any error\n"
          "\n"
-         "exit status: 0 success, 1 run-time failure, 2 bad usage or content\n";
+         "exit status: 0 success, 1 run-time failure, 2 bad usage or content, 3 a script step failed\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -57,12 +59,17 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     else if (a == "--validate") o.validate = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--version") o.version = true;
-    else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot") {
-      auto v = value(a == "--scene" ? "a scene name" : a == "--screenshot" ? "a file name" : "a folder");
+    else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot" || a == "--script") {
+      auto v = value(a == "--scene" ? "a scene name" : a == "--data-dir" || a == "--content" ? "a folder" : "a file name");
       if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = a + " needs a value that is not empty";
+        return std::nullopt;
+      }
       if (a == "--data-dir") o.dataDir = *v;
       else if (a == "--content") o.contentDir = *v;
       else if (a == "--scene") o.scene = *v;
+      else if (a == "--script") o.script = *v;
       else o.screenshot = *v;
     } else if (a == "--frames") {
       auto v = value("a number of frames");

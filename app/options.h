@@ -9,6 +9,7 @@ struct Options {
   std::string contentDir;   // empty: the content folder of the build
   std::string scene;        // empty: the game's first scene
   std::string screenshot;   // PNG written from the last frame on exit
+  std::string script;       // steps played as a player would (app/script.h); empty: none
   int frames = -1;          // quit after this many frames (-1: run until closed)
   float fixedDt = 0.f;      // > 0: every frame advances game and real time by exactly this
   bool headless = false;

@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include "app/script.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,10 +59,15 @@ int validate(engine::ContentLibrary& library) {
 
 // The frame loop: events, input and audio on real time, then one runtime frame.
 int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& window, engine::Input& input,
-              const AutoplayDriver* driver) {
+              const AutoplayDriver* driver, Script* script) {
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
   for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    // The script's keys and pad go into SDL's queue, so this frame's poll hands them to the input layer.
+    if (script) {
+      script->beforeFrame(runtime, options.fixedDt > 0.f ? options.fixedDt : 1.f / 60.f);
+      if (script->finished()) break;
+    }
     input.beginFrame();
     if (!window.pollEvents()) break;
     Uint64 now = SDL_GetPerformanceCounter();
@@ -76,6 +83,11 @@ int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& 
     runtime.tick(dt);
     if (runtime.quitRequested() || (driver && driver->finished())) break;
   }
+  if (script && script->failed()) return 3;
+  if (script && !script->finished()) {
+    std::fprintf(stderr, "script: the run ended before the last step\n");
+    return 3;
+  }
   return 0;
 }
 
@@ -90,6 +102,17 @@ int runGame(const Options& options) {
   engine::ContentLibrary library(content);
   engine::ContentLibrary::setCurrent(&library);
   if (options.validate) return validate(library);
+
+  // A bad script is bad usage: it fails before anything opens.
+  std::unique_ptr<Script> script;
+  if (!options.script.empty()) {
+    std::string scriptError;
+    script = Script::load(options.script, scriptError);
+    if (!script) {
+      std::fprintf(stderr, "tractor: %s\n", scriptError.c_str());
+      return 2;
+    }
+  }
 
   fs::path data = dataDirectory(options);
   std::error_code ec;
@@ -180,7 +203,9 @@ int runGame(const Options& options) {
         runtime.keepAcrossScenes(&holder);
         driver = &holder.addComponent<AutoplayDriver>();
       }
-      status = runFrames(options, runtime, *window, input, driver);
+      status = runFrames(options, runtime, *window, input, driver, script.get());
+      // The virtual pad goes before the input layer closes the controller subsystem.
+      script.reset();
       if (!options.screenshot.empty() && !renderer->saveScreenshot(options.screenshot, 1)) {
         std::fprintf(stderr, "tractor: could not write the screenshot %s\n", options.screenshot.c_str());
         status = 1;

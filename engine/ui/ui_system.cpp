@@ -16,8 +16,8 @@ namespace {
 // Labels smaller than this on screen are not drawn (pixels per em, default 1).
 constexpr float kSmallestTextSize = 1.f;
 // Width of each band of the focus ring, in UI units at the element's scale, and at least in pixels
-// (defaults 4 units, 2 pixels).
-constexpr float kFocusRingUnits = 4.f;
+// (defaults 6 units, 2 pixels).
+constexpr float kFocusRingUnits = 6.f;
 constexpr float kFocusRingMinPixels = 2.f;
 // Spare cached labels beyond twice the elements on screen before unused ones are dropped (default 64).
 constexpr std::size_t kTextCacheSlack = 64;
