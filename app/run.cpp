@@ -1,29 +1,30 @@
 #include "app/run.h"
 
-#include <SDL2/SDL.h>
+#include "app/script.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include "app/script.h"
+#include <SDL2/SDL.h>
+
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
-#include "engine/core/runtime.h"
+#include "engine/vehicle/vehicle_components.h"
 #include "engine/input/input.h"
-#include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
-#include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
-#include "engine/vehicle/vehicle_components.h"
+#include "engine/core/runtime.h"
+#include "engine/log/log.h"
+#include "engine/store/store.h"
 #include "game/devtools/autoplay_driver.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
@@ -154,9 +155,6 @@ int runGame(const Options& options) {
   engine::Input input;
   engine::Input::setCurrent(&input);
   input.setScreenSize(window->drawableSize().x, window->drawableSize().y);
-  // SDL drops pad events while no window of ours has the keyboard focus, and nobody focuses an
-  // offscreen window: headless runs take them regardless.
-  if (options.headless) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   input.startGamepads();
   window->addEventHook([&](const SDL_Event& e) {
     input.handleEvent(e);
@@ -194,8 +192,7 @@ int runGame(const Options& options) {
     runtime.addSystem(&uiSystem);
     runtime.addSystem(&audioSystem);
 
-    std::string scene =
-        options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
+    std::string scene = options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
     if (!runtime.loadSceneNow(scene, &error)) {
       std::fprintf(stderr, "tractor: %s\n", error.c_str());
       status = 2;
