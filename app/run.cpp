@@ -155,6 +155,9 @@ int runGame(const Options& options) {
   engine::Input input;
   engine::Input::setCurrent(&input);
   input.setScreenSize(window->drawableSize().x, window->drawableSize().y);
+  // SDL drops pad events while no window of ours has the keyboard focus, and nobody focuses an
+  // offscreen window: headless runs take them regardless.
+  if (options.headless) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   input.startGamepads();
   window->addEventHook([&](const SDL_Event& e) {
     input.handleEvent(e);

@@ -147,13 +147,12 @@ void Input::handleEvent(const SDL_Event& e) {
       removeGamepad(e.cdevice.which);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (e.caxis.which == drivingGamepad() && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
+      if (drives(e.caxis.which) && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
         padAxes_[e.caxis.axis] = e.caxis.value / 32767.0f;
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      if (e.cbutton.which == drivingGamepad())
-        padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      if (drives(e.cbutton.which)) padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;
     case SDL_SENSORUPDATE:
       if (sensor_ != nullptr && e.sensor.which == sensorId_) {
@@ -444,6 +443,12 @@ void Input::removeGamepad(SDL_JoystickID id) {
     Log::info(std::string("input: game controller '") + SDL_GameControllerName(gamepads_.front().controller) +
               "' drives now");
   }
+}
+
+bool Input::drives(SDL_JoystickID id) const {
+  // Events from a pad this layer did not open (fed by hand, before the device event) count as the
+  // driver's while no pad is open.
+  return gamepads_.empty() || gamepads_.front().id == id;
 }
 
 void Input::clearGamepadState() {

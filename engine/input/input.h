@@ -206,6 +206,7 @@ class Input {
   void addGamepad(int deviceIndex);
   void removeGamepad(SDL_JoystickID id);
   void clearGamepadState();
+  bool drives(SDL_JoystickID id) const;
   void fingerEvent(const SDL_TouchFingerEvent& finger, Uint32 type);
 
   // Keys held now, and those that went down or up this frame (a handful; no allocation per frame).
