@@ -227,7 +227,13 @@ bool Script::run(const Step& s, engine::Runtime& rt) {
     padDevice_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                            SDL_CONTROLLER_BUTTON_MAX, 0);
     pad_ = padDevice_ >= 0 ? SDL_JoystickOpen(padDevice_) : nullptr;
-    if (pad_ == nullptr) fail(s, std::string("no virtual game controller: ") + SDL_GetError());
+    if (pad_ == nullptr) {
+      fail(s, std::string("no virtual game controller: ") + SDL_GetError());
+      return true;
+    }
+    // Triggers report the joystick's whole range; at rest they sit at its bottom.
+    SDL_JoystickSetVirtualAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    SDL_JoystickSetVirtualAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
     return true;
   }
   if (c == "pad-detach") {
@@ -247,9 +253,12 @@ bool Script::run(const Step& s, engine::Runtime& rt) {
       pushPadButton(button, true);
       padButtonsToRelease_.push_back(button);
     } else {
-      const float v = std::clamp(number(1), -1.f, 1.f);
-      SDL_JoystickSetVirtualAxis(pad_, padAxisByName(s.args[0]),
-                                 static_cast<Sint16>(std::lround(v * 32767.f)));
+      const int axis = padAxisByName(s.args[0]);
+      const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+      // Sticks take -1..1; triggers 0..1 spread over the joystick's whole range.
+      const float v = std::clamp(number(1), trigger ? 0.f : -1.f, 1.f);
+      const float raw = trigger ? -32768.f + v * 65535.f : v * 32767.f;
+      SDL_JoystickSetVirtualAxis(pad_, axis, static_cast<Sint16>(std::lround(raw)));
     }
     return true;
   }
