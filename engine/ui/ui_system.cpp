@@ -250,8 +250,8 @@ void UiSystem::handlePointer(const Input& input) {
 
 // ---- keyboard and pad focus --------------------------------------------------------------------
 
-std::vector<const UiElement*> UiSystem::focusLayer() const {
-  std::vector<const UiElement*> out;
+void UiSystem::collectFocusLayer(std::vector<const UiElement*>& out) const {
+  out.clear();
   const glm::vec2 screen = screenSize();
   // The topmost element that covers the screen and blocks the pointer opens the layer.
   auto layer = elements_.rend();
@@ -263,24 +263,27 @@ std::vector<const UiElement*> UiSystem::focusLayer() const {
       break;
     }
   }
-  if (layer == elements_.rend()) return out;
+  if (layer == elements_.rend()) return;
   for (auto it = layer.base(); it != elements_.end(); ++it) {
     const Button* b = it->button;
     if (b && b->interactable && b->isActiveAndEnabled() && it->rect.size().x > 0.f && it->rect.size().y > 0.f)
       out.push_back(&*it);
   }
-  return out;
 }
 
 std::vector<Button*> UiSystem::focusable() const {
+  std::vector<const UiElement*> layer;
+  collectFocusLayer(layer);
   std::vector<Button*> out;
-  for (const UiElement* e : focusLayer()) out.push_back(e->button);
+  for (const UiElement* e : layer) out.push_back(e->button);
   return out;
 }
 
 bool UiSystem::setFocus(Button* button) {
   if (!button) return false;
-  for (const UiElement* e : focusLayer()) {
+  std::vector<const UiElement*> layer;
+  collectFocusLayer(layer);
+  for (const UiElement* e : layer) {
     if (e->button != button) continue;
     focused_ = Ref<Button>(button);
     return true;
@@ -289,7 +292,8 @@ bool UiSystem::setFocus(Button* button) {
 }
 
 void UiSystem::handleFocus(const Input& input) {
-  const std::vector<const UiElement*> layer = focusLayer();
+  collectFocusLayer(focusLayer_);
+  const std::vector<const UiElement*>& layer = focusLayer_;
   if (layer.empty()) {
     focused_.reset();
     return;
@@ -303,11 +307,10 @@ void UiSystem::handleFocus(const Input& input) {
   }
   const glm::vec2 direction = focusDirection(input, stickLatched_);
   if (direction != glm::vec2(0.f)) {
-    std::vector<UiRect> rects;
-    rects.reserve(layer.size());
-    for (const UiElement* e : layer) rects.push_back(e->rect);
+    focusRects_.clear();
+    for (const UiElement* e : layer) focusRects_.push_back(e->rect);
     const auto from = static_cast<std::size_t>(current - layer.begin());
-    if (const std::optional<std::size_t> next = nearestInDirection(rects, from, direction)) {
+    if (const std::optional<std::size_t> next = nearestInDirection(focusRects_, from, direction)) {
       focused_ = Ref<Button>(layer[*next]->button);
       return;
     }

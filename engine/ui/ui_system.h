@@ -138,7 +138,7 @@ class UiSystem : public System {
   void addElement(SceneObject& object, const UiRect& screen, float pixelsPerUnit, int canvas);
   void handlePointer(const Input& input);
   void handleFocus(const Input& input);
-  std::vector<const UiElement*> focusLayer() const;
+  void collectFocusLayer(std::vector<const UiElement*>& out) const;
   SceneObject* eventTarget(SceneObject* hit) const;
   void click(SceneObject& target);
   void dragSlider(Slider& slider, glm::vec2 pointer);
@@ -176,6 +176,9 @@ class UiSystem : public System {
   // The keyboard and pad focus, and whether the stick has moved it and not yet come back.
   Ref<Button> focused_;
   bool stickLatched_ = false;
+  // Reused every frame, so a frame without a dialog change allocates nothing.
+  std::vector<const UiElement*> focusLayer_;
+  std::vector<UiRect> focusRects_;
 };
 
 }  // namespace engine
