@@ -120,15 +120,13 @@ void Input::handleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       // Touches arrive as finger events too; their mouse copies would count twice.
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-      pointerPosition_ =
-          glm::vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)) * pointScale_;
+      pointerPosition_ = glm::vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)) * pointScale_;
       mouseDelta_ += glm::vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      pointerPosition_ =
-          glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * pointScale_;
+      pointerPosition_ = glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * pointScale_;
       pointerButton(e.type == SDL_MOUSEBUTTONDOWN);
       break;
     case SDL_MOUSEWHEEL:

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/store/store.h"
 #include "run_tractor.h"
@@ -27,6 +29,18 @@ struct ScriptedRun {
                            env);
   }
   std::unique_ptr<engine::Store> store() const { return engine::Store::open(dir.path / "store.db"); }
+  // The value of `parameter` in each posted event named `name`, in order, from the run's event log.
+  std::vector<std::string> events(const std::string& name, const std::string& parameter) const {
+    std::vector<std::string> values;
+    std::ifstream in(dir.path / "analytics-events.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+      if (event.is_discarded() || event.value("name", "") != name) continue;
+      for (const auto& p : event["params"])
+        if (p.size() == 2 && p[0] == parameter) values.push_back(p[1].get<std::string>());
+    }
+    return values;
+  }
 };
 
 TEST(Dialogs, EscapeInPlayHoldsTheGameAndYesGoesThroughLoadingToTheMainMenu) {
@@ -84,6 +98,9 @@ expect-inactive "Canvas/Pause Screen"
 expect-timescale 1
 )");
   EXPECT_EQ(r.status, 0) << r.output;
+  // Each press is posted with the level number (the first level here).
+  EXPECT_EQ(run.events("PauseBtn", "Click"), std::vector<std::string>{"1"});
+  EXPECT_EQ(run.events("ResumeBtn", "Click"), std::vector<std::string>{"1"});
 }
 
 TEST(Dialogs, ALossThenRestartOnTheResultScreenReplaysTheSameLevel) {
