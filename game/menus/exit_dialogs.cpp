@@ -10,6 +10,10 @@
 namespace Vantrel {
 namespace {
 
+struct InstanceForgetting {
+  bool registered = false;
+};
+
 // The simple watchers hold the game at this fixed time scale, not the settings' paused one.
 constexpr float kSimpleWatcherTimeScale = 0.001f;
 
@@ -43,7 +47,13 @@ void closeDialog(engine::Behaviour& handler) {
 
 // ---- GameBackHandler ----
 
-void GameBackHandler::onCreate() { Instance = this; }
+void GameBackHandler::onCreate() {
+  Instance = this;
+  // The game that made the handler forgets it when it closes (once per game, not per scene).
+  bool& registered = context().local<InstanceForgetting>().registered;
+  if (!registered) context().onClose([] { Instance.reset(); });
+  registered = true;
+}
 
 void GameBackHandler::onFrame() {
   if (backPressed(*this)) showBackDialog();

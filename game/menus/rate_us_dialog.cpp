@@ -13,9 +13,19 @@ namespace {
 constexpr int kWinsBeforeAsking = 2;
 // The count after the player chose to rate: four more wins before asking again (default -2).
 constexpr int kCountAfterRating = -2;
+
+struct InstanceForgetting {
+  bool registered = false;
+};
 }  // namespace
 
-void RateUsDialog::onCreate() { Instance = this; }
+void RateUsDialog::onCreate() {
+  Instance = this;
+  // The game that made the keeper forgets it when it closes (once per game, not per scene).
+  bool& registered = context().local<InstanceForgetting>().registered;
+  if (!registered) context().onClose([] { Instance.reset(); });
+  registered = true;
+}
 
 void RateUsDialog::addRateUsCount() {
   engine::Store& store = context().store();
