@@ -147,8 +147,10 @@ void ExitDialogButtonHandlerGamePlay::describe(engine::FieldTable<ExitDialogButt
 namespace {
 template <class Watcher>
 void openAnother(Watcher& w, std::string_view owner) {
-  if (engine::SceneObject* dialog = makeDialog(w.runtime(), w.exitDialogTemplate, owner))
-    w.exitDialog = dialog;
+  engine::SceneObject* dialog = makeDialog(w.runtime(), w.exitDialogTemplate, owner);
+  // Without a dialog there would be nothing to answer, and the game would stay held.
+  if (!dialog) return;
+  w.exitDialog = dialog;
   w.runtime().clock().setTimeScale(kSimpleWatcherTimeScale);
 }
 }  // namespace

@@ -168,11 +168,13 @@ TEST_F(Menus, AMissingTemplateIsOneLineAndNoHold) {
   engine::SceneObject& o = rt.createObject("Back");
   auto& back = o.addComponent<GameBackHandler>();
   back.exitDialogTemplate = "No Such Dialog";
+  o.addComponent<Vantrel::MainMenuBackHandler>().exitDialogTemplate = "No Such Dialog Either";
   frame();
   tap(SDLK_ESCAPE);
   EXPECT_FALSE(back.isDialogOpen);
-  EXPECT_FLOAT_EQ(timeScale(), 1.f);
+  EXPECT_FLOAT_EQ(timeScale(), 1.f) << "nothing on screen to answer, so nothing holds the game";
   EXPECT_TRUE(logs.contains("No Such Dialog"));
+  EXPECT_TRUE(logs.contains("No Such Dialog Either"));
 }
 
 // ---- the rating dialog ----
