@@ -112,7 +112,7 @@ TEST_F(Pause, WithoutAPauseScreenTheRestStillHappens) {
 
 struct LeaveCase {
   const char* name;
-  void (GamePlayButtonHandler::*button)();
+  bool home;  // the home button; otherwise restart
   const char* target;
 };
 
@@ -122,18 +122,23 @@ struct LeavePause : Pause, ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(LeavePause, RestoresSoundAndTimeAndGoesThroughLoading) {
   handler.PauseBtnClicked();
-  (handler.*GetParam().button)();
+  if (GetParam().home) {
+    handler.BackToHomeBtnClicked();
+  } else {
+    handler.RestartBtnClicked();
+  }
   EXPECT_FLOAT_EQ(volume(), 1.f);
   EXPECT_FLOAT_EQ(timeScale(), 1.f);
   EXPECT_EQ(sceneToLoad(), GetParam().target);
   EXPECT_TRUE(rt.sceneSwitchPending());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, LeavePause,
-    ::testing::Values(LeaveCase{"Home", &GamePlayButtonHandler::BackToHomeBtnClicked, "MainMenu"},
-                      LeaveCase{"Restart", &GamePlayButtonHandler::RestartBtnClicked, "GamePlay"}),
-    [](const ::testing::TestParamInfo<LeaveCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, LeavePause,
+                         ::testing::Values(LeaveCase{"Home", true, "MainMenu"},
+                                           LeaveCase{"Restart", false, "GamePlay"}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST_F(Pause, ASceneLeftWhilePausedDoesNotLeaveTheNextOneSilentOrHeld) {
   handler.PauseBtnClicked();
