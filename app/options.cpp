@@ -134,6 +134,13 @@ const std::array kOptions{
                  o.dumpScene = v;
                  return std::string();
                }},
+    OptionSpec{"check-script", "FILE",
+               "play QA steps from FILE: keys, SDL's virtual game controller and checks of the\n"
+               "scene, the store and the time scale; a failed check ends the run with status 3",
+               [](Options& o, const std::string& v) {
+                 o.checkScript = v;
+                 return std::string();
+               }},
     OptionSpec{"offline", nullptr, "the platform reports no network",
                [](Options& o, const std::string&) {
                  o.offline = true;

@@ -21,6 +21,7 @@ struct Options {
   std::string dumpScene;              // the live scene written here on exit (--dump-scene)
   bool offline = false;               // the platform reports no network (--offline)
   bool testBuild = false;             // the settings' isTestBuild for this run (--test-build)
+  std::string checkScript;            // QA steps with checks and a virtual pad (app/script.h; --check-script)
   bool headless = false;
   bool autoplay = false;
   bool validate = false;

@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include "app/script.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -106,10 +108,15 @@ int validate(engine::ContentLibrary& library) {
 
 // The frame loop: events, input and audio on real time, then one runtime frame.
 int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& window, engine::Input& input,
-              engine::Platform& platform, const AutoplayDriver* driver) {
+              engine::Platform& platform, const AutoplayDriver* driver, Script* script) {
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
   for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    // The script's keys and pad go into SDL's queue, so this frame's poll hands them to the input layer.
+    if (script) {
+      script->beforeFrame(runtime, options.fixedDt > 0.f ? options.fixedDt : 1.f / 60.f);
+      if (script->finished()) break;
+    }
     input.beginFrame();
     if (!window.pollEvents()) break;
     Uint64 now = SDL_GetPerformanceCounter();
@@ -124,6 +131,11 @@ int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& 
     input.update(dt);
     runtime.tick(dt);
     if (runtime.quitRequested() || (driver && driver->finished())) break;
+  }
+  if (script && script->failed()) return 3;
+  if (script && !script->finished()) {
+    std::fprintf(stderr, "script: the run ended before the last step\n");
+    return 3;
   }
   return 0;
 }
@@ -150,6 +162,16 @@ int runGame(const Options& options) {
     std::string scriptError;
     script = Vantrel::Utilities::InputScript::load(options.script, scriptError);
     if (!script) {
+      std::fprintf(stderr, "tractor: %s\n", scriptError.c_str());
+      return 2;
+    }
+  }
+  // A bad QA script is bad usage too: it fails before anything opens.
+  std::unique_ptr<Script> checkScript;
+  if (!options.checkScript.empty()) {
+    std::string scriptError;
+    checkScript = Script::load(options.checkScript, scriptError);
+    if (!checkScript) {
       std::fprintf(stderr, "tractor: %s\n", scriptError.c_str());
       return 2;
     }
@@ -203,6 +225,10 @@ int runGame(const Options& options) {
 
   engine::Input input;
   input.setScreenSize(window->drawableSize().x, window->drawableSize().y);
+  // SDL drops pad events while no window of ours has the keyboard focus, and nobody focuses an
+  // offscreen window: headless runs take them regardless.
+  if (options.headless) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  input.startGamepads();
   window->addEventHook([&](const SDL_Event& e) {
     input.handleEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window->toggleFullscreen();
@@ -267,7 +293,9 @@ int runGame(const Options& options) {
         player = &holder.addComponent<Vantrel::Utilities::InputScriptPlayer>();
         player->play(std::move(*script));
       }
-      status = runFrames(options, runtime, *window, input, platform, driver);
+      status = runFrames(options, runtime, *window, input, platform, driver, checkScript.get());
+      // The virtual pad goes before the input layer closes the controller subsystem.
+      checkScript.reset();
       // Whatever the store still holds gets one last try before the game goes.
       if (!store->flush())
         std::fprintf(stderr, "tractor: progress could not be saved to %s: %s\n", store->file().string().c_str(),

@@ -8,6 +8,7 @@
 #include "game/gameplay/register_gameplay.h"
 #include "game/gameplay/timer.h"
 #include "game/gameplay/tractor_models.h"
+#include "game/menus/register_dialogs.h"
 #include "game/menus/register_menus.h"
 #include "game/devtools/register_devtools.h"
 #include "game/settings/register_settings.h"
@@ -21,6 +22,7 @@ void registerTypes(engine::Registry& r) {
   registerSettingsTypes(r);
   registerGameplayTypes(r);
   registerMenuTypes(r);
+  registerDialogTypes(r);
   registerUiBehaviours(r);
   registerAnalyticsTypes(r);
   registerDevtoolsTypes(r);

@@ -392,7 +392,7 @@ def gameplay_scene():
         obj("Vehicle Camera", [0, 6, 12], comps=[{"type": "Camera", "fieldOfView": 60, "depth": 0},
                                                   {"type": "VehicleCamera", "distance": 9, "height": 4, "damping": 6}]),
         levels(),
-        hud(),
+        with_pause(hud()),
         obj("Timer", comps=[{"type": "Timer", "MaxTime": 90, "Interval": 1, "TimerText": "Canvas/HUD/Timer Back/Timer Text",
                              "HurryText": "Canvas/HUD/Hurry"}]),
         obj("Controls", comps=[{"type": "CarControls", "steerIcon": "Canvas/HUD/Control Switch/Steer Icon",
@@ -417,7 +417,7 @@ def gameplay_scene():
                 {"season": "Summer", "environment": "Environments/Env_Summer", "dayNightSettings": day_night("Sky Day")},
                 {"season": "Winter", "environment": "Environments/Env_Winter", "dayNightSettings": day_night("Sky Winter")}]}]),
     ] + screenshot_camera()
-    save("scenes", "GamePlay", {"name": "GamePlay", "objects": objects})
+    save("scenes", "GamePlay", {"name": "GamePlay", "objects": objects + pause_objects()})
 
 
 # ---- connectivity watch and developer tools -------------------------------
@@ -513,8 +513,7 @@ def screens():
         obj("Camera", comps=[{"type": "Camera"}]), screen_canvas([
             label("Title", rect([0.5, 0.5], [0, 80], [1400, 160]), "<color=yellow>Tractor</color>", 120)]),
         manager(False)] + startup_services()})
-    for name, role, title, btn in (("MainMenu", "menu", "<color=yellow>Tractor</color>", "Play"),
-                                   ("GameComplete", "result", "Result", "Next")):
+    for name, role, title, btn in (("MainMenu", "menu", "<color=yellow>Tractor</color>", "Play"),):
         save("scenes", name, {"name": name, "objects": [
             obj("Camera", comps=[{"type": "Camera"}]),
             screen_canvas([label("Title", rect([0.5, 0.5], [0, 120], [1400, 160]), title, 96),
@@ -524,8 +523,103 @@ def screens():
                                   "levelCount": 3}])]})
 
 
+# ---- pause, result, exit and rating dialogs -------------------------------
+
+INK = "#202020"        # dark text on light cards and yellow buttons
+CARD = "#FDFEFE"
+YELLOW = "#F2C230"
+GREEN = "#1E7A3C"      # with white text: 5.4:1
+BACKDROP = "#000000C0"  # dims what lies behind a dialog; its full-screen size also opens a focus layer
+
+
+def dialog_button(name, pos, text, calls, color=YELLOW, text_color=INK, size=(300, 100)):
+    return button(name, rect([0.5, 0.5], pos, list(size)), text, calls, color, text_color, 44)
+
+
+def with_pause(canvas):
+    """The gameplay canvas with a pause button in the HUD and the pause screen over everything else."""
+    h = "Pause Handler"
+    handler = "Vantrel.GamePlayButtonHandler"
+    for child in canvas["children"]:
+        if child["name"] == "HUD":
+            child["children"].append(button("Pause", rect([1, 1], [-320, -60], [180, 80]), "Pause",
+                                            [call(h, handler, "PauseBtnClicked")]))
+    # Listed first: focus starts on resume, the answer a paused player wants most.
+    canvas["children"].append(panel("Pause Screen", FULL, BACKDROP, [
+        panel("Card", rect([0.5, 0.5], [0, 0], [760, 600]), CARD, [
+            label("Title", rect([0.5, 1], [0, -70], [700, 90]), "Paused", 72, INK),
+            dialog_button("Resume", [0, 80], "Resume", [call(h, handler, "ResumeBtnClicked")], GREEN, "#FFFFFF",
+                          (420, 110)),
+            dialog_button("Restart", [0, -55], "Restart", [call(h, handler, "RestartBtnClicked")], size=(420, 110)),
+            dialog_button("Home", [0, -190], "Home", [call(h, handler, "BackToHomeBtnClicked")], size=(420, 110))])],
+        active=False))
+    return canvas
+
+
+def pause_objects():
+    return [obj("Pause Handler", comps=[
+        {"type": "Vantrel.GamePlayButtonHandler", "pauseScreen": "Canvas/Pause Screen"},
+        {"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"},
+        {"type": "Vantrel.SoundManager"}])]
+
+
+def dialog_canvas(name, handler, card_children, sort_order):
+    return obj(name, comps=[{"type": "Canvas", "sortOrder": sort_order},
+                            {"type": "CanvasScaler", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},
+                            handler],
+               children=[panel("Backdrop", FULL, BACKDROP),
+                         panel("Card", rect([0.5, 0.5], [0, 0], [1000, 460]), CARD, card_children)]) | {"rect": FULL}
+
+
+def dialog_templates():
+    d = "Exit Dialog"
+    h = "Vantrel.ExitDialogButtonHandler"
+    # "No" is listed first so that a stray Enter keeps the player in the game.
+    save("templates", d, {"name": d, "object": dialog_canvas(d, {"type": h, "mainText": d + "/Card/Main Text"}, [
+        label("Main Text", rect([0.5, 1], [0, -120], [900, 160]), "Are You Sure You Want To Move To Main Menu?", 52,
+              INK),
+        dialog_button("No", [200, -110], "No", [call(d, h, "ExitNoPressed")], GREEN, "#FFFFFF"),
+        dialog_button("Yes", [-200, -110], "Yes", [call(d, h, "ExitYesPressed")])], 20)})
+    r = "Rate Us Dialog"
+    rh = "Vantrel.RateDialogButtonHandler"
+    save("templates", r, {"name": r, "object": dialog_canvas(r, {"type": rh}, [
+        label("Title", rect([0.5, 1], [0, -80], [900, 90]), "Enjoying the ride?", 64, INK),
+        label("Text", rect([0.5, 1], [0, -175], [900, 80]), "Rate the game and tell us what you think.", 40, INK),
+        dialog_button("Rate", [200, -110], "Rate", [call(r, rh, "rateUsButtonClicked")], GREEN, "#FFFFFF"),
+        dialog_button("Not Now", [-200, -110], "Not now", [call(r, rh, "notNowButtonClicked")])], 15)})
+
+
+def result_scene():
+    s = "Result"
+    h = "Vantrel.GameCompleteButtonHandler"
+    complete = panel("Complete Panel", rect([0.5, 0.5], [0, -40], [1100, 560]), CARD, [
+        label("Title", rect([0.5, 1], [0, -90], [1000, 110]), "Level Complete!", 88, "#1B5E20"),
+        label("Coins", rect([0.5, 1], [0, -220], [1000, 90]), "+1000 coins", 60, INK),
+        # Next is listed first: the focus starts there after a win.
+        dialog_button("Next", [340, -150], "Next", [call(s, h, "NextLevelBtnClicked")], GREEN, "#FFFFFF"),
+        dialog_button("Restart", [0, -150], "Restart", [call(s, h, "RestartBtnClicked")]),
+        dialog_button("Home", [-340, -150], "Home", [call(s, h, "BackToHomeBtnClicked")])], active=False)
+    failed = panel("Failed Panel", rect([0.5, 0.5], [0, -40], [1100, 560]), CARD, [
+        label("Title", rect([0.5, 1], [0, -90], [1000, 110]), "Level Failed", 88, "#B71C1C"),
+        label("Hint", rect([0.5, 1], [0, -220], [1000, 90]), "Time ran out. Try again!", 52, INK),
+        dialog_button("Restart", [170, -150], "Restart", [call(s, h, "RestartBtnClicked")], GREEN, "#FFFFFF"),
+        dialog_button("Home", [-170, -150], "Home", [call(s, h, "BackToHomeBtnClicked")])], active=False)
+    canvas = screen_canvas([label("Level Number", rect([0.5, 1], [0, -90], [1000, 110]), "Level 1", 80),
+                            complete, failed])
+    save("scenes", "GameComplete", {"name": "GameComplete", "objects": [
+        obj("Camera", comps=[{"type": "Camera"}]), canvas,
+        obj(s, comps=[{"type": h, "levelCompleteScreen": "Canvas/Complete Panel",
+                       "levelFailedScreen": "Canvas/Failed Panel", "levelNumberText": "Canvas/Level Number",
+                       "coinsWonText": "Canvas/Complete Panel/Coins", "coinsReward": 1000},
+                      {"type": "Vantrel.RateUsDialog", "rateUsDialogTemplate": "Rate Us Dialog"},
+                      {"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"},
+                      {"type": "Vantrel.SoundManager"}])]})
+
+
 if __name__ == "__main__":
     write_templates()
     no_internet_template()
     gameplay_scene()
     screens()
+    dialog_templates()
+    result_scene()

@@ -89,6 +89,7 @@ Input::Input() {
 
 Input::~Input() {
   for (const Gamepad& pad : gamepads_) SDL_GameControllerClose(pad.controller);
+  if (ownsGamepadSubsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (sensor_ != nullptr) SDL_SensorClose(sensor_);
   if (ownsSensorSubsystem_) SDL_QuitSubSystem(SDL_INIT_SENSOR);
 }
@@ -102,6 +103,7 @@ void Input::beginFrame() {
   padWentUp_.reset();
   pointerWentDown_ = false;
   pointerWentUp_ = false;
+  pauseRequested_ = false;
   mouseDelta_ = glm::vec2(0.0f);
   wheel_ = 0.0f;
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
@@ -156,11 +158,12 @@ void Input::handleEvent(const SDL_Event& e) {
       removeGamepad(e.cdevice.which);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (e.caxis.axis < SDL_CONTROLLER_AXIS_MAX) padAxes_[e.caxis.axis] = e.caxis.value / 32767.0f;
+      if (drives(e.caxis.which) && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
+        padAxes_[e.caxis.axis] = e.caxis.value / 32767.0f;
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      if (drives(e.cbutton.which)) padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;
     case SDL_SENSORUPDATE:
       if (sensor_ != nullptr && e.sensor.which == sensorId_) {
@@ -169,7 +172,15 @@ void Input::handleEvent(const SDL_Event& e) {
       }
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        releaseAll();
+        pauseRequested_ = true;
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      releaseAll();
+      pauseRequested_ = true;
       break;
     default:
       break;
@@ -459,15 +470,42 @@ void Input::removeGamepad(SDL_JoystickID id) {
   const auto pad =
       std::find_if(gamepads_.begin(), gamepads_.end(), [id](const Gamepad& p) { return p.id == id; });
   if (pad == gamepads_.end()) return;
+  const bool wasDriving = pad == gamepads_.begin();
+  Log::info(std::string("input: game controller '") + SDL_GameControllerName(pad->controller) +
+            "' disconnected");
   SDL_GameControllerClose(pad->controller);
   gamepads_.erase(pad);
-  // The last pad gone leaves nothing pushing the sticks or holding buttons.
-  if (gamepads_.empty()) {
-    padAxes_.fill(0.0f);
-    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
-      if (padHeld_[static_cast<std::size_t>(b)]) padButton(b, false);
-    }
+  if (!wasDriving) return;
+  // The pad that drove is gone: nothing it held stays pushed, and the next pad starts from rest.
+  clearGamepadState();
+  if (!gamepads_.empty()) {
+    Log::info(std::string("input: game controller '") + SDL_GameControllerName(gamepads_.front().controller) +
+              "' drives now");
   }
+}
+
+bool Input::drives(SDL_JoystickID id) const {
+  // Events from a pad this layer did not open (fed by hand, before the device event) count as the
+  // driver's while no pad is open.
+  return gamepads_.empty() || gamepads_.front().id == id;
+}
+
+void Input::clearGamepadState() {
+  padAxes_.fill(0.0f);
+  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+    if (padHeld_[static_cast<std::size_t>(b)]) padButton(b, false);
+  }
+}
+
+bool Input::startGamepads() {
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) return true;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    Log::warning(std::string("input: no game controllers (") + SDL_GetError() + ")");
+    return false;
+  }
+  ownsGamepadSubsystem_ = true;
+  // Pads already plugged in announce themselves with SDL_CONTROLLERDEVICEADDED on the next poll.
+  return true;
 }
 
 // ---- injection ----

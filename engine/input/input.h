@@ -30,8 +30,14 @@
 // in the device's axes, in g: x right, y top, z toward the viewer; lying face up reads
 // (0, 0, -1). Without one, the Q and E positions tilt left and right by 0.5 g around that rest reading.
 //
-// Game controllers open themselves on SDL_CONTROLLERDEVICEADDED (the app initialises
-// SDL_INIT_GAMECONTROLLER); every pad feeds one shared state.
+// Game controllers: startGamepads() starts SDL's game-controller subsystem; pads then open
+// themselves on SDL_CONTROLLERDEVICEADDED and close on SDL_CONTROLLERDEVICEREMOVED, so they
+// can be plugged in and out while the game runs. The first pad connected drives: the others
+// are open but ignored until it is unplugged, when the next one takes over.
+//
+// Pause requests: losing the window's focus, minimising it, or the app going to the
+// background (SDL's app lifecycle events, as a phone sends them) make pauseRequested()
+// true for that frame; the game decides what pausing means.
 
 #include <SDL.h>
 
@@ -99,6 +105,8 @@ class Input {
   glm::vec2 pointScale() const { return pointScale_; }
   /// Releases every held key, mouse button and pad button, as on losing focus.
   void releaseAll();
+  /// True in a frame in which the window lost focus or was minimised, or the app went to the background.
+  bool pauseRequested() const { return pauseRequested_; }
 
   // ---- keys ----
 
@@ -167,6 +175,10 @@ class Input {
   bool gamepadButtonHeld(GamepadButton button) const;
   /// Number of game controllers open.
   int gamepadCount() const { return static_cast<int>(gamepads_.size()); }
+  /// Starts SDL's game-controller subsystem (once); false, with one warning line, if SDL refuses.
+  bool startGamepads();
+  /// The SDL instance id of the pad that drives, or -1 with none connected.
+  SDL_JoystickID drivingGamepad() const { return gamepads_.empty() ? -1 : gamepads_.front().id; }
 
   // ---- injection (tests and the autoplay driver) ----
 
@@ -207,6 +219,8 @@ class Input {
   void padButton(int button, bool down);
   void addGamepad(int deviceIndex);
   void removeGamepad(SDL_JoystickID id);
+  void clearGamepadState();
+  bool drives(SDL_JoystickID id) const;
   void fingerEvent(const SDL_TouchFingerEvent& finger, Uint32 type);
 
   // Keys held now, and those that went down or up this frame (a handful; no allocation per frame).
@@ -236,6 +250,8 @@ class Input {
   std::bitset<SDL_CONTROLLER_BUTTON_MAX> padHeld_;
   std::bitset<SDL_CONTROLLER_BUTTON_MAX> padWentDown_;
   std::bitset<SDL_CONTROLLER_BUTTON_MAX> padWentUp_;
+  bool ownsGamepadSubsystem_ = false;
+  bool pauseRequested_ = false;
 
   SDL_Sensor* sensor_ = nullptr;
   SDL_SensorID sensorId_ = -1;

@@ -10,12 +10,17 @@
 #include "engine/render/window.h"
 #include "engine/store/store.h"
 #include "engine/ui/detail/gui_pass.h"
+#include "engine/ui/focus.h"
 
 namespace engine {
 namespace {
 
 // Labels smaller than this on screen are not drawn (pixels per em, default 1).
 constexpr float kSmallestTextSize = 1.f;
+// Width of each band of the focus ring, in UI units at the element's scale, and at least in pixels
+// (defaults 6 units, 2 pixels).
+constexpr float kFocusRingUnits = 6.f;
+constexpr float kFocusRingMinPixels = 2.f;
 // Spare cached labels beyond twice the elements on screen before unused ones are dropped (default 64).
 constexpr std::size_t kTextCacheSlack = 64;
 
@@ -91,7 +96,9 @@ void UiSystem::beginFrame(Runtime& rt) {
       showNotice("Progress cannot be saved right now. The game keeps it and saves it as soon as it can.");
   }
   layout(rt);
-  handlePointer(rt.context());
+  const Input& input = rt.context().input();
+  handlePointer(input);
+  handleFocus(input);
 }
 
 void UiSystem::lateFrame(Runtime& rt) {
@@ -133,6 +140,7 @@ void UiSystem::sceneUnloading(Runtime&) {
   pressed_.reset();
   dragging_.reset();
   pressedButton_.reset();
+  focused_.reset();
 }
 
 void UiSystem::handleEvent(const SDL_Event& event) {
@@ -242,8 +250,7 @@ SceneObject* UiSystem::eventTarget(SceneObject* hit) const {
   return hit;
 }
 
-void UiSystem::handlePointer(Context& context) {
-  const Input& input = context.input();
+void UiSystem::handlePointer(const Input& input) {
   if (guiWantsPointer()) {
     pressed_.reset();
     dragging_.reset();
@@ -254,6 +261,8 @@ void UiSystem::handlePointer(Context& context) {
   SceneObject* target = eventTarget(hitTest(pointer));
   if (input.pointerDown()) {
     pressed_ = Ref<SceneObject>(target);
+    // The pointer and the keys share one focus: a press on a button leaves the focus there.
+    if (target) setFocus(enabledComponent<Button>(*target));
     Slider* slider = target ? enabledComponent<Slider>(*target) : nullptr;
     dragging_ =
         slider && slider->interactable && slider->isActiveAndEnabled() ? Ref<Slider>(slider) : nullptr;
@@ -269,6 +278,76 @@ void UiSystem::handlePointer(Context& context) {
   }
   SceneObject* held = input.pointerHeld() ? pressed_.get() : nullptr;
   setPressedButton(held && held == target ? enabledComponent<Button>(*held) : nullptr);
+}
+
+// ---- keyboard and pad focus --------------------------------------------------------------------
+
+void UiSystem::collectFocusLayer(std::vector<const UiElement*>& out) const {
+  out.clear();
+  const glm::vec2 screen = screenSize();
+  // The topmost element that covers the screen and blocks the pointer opens the layer.
+  auto layer = elements_.rend();
+  for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
+    const bool covers = it->rect.min.x <= 0.5f && it->rect.min.y <= 0.5f &&
+                        it->rect.max.x >= screen.x - 0.5f && it->rect.max.y >= screen.y - 0.5f;
+    if (covers && isRaycastTarget(*it) && !it->button) {
+      layer = it;
+      break;
+    }
+  }
+  if (layer == elements_.rend()) return;
+  for (auto it = layer.base(); it != elements_.end(); ++it) {
+    const Button* b = it->button;
+    if (b && b->interactable && b->isActiveAndEnabled() && it->rect.size().x > 0.f && it->rect.size().y > 0.f)
+      out.push_back(&*it);
+  }
+}
+
+std::vector<Button*> UiSystem::focusable() const {
+  std::vector<const UiElement*> layer;
+  collectFocusLayer(layer);
+  std::vector<Button*> out;
+  for (const UiElement* e : layer) out.push_back(e->button);
+  return out;
+}
+
+bool UiSystem::setFocus(Button* button) {
+  if (!button) return false;
+  std::vector<const UiElement*> layer;
+  collectFocusLayer(layer);
+  for (const UiElement* e : layer) {
+    if (e->button != button) continue;
+    focused_ = Ref<Button>(button);
+    return true;
+  }
+  return false;
+}
+
+void UiSystem::handleFocus(const Input& input) {
+  collectFocusLayer(focusLayer_);
+  const std::vector<const UiElement*>& layer = focusLayer_;
+  if (layer.empty()) {
+    focused_.reset();
+    return;
+  }
+  auto current = std::find_if(layer.begin(), layer.end(),
+                              [this](const UiElement* e) { return e->button == focused_.get(); });
+  // A new layer (a dialog opened, a panel switched) focuses its first button in draw order.
+  if (current == layer.end()) {
+    current = layer.begin();
+    focused_ = Ref<Button>((*current)->button);
+  }
+  const glm::vec2 direction = focusDirection(input, stickLatched_);
+  if (direction != glm::vec2(0.f)) {
+    focusRects_.clear();
+    for (const UiElement* e : layer) focusRects_.push_back(e->rect);
+    const auto from = static_cast<std::size_t>(current - layer.begin());
+    if (const std::optional<std::size_t> next = nearestInDirection(focusRects_, from, direction)) {
+      focused_ = Ref<Button>(layer[*next]->button);
+      return;
+    }
+  }
+  if (focusConfirmPressed(input)) click(focused_->object());
 }
 
 void UiSystem::click(SceneObject& target) {
@@ -301,9 +380,12 @@ void UiSystem::setPressedButton(Button* button) {
 
 void UiSystem::buildQuads() {
   quads_.clear();
+  const Button* focused = focused_.get();
   for (const UiElement& e : elements_) {
     if (e.image) appendImage(e);
     if (e.text) appendText(e);
+    if (focused && e.button == focused)
+      appendFocusRing(e.rect, std::max(kFocusRingUnits * e.pixelsPerUnit, kFocusRingMinPixels), quads_);
   }
   if (!notice_.empty()) appendNotice();
 }

@@ -5,7 +5,9 @@
 //
 // Each frame, as a runtime system:
 //   beginFrame  lay out, then pointer events: the topmost raycast target under
-//               the pointer takes them (clicks fire before onFrame)
+//               the pointer takes them (clicks fire before onFrame); then the
+//               keyboard and pad focus (engine/ui/focus.h): arrows, d-pad or
+//               stick move it, Enter, Space or pad A press the focused button
 //   lateFrame   sliders' fills and handles follow their values; lay out again,
 //               so what onFrame changed shows this frame
 //   render      queue the overlay quads; build the GUI frame (onGui)
@@ -43,6 +45,7 @@ namespace engine {
 
 class Window;
 class GuiPass;
+class Input;
 
 /// How the UI pass is set up.
 struct UiOptions {
@@ -124,6 +127,12 @@ class UiSystem : public System {
   const std::string& notice() const { return notice_; }
   /// How long a notice stays by default, in seconds of real time (default 8).
   static constexpr float kNoticeSeconds = 8.f;
+  /// The button that has the keyboard and pad focus, or null (no focus layer on screen).
+  Button* focused() const { return focused_.get(); }
+  /// The buttons focus moves among now, in draw order (see engine/ui/focus.h).
+  std::vector<Button*> focusable() const;
+  /// Gives the focus to `button` if it is one of focusable(); false otherwise.
+  bool setFocus(Button* button);
 
  private:
   struct CachedText {
@@ -137,7 +146,9 @@ class UiSystem : public System {
   void collectCanvases(Runtime& rt);
   void layoutNode(SceneObject& object, const UiRect& parent, const UiMapping& mapping, int canvas);
   void addElement(SceneObject& object, const UiRect& screen, float pixelsPerUnit, int canvas);
-  void handlePointer(Context& context);
+  void handlePointer(const Input& input);
+  void handleFocus(const Input& input);
+  void collectFocusLayer(std::vector<const UiElement*>& out) const;
   SceneObject* eventTarget(SceneObject* hit) const;
   void click(SceneObject& target);
   void dragSlider(Slider& slider, glm::vec2 pointer);
@@ -178,6 +189,12 @@ class UiSystem : public System {
   Ref<SceneObject> pressed_;
   Ref<Slider> dragging_;
   Ref<Button> pressedButton_;
+  // The keyboard and pad focus, and whether the stick has moved it and not yet come back.
+  Ref<Button> focused_;
+  bool stickLatched_ = false;
+  // Reused every frame, so a frame without a dialog change allocates nothing.
+  std::vector<const UiElement*> focusLayer_;
+  std::vector<UiRect> focusRects_;
 };
 
 }  // namespace engine

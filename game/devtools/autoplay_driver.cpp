@@ -9,6 +9,7 @@
 #include "game/gameplay/check_point_collector_manager.h"
 #include "game/gameplay/game_controller.h"
 #include "game/gameplay/parking_handler.h"
+#include "game/menus/game_complete_button_handler.h"
 #include "game/menus/placeholder_screen.h"
 
 namespace {
@@ -45,6 +46,7 @@ void AutoplayDriver::drive() {
   GameController& gc = *GameController::Instance;
   double now = runtime().clock().realTime();
   screenSince_ = -1.0;
+  levelCount_ = static_cast<int>(gc.levelInfo.size());
   if (gc.objectiveScreen && gc.objectiveScreen->activeInHierarchy()) {
     if (objectiveSince_ < 0.0) objectiveSince_ = now;
     if (now - objectiveSince_ >= kObjectivePause) {
@@ -90,6 +92,7 @@ void AutoplayDriver::drive() {
 void AutoplayDriver::moveOnFromScreens() {
   sawOutcome_ = false;
   objectiveSince_ = -1.0;
+  if (moveOnFromResult()) return;
   auto screens = runtime().findAll<PlaceholderScreen>();
   if (screens.empty()) {
     screenSince_ = -1.0;
@@ -107,4 +110,26 @@ void AutoplayDriver::moveOnFromScreens() {
     screen->Continue();
     screenSince_ = -1.0;
   }
+}
+
+// The result screen: the next level after a win, the same one again after a loss, until every level
+// of the gameplay scene has been played.
+bool AutoplayDriver::moveOnFromResult() {
+  auto results = runtime().findAll<Vantrel::GameCompleteButtonHandler>();
+  if (results.empty()) return false;
+  if (outcomes_ >= levelCount_) {
+    if (!finished_) engine::Log::info("autoplay: played " + std::to_string(outcomes_) + " level(s); done");
+    finished_ = true;
+    return true;
+  }
+  double now = runtime().clock().realTime();
+  if (screenSince_ < 0.0) screenSince_ = now;
+  if (now - screenSince_ < kScreenPause) return true;
+  screenSince_ = -1.0;
+  if (GameController::levelCompleteStatus == LevelCompleteStatus::Successful) {
+    results.front()->NextLevelBtnClicked();
+  } else {
+    results.front()->RestartBtnClicked();
+  }
+  return true;
 }

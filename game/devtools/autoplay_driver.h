@@ -19,11 +19,13 @@ class AutoplayDriver : public engine::Behaviour {
  private:
   void drive();
   void moveOnFromScreens();
+  bool moveOnFromResult();
   bool goal(glm::vec3& where, bool& stopThere) const;
 
   double screenSince_ = -1.0;
   double objectiveSince_ = -1.0;
   int outcomes_ = 0;
+  int levelCount_ = 1;  // levels of the gameplay scene, read while driving
   bool sawOutcome_ = false;
   bool finished_ = false;
 };

@@ -130,7 +130,7 @@ TEST(Options, HelpListsEveryOptionAndEachOneParses) {
                                        "--frames",     "--fixed-dt", "--screenshot", "--size",
                                        "--fullscreen", "--windowed", "--seed",       "--autoplay",
                                        "--validate",   "--verbose",  "--help",       "--version",
-                                       "--script",     "--dump-scene", "--offline",  "--test-build"};
+                                       "--script",     "--dump-scene", "--offline",  "--test-build", "--check-script"};
   for (const std::string& name : names) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }

@@ -22,7 +22,7 @@ TEST(Autoplay, WinsTheFirstLevelFromAFreshStart) {
   e2e::TempDir dir("tractor-autoplay");
   std::string png = (dir.path / "out.png").string();
   // 1500 frames of 0.0166 s: the start-up and menu screens, then the first level; too short for a second win.
-  e2e::Result r = e2e::runTractor("--headless --autoplay --data-dir " + dir.path.string() +
+  e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --data-dir " + dir.path.string() +
                                   " --fixed-dt 0.0166 --frames 1500 --screenshot " + png);
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(std::filesystem::exists(png));
@@ -46,6 +46,26 @@ TEST(Autoplay, WinsTheFirstLevelFromAFreshStart) {
   EXPECT_FALSE(params[0][1].get<std::string>().empty());
   EXPECT_EQ(params[1][0], "Level");
   EXPECT_EQ(params[1][1], "1");
+}
+
+}  // namespace
+
+namespace {
+
+// Every level in turn: the result screen's next button leads on, and the rating dialog that comes up
+// after the second win does not stand in the way.
+TEST(Autoplay, PlaysEveryLevelThroughTheResultScreenAndStops) {
+  e2e::TempDir dir("tractor-autoplay-all");
+  e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --data-dir " + dir.path.string() +
+                                  " --fixed-dt 0.0166 --frames 60000");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("autoplay: played 3 level(s); done"), std::string::npos) << r.output;
+  auto store = engine::Store::open(dir.path / "store.db");
+  EXPECT_EQ(store->getInt("UnlockedLevelsCount", -1), 3);
+  EXPECT_EQ(store->getInt("TotalCoins", -1), 3000);
+  EXPECT_EQ(store->getInt("SelectedLevel", -1), 2);
+  // Wins 1 and 2 brought the dialog up and set the count back to 0; win 3 counts one.
+  EXPECT_EQ(store->getInt("RateUsDialogCount", -1), 1);
 }
 
 }  // namespace

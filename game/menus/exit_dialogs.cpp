@@ -1,0 +1,176 @@
+#include "game/menus/exit_dialogs.h"
+
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+#include "engine/log/log.h"
+#include "game/menus/screen_moves.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/prefs_constants.h"
+
+namespace Vantrel {
+namespace {
+
+struct InstanceForgetting {
+  bool registered = false;
+};
+
+// The simple watchers hold the game at this fixed time scale, not the settings' paused one.
+constexpr float kSimpleWatcherTimeScale = 0.001f;
+
+bool backPressed(const engine::Behaviour& b) {
+  const engine::Input* input = b.context().findInput();
+  return input && input->backPressed();
+}
+
+engine::SceneObject* makeDialog(engine::Runtime& rt, const std::string& templateName,
+                                std::string_view owner) {
+  if (templateName.empty()) {
+    engine::Log::error(std::string(owner) + ": no exit dialog template set");
+    return nullptr;
+  }
+  // A bad template logs its own error line and comes back null.
+  return rt.instantiate(templateName);
+}
+
+// Closes the dialog that carries `handler`, giving back the time scale its opener saved.
+void closeDialog(engine::Behaviour& handler) {
+  GameBackHandler* back = GameBackHandler::Instance.get();
+  const bool opened = back && back->isDialogOpen;
+  handler.runtime().clock().setTimeScale(opened ? back->timeScaleToRestore()
+                                                : GameSettings::getResumedTimeScale(handler.context()));
+  handler.runtime().destroy(&handler.object());
+  screen::playClick();
+  if (back) back->isDialogOpen = false;
+}
+
+}  // namespace
+
+// ---- GameBackHandler ----
+
+void GameBackHandler::onCreate() {
+  Instance = this;
+  // The game that made the handler forgets it when it closes (once per game, not per scene).
+  bool& registered = context().local<InstanceForgetting>().registered;
+  if (!registered) context().onClose([] { Instance.reset(); });
+  registered = true;
+}
+
+void GameBackHandler::onFrame() {
+  if (backPressed(*this)) showBackDialog();
+}
+
+void GameBackHandler::showBackDialog() {
+  if (isDialogOpen) {
+    runtime().clock().setTimeScale(timeScaleBeforeDialog_);
+    if (engine::SceneObject* d = exitDialog.get()) runtime().destroy(d);
+    exitDialog.reset();
+    isDialogOpen = false;
+    return;
+  }
+  engine::SceneObject* dialog = makeDialog(runtime(), exitDialogTemplate, "GameBackHandler");
+  if (!dialog) return;
+  isDialogOpen = true;
+  exitDialog = dialog;
+  const bool inMainMenu = runtime().activeSceneName() == GameSettings::getMainMenuSceneName(context());
+  if (ExitDialogButtonHandler* h = dialog->getComponentInChildren<ExitDialogButtonHandler>(true))
+    h->exitDialogScene = inMainMenu ? ExitDialogScene::MainMenu : ExitDialogScene::OtherScene;
+  // Closing gives back what the game had: play, or the hold of an objective card or pause screen.
+  timeScaleBeforeDialog_ = runtime().clock().timeScale();
+  runtime().clock().setTimeScale(GameSettings::getPausedTimeScale(context()));
+}
+
+void GameBackHandler::describe(engine::FieldTable<GameBackHandler>& t) {
+  t.field("exitDialogTemplate", &GameBackHandler::exitDialogTemplate)
+      .field("isDialogOpen", &GameBackHandler::isDialogOpen)
+      .op("showBackDialog", &GameBackHandler::showBackDialog);
+}
+
+// ---- ExitDialogButtonHandler ----
+
+void ExitDialogButtonHandler::onStart() {
+  engine::Text* text = mainText.get();
+  if (!text) {
+    engine::Log::error("ExitDialogButtonHandler: Main Text Missing!!!");
+    return;
+  }
+  switch (exitDialogScene) {
+    case ExitDialogScene::MainMenu:
+      text->text = "Are You Sure You Want To Exit?";
+      break;
+    case ExitDialogScene::OtherScene:
+      text->text = "Are You Sure You Want To Move To Main Menu?";
+      break;
+  }
+}
+
+void ExitDialogButtonHandler::ExitNoPressed() { closeDialog(*this); }
+
+void ExitDialogButtonHandler::ExitYesPressed() {
+  screen::playClick();
+  switch (exitDialogScene) {
+    case ExitDialogScene::OtherScene:
+      screen::resumeTime(runtime());
+      screen::moveThroughLoading(runtime(), PrefsConstants::MAIN_MENU_SCENE_NAME(context()));
+      break;
+    case ExitDialogScene::MainMenu:
+      engine::Log::info("Quitting Application");
+      runtime().requestQuit();
+      break;
+  }
+}
+
+void ExitDialogButtonHandler::describe(engine::FieldTable<ExitDialogButtonHandler>& t) {
+  t.field("mainText", &ExitDialogButtonHandler::mainText)
+      .field("exitDialogScene", &ExitDialogButtonHandler::exitDialogScene)
+      .op("ExitYesPressed", &ExitDialogButtonHandler::ExitYesPressed)
+      .op("ExitNoPressed", &ExitDialogButtonHandler::ExitNoPressed);
+}
+
+// ---- ExitDialogButtonHandlerGamePlay ----
+
+void ExitDialogButtonHandlerGamePlay::ExitNoPressed() { closeDialog(*this); }
+
+void ExitDialogButtonHandlerGamePlay::ExitYesPressed() {
+  screen::resumeTime(runtime());
+  screen::moveThroughLoading(runtime(), PrefsConstants::MAIN_MENU_SCENE_NAME(context()));
+  screen::playClick();
+  if (GameBackHandler* back = GameBackHandler::Instance.get()) back->isDialogOpen = false;
+}
+
+void ExitDialogButtonHandlerGamePlay::describe(engine::FieldTable<ExitDialogButtonHandlerGamePlay>& t) {
+  t.op("ExitYesPressed", &ExitDialogButtonHandlerGamePlay::ExitYesPressed)
+      .op("ExitNoPressed", &ExitDialogButtonHandlerGamePlay::ExitNoPressed);
+}
+
+// ---- the simple watchers ----
+
+namespace {
+template <class Watcher>
+void openAnother(Watcher& w, std::string_view owner) {
+  engine::SceneObject* dialog = makeDialog(w.runtime(), w.exitDialogTemplate, owner);
+  // Without a dialog there would be nothing to answer, and the game would stay held.
+  if (!dialog) return;
+  w.exitDialog = dialog;
+  w.runtime().clock().setTimeScale(kSimpleWatcherTimeScale);
+}
+}  // namespace
+
+void MainMenuBackHandler::showBackDialog() { openAnother(*this, "MainMenuBackHandler"); }
+void MainMenuBackHandler::onFrame() {
+  if (backPressed(*this)) showBackDialog();
+}
+void MainMenuBackHandler::describe(engine::FieldTable<MainMenuBackHandler>& t) {
+  t.field("exitDialogTemplate", &MainMenuBackHandler::exitDialogTemplate)
+      .op("showBackDialog", &MainMenuBackHandler::showBackDialog);
+}
+
+void GamePlayBackHandler::showBackDialog() { openAnother(*this, "GamePlayBackHandler"); }
+void GamePlayBackHandler::onFrame() {
+  if (backPressed(*this)) showBackDialog();
+}
+void GamePlayBackHandler::describe(engine::FieldTable<GamePlayBackHandler>& t) {
+  t.field("exitDialogTemplate", &GamePlayBackHandler::exitDialogTemplate)
+      .op("showBackDialog", &GamePlayBackHandler::showBackDialog);
+}
+
+}  // namespace Vantrel

@@ -1,0 +1,95 @@
+#include "game/menus/game_complete_button_handler.h"
+
+#include <algorithm>
+
+#include "engine/core/runtime.h"
+#include "engine/log/log.h"
+#include "engine/store/store.h"
+#include "game/gameplay/game_controller.h"
+#include "game/menus/rate_us_dialog.h"
+#include "game/menus/screen_moves.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/prefs_constants.h"
+#include "game/settings/sound_manager.h"
+
+namespace Vantrel {
+namespace {
+
+void show(const engine::Ref<engine::SceneObject>& panel, const char* missing) {
+  if (engine::SceneObject* o = panel.get()) {
+    o->setActive(true);
+  } else {
+    engine::Log::error(missing);
+  }
+}
+
+void playEventSound(const engine::AudioClipRef& clip) {
+  if (SoundManager* sounds = SoundManager::Instance.get()) sounds->PlayClip(clip);
+}
+
+}  // namespace
+
+void GameCompleteButtonHandler::onCreate() {
+  totalLevels = context().store().getInt(PrefsConstants::TOTAL_LEVELS, 10);
+}
+
+void GameCompleteButtonHandler::onStart() {
+  const int level = context().store().getInt(PrefsConstants::SELECTED_LEVEL, 0) + 1;
+  if (engine::Text* t = levelNumberText.get()) t->text = "Level " + std::to_string(level);
+  RateUsDialog* rating = RateUsDialog::Instance.get();
+  switch (GameController::levelCompleteStatus) {
+    case LevelCompleteStatus::Successful:
+      show(levelCompleteScreen, "Level Complete Screen Missing!!!");
+      if (engine::Text* t = coinsWonText.get()) t->text = "+" + std::to_string(coinsReward) + " coins";
+      if (rating) rating->addRateUsCount();
+      playEventSound(GameSettings::getSuccessfulEventSound(context()));
+      break;
+    case LevelCompleteStatus::Fail:
+      show(levelFailedScreen, "Level Failed Screen Missing!!!");
+      if (rating) rating->subtractRateUsCount();
+      playEventSound(GameSettings::getUnSuccessfulEventSound(context()));
+      break;
+  }
+  if (!rating) engine::Log::error("Rate Us Dialog Missing!!!");
+}
+
+void GameCompleteButtonHandler::NextLevelBtnClicked() {
+  screen::postLevelEvent(runtime(), GameEvent::NextBtn);
+  screen::playClick();
+  engine::Store& store = context().store();
+  // The last level plays again rather than pointing past the end.
+  const int next =
+      std::clamp(store.getInt(PrefsConstants::SELECTED_LEVEL, 0) + 1, 0, std::max(totalLevels - 1, 0));
+  store.setInt(PrefsConstants::SELECTED_LEVEL, next);
+  screen::moveThroughLoading(runtime(), PrefsConstants::GAMEPLAY_SCENE_NAME(context()));
+  screen::resumeTime(runtime());
+}
+
+void GameCompleteButtonHandler::BackToHomeBtnClicked() {
+  screen::playClick();
+  screen::moveThroughLoading(runtime(), PrefsConstants::MAIN_MENU_SCENE_NAME(context()));
+  screen::resumeTime(runtime());
+  screen::setListenerVolume(runtime(), 1.f);
+  screen::postLevelEvent(runtime(), GameEvent::HomeBtn);
+}
+
+void GameCompleteButtonHandler::RestartBtnClicked() {
+  screen::playClick();
+  screen::moveThroughLoading(runtime(), PrefsConstants::GAMEPLAY_SCENE_NAME(context()));
+  screen::resumeTime(runtime());
+  screen::setListenerVolume(runtime(), 1.f);
+  screen::postLevelEvent(runtime(), GameEvent::RetryBtn);
+}
+
+void GameCompleteButtonHandler::describe(engine::FieldTable<GameCompleteButtonHandler>& t) {
+  t.field("levelCompleteScreen", &GameCompleteButtonHandler::levelCompleteScreen)
+      .field("levelFailedScreen", &GameCompleteButtonHandler::levelFailedScreen)
+      .field("levelNumberText", &GameCompleteButtonHandler::levelNumberText)
+      .field("coinsWonText", &GameCompleteButtonHandler::coinsWonText)
+      .field("coinsReward", &GameCompleteButtonHandler::coinsReward)
+      .op("NextLevelBtnClicked", &GameCompleteButtonHandler::NextLevelBtnClicked)
+      .op("RestartBtnClicked", &GameCompleteButtonHandler::RestartBtnClicked)
+      .op("BackToHomeBtnClicked", &GameCompleteButtonHandler::BackToHomeBtnClicked);
+}
+
+}  // namespace Vantrel

@@ -1,0 +1,35 @@
+#pragma once
+// The result screen: on its first frame it shows the complete or the failed
+// panel for the outcome the game controller recorded, plays the matching
+// sound and feeds the rating counter; its buttons play the next level, the
+// same level again, or go home, each through the loading scene.
+
+#include <string>
+
+#include "engine/content/registry.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/widgets.h"
+
+namespace Vantrel {
+
+class GameCompleteButtonHandler : public engine::Behaviour {
+ public:
+  int totalLevels = 10;  // stored "TotalLevels" (default 10), read when created
+  engine::Ref<engine::SceneObject> levelCompleteScreen;  // panel for a won level (scene)
+  engine::Ref<engine::SceneObject> levelFailedScreen;    // panel for a lost level (scene)
+  engine::Ref<engine::Text> levelNumberText;             // optional: shows "Level N" (scene)
+  engine::Ref<engine::Text> coinsWonText;  // optional: shows "+<coinsReward> coins" on a win (scene)
+  int coinsReward = 1000;                  // coins a win pays, as the gameplay scene sets it
+
+  void NextLevelBtnClicked();
+  void RestartBtnClicked();
+  void BackToHomeBtnClicked();
+
+  void onCreate() override;
+  void onStart() override;
+  static void describe(engine::FieldTable<GameCompleteButtonHandler>& t);
+};
+
+}  // namespace Vantrel

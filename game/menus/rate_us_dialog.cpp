@@ -1,0 +1,78 @@
+#include "game/menus/rate_us_dialog.h"
+
+#include "engine/core/runtime.h"
+#include "engine/log/log.h"
+#include "engine/platform/platform.h"
+#include "engine/store/store.h"
+#include "game/menus/screen_moves.h"
+#include "game/settings/prefs_constants.h"
+
+namespace Vantrel {
+namespace {
+// Wins counted from 0 before the dialog shows (default 2).
+constexpr int kWinsBeforeAsking = 2;
+// The count after the player chose to rate: four more wins before asking again (default -2).
+constexpr int kCountAfterRating = -2;
+
+struct InstanceForgetting {
+  bool registered = false;
+};
+}  // namespace
+
+void RateUsDialog::onCreate() {
+  Instance = this;
+  // The game that made the keeper forgets it when it closes (once per game, not per scene).
+  bool& registered = context().local<InstanceForgetting>().registered;
+  if (!registered) context().onClose([] { Instance.reset(); });
+  registered = true;
+}
+
+void RateUsDialog::addRateUsCount() {
+  engine::Store& store = context().store();
+  const int count = store.getInt(PrefsConstants::RATE_US_DIALOG_COUNT, 0) + 1;
+  store.setInt(PrefsConstants::RATE_US_DIALOG_COUNT, count);
+  engine::Log::info("Add Rate Us Count");
+  if (count < kWinsBeforeAsking) return;
+  if (rateUsDialogTemplate.empty()) {
+    engine::Log::error("RateUsDialog: no rating dialog template set");
+  } else if (engine::SceneObject* dialog = runtime().instantiate(rateUsDialogTemplate)) {
+    rateUsDialog = dialog;
+  }
+  store.setInt(PrefsConstants::RATE_US_DIALOG_COUNT, 0);
+}
+
+void RateUsDialog::subtractRateUsCount() {
+  engine::Store& store = context().store();
+  store.setInt(PrefsConstants::RATE_US_DIALOG_COUNT,
+               store.getInt(PrefsConstants::RATE_US_DIALOG_COUNT, 0) - 1);
+  engine::Log::info("Subtract Rate Us Count");
+}
+
+void RateUsDialog::describe(engine::FieldTable<RateUsDialog>& t) {
+  t.field("rateUsDialogTemplate", &RateUsDialog::rateUsDialogTemplate)
+      .op("addRateUsCount", &RateUsDialog::addRateUsCount)
+      .op("subtractRateUsCount", &RateUsDialog::subtractRateUsCount);
+}
+
+std::string RateDialogButtonHandler::storeLink(engine::Context& context) {
+  return "market://details?id=" + context.platform().applicationId();
+}
+
+void RateDialogButtonHandler::rateUsButtonClicked() {
+  screen::playClick();
+  context().store().setInt(PrefsConstants::RATE_US_DIALOG_COUNT, kCountAfterRating);
+  // The platform refuses anything but http, https and market links, with its own log line.
+  context().platform().openUrl(storeLink(context()));
+}
+
+void RateDialogButtonHandler::notNowButtonClicked() {
+  screen::playClick();
+  runtime().destroy(&object());
+}
+
+void RateDialogButtonHandler::describe(engine::FieldTable<RateDialogButtonHandler>& t) {
+  t.op("rateUsButtonClicked", &RateDialogButtonHandler::rateUsButtonClicked)
+      .op("notNowButtonClicked", &RateDialogButtonHandler::notNowButtonClicked);
+}
+
+}  // namespace Vantrel

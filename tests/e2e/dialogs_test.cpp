@@ -1,0 +1,218 @@
+// The screens around play, driven the way a player without a pointer drives
+// them: keys and SDL's virtual game controller go through the real window's
+// event pump into the game, and each script's checks end the run with status 3
+// when the game does not answer as it should.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/store/store.h"
+#include "run_tractor.h"
+
+namespace {
+
+struct ScriptedRun {
+  e2e::TempDir dir;
+  explicit ScriptedRun(const std::string& name) : dir(name) {}
+
+  // Runs the game from `scene` playing `steps`; `dt` is the fixed frame time.
+  e2e::Result play(const std::string& scene, const std::string& steps, const std::string& dt = "0.0166",
+                   const std::string& env = "") {
+    const std::filesystem::path script = dir.path / "steps.txt";
+    std::ofstream(script) << steps;
+    return e2e::runTractor("--headless --verbose --fixed-dt " + dt + " --frames 20000 --scene " + scene +
+                               " --data-dir " + dir.path.string() + " --check-script " + script.string(),
+                           env);
+  }
+  std::unique_ptr<engine::Store> store() const { return engine::Store::open(dir.path / "store.db"); }
+  // The value of `parameter` in each posted event named `name`, in order, from the run's event log.
+  std::vector<std::string> events(const std::string& name, const std::string& parameter) const {
+    std::vector<std::string> values;
+    std::ifstream in(dir.path / "analytics-events.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+      if (event.is_discarded() || event.value("name", "") != name) continue;
+      for (const auto& p : event["params"])
+        if (p.size() == 2 && p[0] == parameter) values.push_back(p[1].get<std::string>());
+    }
+    return values;
+  }
+};
+
+TEST(Dialogs, EscapeInPlayHoldsTheGameAndYesGoesThroughLoadingToTheMainMenu) {
+  ScriptedRun run("tractor-exit");
+  e2e::Result r = run.play("GamePlay", R"(
+wait 0.5
+expect-active "Canvas/Objective Screen"
+key return                       # the objective card answers Enter
+wait 0.2
+expect-inactive "Canvas/Objective Screen"
+expect-timescale 1
+key escape
+expect-active "Exit Dialog" 1
+expect-timescale 0.01
+key left                         # focus starts on No; Yes lies to its left
+wait 0.1
+key return
+expect-scene Loading 2
+expect-string SceneToLoad MainMenu
+expect-timescale 1
+expect-scene MainMenu 10
+)");
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(Dialogs, EscapeTwiceClosesTheExitDialogAndPlayGoesOn) {
+  ScriptedRun run("tractor-exit-twice");
+  e2e::Result r = run.play("GamePlay", R"(
+wait 0.5
+key return
+wait 0.2
+key escape
+expect-active "Exit Dialog" 1
+key escape
+wait 0.2
+expect-inactive "Exit Dialog"
+expect-timescale 1
+expect-scene GamePlay
+)");
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(Dialogs, PauseByKeyShowsThePauseScreenAndResumeGivesPlayBack) {
+  ScriptedRun run("tractor-pause");
+  e2e::Result r = run.play("GamePlay", R"(
+wait 0.5
+key return
+wait 0.2
+key p
+expect-active "Canvas/Pause Screen" 1
+expect-timescale 0.01
+key return                       # focus starts on Resume
+wait 0.2
+expect-inactive "Canvas/Pause Screen"
+expect-timescale 1
+)");
+  EXPECT_EQ(r.status, 0) << r.output;
+  // Each press is posted with the level number (the first level here).
+  EXPECT_EQ(run.events("PauseBtn", "Click"), std::vector<std::string>{"1"});
+  EXPECT_EQ(run.events("ResumeBtn", "Click"), std::vector<std::string>{"1"});
+}
+
+TEST(Dialogs, ALossThenRestartOnTheResultScreenReplaysTheSameLevel) {
+  ScriptedRun run("tractor-restart");
+  {
+    auto store = run.store();
+    ASSERT_NE(store, nullptr);
+    store->setInt("SelectedLevel", 1);
+  }
+  // The countdown of the level runs out with nobody driving; a coarse frame time keeps the wait short.
+  e2e::Result r = run.play("GamePlay", R"(
+wait 0.5
+key return
+expect-scene GameComplete 200
+expect-active "Canvas/Failed Panel"
+expect-inactive "Canvas/Complete Panel"
+expect-int RateUsDialogCount -1
+key return                       # focus starts on Restart after a loss
+expect-scene Loading 2
+expect-string SceneToLoad GamePlay
+expect-scene GamePlay 10
+expect-int SelectedLevel 1
+)",
+                           "0.1");
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(Dialogs, TheRatingDialogComesUpOnTheSecondWinAndRateOpensTheStorePage) {
+  ScriptedRun run("tractor-rating");
+  // A stand-in for the desktop's link opener: it writes down the link it was given.
+  const std::filesystem::path bin = run.dir.path / "bin";
+  std::filesystem::create_directories(bin);
+  const std::filesystem::path opened = run.dir.path / "opened.txt";
+  {
+    std::ofstream opener(bin / "xdg-open");
+    opener << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << opened.string() << "'\n";
+  }
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string env = "PATH=" + bin.string() + ":/usr/bin:/bin";
+
+  // The result screen of a won level (the outcome a fresh run starts with) counts one win.
+  e2e::Result first = run.play("GameComplete", R"(
+wait 0.3
+expect-active "Canvas/Complete Panel"
+expect-int RateUsDialogCount 1
+expect-inactive "Rate Us Dialog"
+)",
+                               "0.0166", env);
+  ASSERT_EQ(first.status, 0) << first.output;
+
+  e2e::Result second = run.play("GameComplete", R"(
+wait 0.3
+expect-active "Rate Us Dialog"
+expect-int RateUsDialogCount 0
+key return                       # focus starts on Rate
+wait 0.3
+expect-int RateUsDialogCount -2
+expect-active "Rate Us Dialog"   # rating leaves the dialog open
+key left                         # Not now lies to the left
+wait 0.1
+key return
+wait 0.2
+expect-inactive "Rate Us Dialog"
+)",
+                                "0.0166", env);
+  ASSERT_EQ(second.status, 0) << second.output;
+  std::ifstream in(opened);
+  std::string link;
+  std::getline(in, link);
+  EXPECT_EQ(link, "market://details?id=org.vantrel.tractor");
+}
+
+TEST(Dialogs, TheVirtualPadConfirmsTheObjectiveAndItsThrottleDrivesTheTractorForward) {
+  ScriptedRun run("tractor-pad");
+  e2e::Result r = run.play("GamePlay", R"(
+pad-attach
+wait 0.5
+expect-active "Canvas/Objective Screen"
+pad-button a
+wait 0.3
+expect-inactive "Canvas/Objective Screen"
+expect-timescale 1
+mark Tractors/Tractor_1
+pad-axis righttrigger 1
+wait 4
+expect-forward Tractors/Tractor_1 5
+pad-axis righttrigger 0
+pad-detach
+wait 0.2
+)");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("game controller 'Virtual Controller' connected"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("game controller 'Virtual Controller' disconnected"), std::string::npos)
+      << r.output;
+}
+
+TEST(Dialogs, AFailedCheckEndsTheRunWithStatusThreeNamingTheLine) {
+  ScriptedRun run("tractor-script-fail");
+  e2e::Result r = run.play("GameComplete", "wait 0.1\nexpect-scene Garage 0.5\n");
+  EXPECT_EQ(r.status, 3) << r.output;
+  EXPECT_NE(r.output.find("script: line 2 (expect-scene): the scene is 'GameComplete', not 'Garage'"),
+            std::string::npos)
+      << r.output;
+}
+
+TEST(Dialogs, ABadScriptIsBadUsage) {
+  ScriptedRun run("tractor-script-bad");
+  for (const char* steps : {"jump 3\n", "key no-such-key\n", "wait soon\n", "expect-active \"Canvas\n"}) {
+    e2e::Result r = run.play("GameComplete", steps);
+    EXPECT_EQ(r.status, 2) << steps << r.output;
+    EXPECT_NE(r.output.find("steps.txt:1:"), std::string::npos) << steps << r.output;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// Every label of the pause screen, the result screen and the two dialogs
+// reads at 4.5:1 or better against what lies behind it: the images it sits on,
+// composited over white and over black where they let the 3D view through.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/ui/rich_text.h"
+
+namespace {
+
+using nlohmann::json;
+
+// The least contrast text needs against its background (WCAG AA for body text).
+constexpr float kLeastContrast = 4.5f;
+
+glm::vec4 hexColor(const json& j) {
+  if (!j.is_string()) return glm::vec4(1.f);
+  const std::string s = j.get<std::string>();
+  const auto byte = [&](std::size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.f; };
+  return {byte(1), byte(3), byte(5), s.size() >= 9 ? byte(7) : 1.f};
+}
+
+float luminance(glm::vec3 c) {
+  const auto linear = [](float v) {
+    return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float contrast(glm::vec3 a, glm::vec3 b) {
+  const float la = luminance(a);
+  const float lb = luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+const json* component(const json& object, const std::string& type) {
+  if (!object.contains("components")) return nullptr;
+  for (const json& c : object["components"])
+    if (c.value("type", "") == type) return &c;
+  return nullptr;
+}
+
+bool coversParent(const json& object) {
+  if (!object.contains("rect")) return false;
+  const json& r = object["rect"];
+  return r.value("anchorMin", json::array({0.5, 0.5})) == json::array({0, 0}) &&
+         r.value("anchorMax", json::array({0.5, 0.5})) == json::array({1, 1}) &&
+         r.value("size", json::array({0, 0})) == json::array({0, 0});
+}
+
+struct Label {
+  std::string path;
+  float worst = 0.f;
+};
+
+// Walks the tree; `behind` holds the colour under the current object for each base (white, black).
+void collect(const json& object, const std::string& path, std::array<glm::vec3, 2> behind,
+             std::vector<Label>& out) {
+  const std::string here = path.empty() ? object.value("name", "") : path + "/" + object.value("name", "");
+  if (const json* image = component(object, "Image")) {
+    const glm::vec4 c = hexColor(image->value("color", json()));
+    for (glm::vec3& b : behind) b = glm::mix(b, glm::vec3(c), c.a);
+  }
+  if (const json* text = component(object, "Text")) {
+    Label label{here, 1e9f};
+    const glm::vec4 base = hexColor(text->value("color", json()));
+    for (const engine::TextRun& run : engine::parseRichText(text->value("text", ""), base)) {
+      for (const glm::vec3& b : behind)
+        label.worst = std::min(label.worst, contrast(glm::mix(b, glm::vec3(run.color), run.color.a), b));
+    }
+    out.push_back(label);
+  }
+  if (!object.contains("children")) return;
+  for (const json& child : object["children"]) {
+    collect(child, here, behind, out);
+    // A panel that fills its parent lies behind every sibling drawn after it (a screen's background).
+    if (coversParent(child))
+      if (const json* image = component(child, "Image")) {
+        const glm::vec4 c = hexColor(image->value("color", json()));
+        for (glm::vec3& b : behind) b = glm::mix(b, glm::vec3(c), c.a);
+      }
+  }
+}
+
+json load(const std::string& relative) {
+  std::ifstream in(std::string(TRACTOR_CONTENT_DIR) + "/" + relative);
+  return json::parse(in);
+}
+
+// The object at `path` among `objects` ("Canvas/Pause Screen").
+const json* find(const json& objects, const std::string& path) {
+  const std::size_t slash = path.find('/');
+  const std::string head = path.substr(0, slash);
+  for (const json& o : objects) {
+    if (o.value("name", "") != head) continue;
+    if (slash == std::string::npos) return &o;
+    return o.contains("children") ? find(o["children"], path.substr(slash + 1)) : nullptr;
+  }
+  return nullptr;
+}
+
+struct Screen {
+  const char* name;
+  const char* file;
+  const char* subtree;  // empty: every object of the file
+};
+
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
+
+class Contrast : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(Contrast, EveryLabelReadsAtFourAndAHalfToOne) {
+  const json file = load(GetParam().file);
+  std::vector<Label> labels;
+  const std::array<glm::vec3, 2> view{glm::vec3(1.f), glm::vec3(0.f)};
+  if (file.contains("object")) {
+    collect(file["object"], "", view, labels);
+  } else if (std::string(GetParam().subtree).empty()) {
+    for (const json& o : file["objects"]) collect(o, "", view, labels);
+  } else {
+    const json* root = find(file["objects"], GetParam().subtree);
+    ASSERT_NE(root, nullptr) << GetParam().subtree;
+    collect(*root, "", view, labels);
+  }
+  ASSERT_GE(labels.size(), 3u) << "the screen has its labels";
+  for (const Label& l : labels) EXPECT_GE(l.worst, kLeastContrast) << l.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Contrast,
+                         ::testing::Values(Screen{"PauseScreen", "scenes/GamePlay.json",
+                                                  "Canvas/Pause Screen"},
+                                           Screen{"ResultScreen", "scenes/GameComplete.json", ""},
+                                           Screen{"ExitDialog", "templates/Exit Dialog.json", ""},
+                                           Screen{"RatingDialog", "templates/Rate Us Dialog.json", ""}),
+                         [](const ::testing::TestParamInfo<Screen>& i) { return std::string(i.param.name); });
+
+TEST(ContrastMeasure, KnownPairs) {
+  EXPECT_NEAR(contrast(glm::vec3(1.f), glm::vec3(0.f)), 21.f, 0.01f);
+  EXPECT_NEAR(contrast(glm::vec3(0.5f), glm::vec3(0.5f)), 1.f, 0.001f);
+  // Green on a dark translucent panel, as the old result titles were: well under the bar.
+  EXPECT_LT(contrast(glm::vec3(0.f, 0.5f, 0.f), glm::vec3(0.1f)), kLeastContrast);
+}
+
+}  // namespace
