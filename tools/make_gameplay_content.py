@@ -441,8 +441,8 @@ def screens():
         obj("Camera", comps=[{"type": "Camera"}]), screen_canvas([
             label("Title", rect([0.5, 0.5], [0, 80], [1400, 160]), "<color=yellow>Tractor</color>", 120)]),
         manager(False)]})
-    for name, role, title, btn in (("MainMenu", "menu", "<color=yellow>Tractor</color>", "Play"),
-                                   ("GameComplete", "result", "Result", "Next")):
+    # The main menu is written by make_menu_content.py.
+    for name, role, title, btn in (("GameComplete", "result", "Result", "Next"),):
         save("scenes", name, {"name": name, "objects": [
             obj("Camera", comps=[{"type": "Camera"}]),
             screen_canvas([label("Title", rect([0.5, 0.5], [0, 120], [1400, 160]), title, 96),

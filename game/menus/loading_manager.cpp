@@ -10,10 +10,13 @@ void LoadingManager::onStart() {
   engine::Store& store = *engine::Store::current();
   if (runtime().activeSceneName() == PrefsConstants::START_UP_LOADING_SCENE_NAME())
     store.setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME());
-  LoadScene(store.getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME()));
+  LoadScene(
+      store.getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME()));
 }
 
-void LoadingManager::LoadScene(std::string sceneName) { startRoutine(loadAsychronously(std::move(sceneName))); }
+void LoadingManager::LoadScene(std::string sceneName) {
+  startRoutine(loadAsychronously(std::move(sceneName)));
+}
 
 engine::Routine LoadingManager::loadAsychronously(std::string sceneName) {
   co_await engine::waitGame(1.0);

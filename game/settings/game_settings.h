@@ -40,8 +40,8 @@ class GameSettings : public engine::SettingsAsset {
   engine::AudioClipRef successfulEventSound;
   engine::AudioClipRef unsuccessfulEventSound;
   bool isTestBuild = false;
-  int uiAnimationDistanceValue = 300;       // UI units an element glides in from
-  float uiAnimationDurationValue = 0.2f;    // seconds of one entrance glide
+  int uiAnimationDistanceValue = 300;     // UI units an element glides in from
+  float uiAnimationDurationValue = 0.2f;  // seconds of one entrance glide
 
   /// UI entrance animations on: the stored "SHOW_UI_ANIMATION_VANTREL" is exactly 1.
   static bool showUIAnimation();
@@ -67,24 +67,42 @@ class GameSettings : public engine::SettingsAsset {
 
   // Setters for the settings editor: each changes the shared instance, and only when the value differs.
   void SetMainMenuSceneName(const std::string& id) { setIfDifferent(&GameSettings::mainMenuSceneName, id); }
-  void SetLevelSelectionSceneName(const std::string& id) { setIfDifferent(&GameSettings::levelSelectionSceneName, id); }
+  void SetLevelSelectionSceneName(const std::string& id) {
+    setIfDifferent(&GameSettings::levelSelectionSceneName, id);
+  }
   void SetGarageSceneName(const std::string& id) { setIfDifferent(&GameSettings::garageSceneName, id); }
   void SetLoadingSceneName(const std::string& id) { setIfDifferent(&GameSettings::loadingSceneName, id); }
-  void SetStartupLoadingSceneName(const std::string& id) { setIfDifferent(&GameSettings::startupLoadingSceneName, id); }
+  void SetStartupLoadingSceneName(const std::string& id) {
+    setIfDifferent(&GameSettings::startupLoadingSceneName, id);
+  }
   void SetGamePlaySceneName(const std::string& id) { setIfDifferent(&GameSettings::gamePlaySceneName, id); }
-  void SetGameCompleteSceneName(const std::string& id) { setIfDifferent(&GameSettings::gameCompleteSceneName, id); }
+  void SetGameCompleteSceneName(const std::string& id) {
+    setIfDifferent(&GameSettings::gameCompleteSceneName, id);
+  }
   void SetResumedTimeScale(float timeScale) { setIfDifferent(&GameSettings::resumedTimeScale, timeScale); }
   void SetPausedTimeScale(float timeScale) { setIfDifferent(&GameSettings::pausedTimeScale, timeScale); }
-  void SetButtonClickSound(const engine::AudioClipRef& buttonClickSound) { setIfDifferent(&GameSettings::buttonClickSound, buttonClickSound); }
-  void SetCoinsCountingSound(const engine::AudioClipRef& coinsCountingSound) { setIfDifferent(&GameSettings::coinsCountingSound, coinsCountingSound); }
-  void SetSuccessfulEventSound(const engine::AudioClipRef& eventSound) { setIfDifferent(&GameSettings::successfulEventSound, eventSound); }
-  void SetUnSuccessfulEventSound(const engine::AudioClipRef& eventSound) { setIfDifferent(&GameSettings::unsuccessfulEventSound, eventSound); }
+  void SetButtonClickSound(const engine::AudioClipRef& buttonClickSound) {
+    setIfDifferent(&GameSettings::buttonClickSound, buttonClickSound);
+  }
+  void SetCoinsCountingSound(const engine::AudioClipRef& coinsCountingSound) {
+    setIfDifferent(&GameSettings::coinsCountingSound, coinsCountingSound);
+  }
+  void SetSuccessfulEventSound(const engine::AudioClipRef& eventSound) {
+    setIfDifferent(&GameSettings::successfulEventSound, eventSound);
+  }
+  void SetUnSuccessfulEventSound(const engine::AudioClipRef& eventSound) {
+    setIfDifferent(&GameSettings::unsuccessfulEventSound, eventSound);
+  }
   void SetIsTestBuild(bool isTestBuild) { setIfDifferent(&GameSettings::isTestBuild, isTestBuild); }
   void SetIsShowUiAnimation(bool isShowAnimation) {
     if (showUIAnimation() != isShowAnimation) setShowUIAnimation(isShowAnimation);
   }
-  void SetUiAnimationDistance(int uiAnimationDistance) { setIfDifferent(&GameSettings::uiAnimationDistanceValue, uiAnimationDistance); }
-  void SetUiAnimationDuration(float uiAnimationDuration) { setIfDifferent(&GameSettings::uiAnimationDurationValue, uiAnimationDuration); }
+  void SetUiAnimationDistance(int uiAnimationDistance) {
+    setIfDifferent(&GameSettings::uiAnimationDistanceValue, uiAnimationDistance);
+  }
+  void SetUiAnimationDuration(float uiAnimationDuration) {
+    setIfDifferent(&GameSettings::uiAnimationDurationValue, uiAnimationDuration);
+  }
   /// Marks the asset changed for the settings editor; nothing to do in a running game.
   void DirtyEditor() {}
 
