@@ -59,7 +59,9 @@ UiSystem::~UiSystem() {
 
 void UiSystem::beginFrame(Runtime& rt) {
   layout(rt);
-  handlePointer();
+  // The game's own input when its context has one (the process-wide one until every app sets it).
+  const Input* input = rt.context().findInput();
+  handlePointer(input ? *input : Input::current());
 }
 
 void UiSystem::lateFrame(Runtime& rt) {
@@ -210,8 +212,7 @@ SceneObject* UiSystem::eventTarget(SceneObject* hit) const {
   return hit;
 }
 
-void UiSystem::handlePointer() {
-  const Input& input = Input::current();
+void UiSystem::handlePointer(const Input& input) {
   if (guiWantsPointer()) {
     pressed_.reset();
     dragging_.reset();

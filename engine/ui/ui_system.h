@@ -43,6 +43,7 @@ namespace engine {
 
 class Window;
 class GuiPass;
+class Input;
 
 /// How the UI pass is set up.
 struct UiOptions {
@@ -126,7 +127,7 @@ class UiSystem : public System {
   void collectCanvases(Runtime& rt);
   void layoutNode(SceneObject& object, const UiRect& parent, const UiMapping& mapping, int canvas);
   void addElement(SceneObject& object, const UiRect& screen, float pixelsPerUnit, int canvas);
-  void handlePointer();
+  void handlePointer(const Input& input);
   SceneObject* eventTarget(SceneObject* hit) const;
   void click(SceneObject& target);
   void dragSlider(Slider& slider, glm::vec2 pointer);

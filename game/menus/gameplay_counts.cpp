@@ -36,8 +36,9 @@ std::optional<GameplayCounts> readCounts(const engine::ContentLibrary& library) 
   std::ifstream in(file);
   if (!in) return std::nullopt;
   Json scene = Json::parse(in, nullptr, false);
-  const Json* controller =
-      scene.is_discarded() ? nullptr : findController(scene.value("objects", Json::array()));
+  const Json* controller = nullptr;
+  if (scene.is_object())
+    if (auto objects = scene.find("objects"); objects != scene.end()) controller = findController(*objects);
   if (!controller) {
     engine::Log::warning("menus: no GameController in " + file.string() +
                          "; the grid and the garage go unchecked");
