@@ -88,12 +88,13 @@ def main_menu():
                          scale=[1, 1 + (i % 4) * 0.15, 1], template="Tree"))
     backdrop = obj("Backdrop", children=plain_scenery("#6FA04A") + [
         mesh("Track", "plane", [2, 0.01, -6], [7, 1, 60], "#9C8462", rot=[0, 20, 0]),
-        obj("Tractor", [0, 0, 0], [0, 35, 0], template="Tractor_Red"),
-        obj("Barn", [-16, 0, -22], [0, 25, 0], template="Barn"),
+        obj("Tractor", [0, 0, 0], [0, 60, 0], template="Tractor_Red"),
+        obj("Barn", [-9, 0, -24], [0, 25, 0], template="Barn"),
         obj("Hay Bales", [7, 0, -6], [0, -20, 0], template="Hay_Bales"),
         obj("Woods", children=trees)])
-    eye = [7.5, 3.4, 8.5]
-    camera = obj("Camera", eye, look_at(eye, [-1.2, 1.6, -1]), comps=[{"type": "Camera", "fieldOfView": 50}])
+    # The tractor stands right of the buttons, side on, with the barn behind it.
+    eye = [-3.5, 2.2, 9.5]
+    camera = obj("Camera", eye, look_at(eye, [-4.2, 2.4, -2]), comps=[{"type": "Camera", "fieldOfView": 50}])
 
     def menu_button(name, r, text, op, size=40, color=YELLOW):
         return button(name, r, text, [call(mm, "Vantrel.MainMenuButtonHandler", op)], color, INK, size)
@@ -129,19 +130,20 @@ def padlock(size):
     # A padlock of plain shapes: the shackle's two posts and top bar over the body.
     s = size
     dark = "#303030"
+    steel = "#D0D0D0"
     return ui("Padlock", rect([0.5, 0.5], [0, -0.08 * s], [s, s]), children=[
-        ui("Post L", rect([0.5, 0.5], [-0.22 * s, 0.2 * s], [0.1 * s, 0.36 * s]), [{"type": "Image", "color": dark}]),
-        ui("Post R", rect([0.5, 0.5], [0.22 * s, 0.2 * s], [0.1 * s, 0.36 * s]), [{"type": "Image", "color": dark}]),
-        ui("Bar", rect([0.5, 0.5], [0, 0.38 * s], [0.54 * s, 0.1 * s]), [{"type": "Image", "color": dark}]),
+        ui("Post L", rect([0.5, 0.5], [-0.22 * s, 0.2 * s], [0.1 * s, 0.36 * s]), [{"type": "Image", "color": steel}]),
+        ui("Post R", rect([0.5, 0.5], [0.22 * s, 0.2 * s], [0.1 * s, 0.36 * s]), [{"type": "Image", "color": steel}]),
+        ui("Bar", rect([0.5, 0.5], [0, 0.38 * s], [0.54 * s, 0.1 * s]), [{"type": "Image", "color": steel}]),
         ui("Body", rect([0.5, 0.5], [0, -0.12 * s], [0.7 * s, 0.5 * s]), [{"type": "Image", "color": YELLOW}]),
         ui("Keyhole", rect([0.5, 0.5], [0, -0.12 * s], [0.1 * s, 0.2 * s]), [{"type": "Image", "color": dark}])])
 
 
 def level_button(i, x, y):
     lm = "Level Manager"
-    lock = ui("Lock", FULL, [{"type": "Image", "color": "#1A1A1ACC"},
+    lock = ui("Lock", FULL, [{"type": "Image", "color": "#1A1A1A99"},
                              {"type": "Button", "onClick": [call(lm, "Vantrel.LevelManager", "lockedLevelPressed")]}],
-              [padlock(90)], active=False)
+              [ui("Place", rect([1, 0], [-42, 48], [64, 64]), children=[padlock(64)])], active=False)
     return ui("Level %d" % (i + 1), rect([0.5, 0.5], [x, y], [220, 180]),
               [{"type": "Image", "color": YELLOW},
                {"type": "Button", "onClick": [call(lm, "Vantrel.LevelManager", "selectLevel", i)]}],
