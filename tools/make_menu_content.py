@@ -224,12 +224,14 @@ def garage(tractors):
           "#FFFFFFDD"),
         g("Play", rect([0.5, 0.5], [230, 0], [420, 130]), "PLAY", "startGamePlay", 64)])
     swatches = [ui("Swatch %d" % i, rect([0.5, 0.5], [-210 + i * 140, -20], [110, 110]),
-                   [{"type": "Image", "color": c}, {"type": "Button", "onClick": []}])
+                   [{"type": "Image", "color": c},
+                    {"type": "Button", "onClick": [call("Canvas/Colour Picker", "TractorPaint", "Paint", c)]}])
                 for i, c in enumerate(["#C62828", "#2E7D32", "#1E5AA8", "#E8741E"])]
     picker = panel("Colour Picker", rect([1, 0.5], [-330, -40], [600, 300]), SHADE, [
         label("Heading", rect([0.5, 1], [0, -45], [560, 60]), "Paint", 44)] + swatches + [
         g("Close", rect([0.5, 0], [0, 40], [200, 60]), "Close", "toggleColorSelection", 32, "#FFFFFFDD")],
         active=False)
+    picker["components"].append({"type": "TractorPaint"})
     ui_objects = [
         label("Title", rect([0.5, 1], [0, -90], [1000, 120]), "GARAGE", 90),
         coins_badge([label("Spent", rect([0.5, 0], [0, -50], [300, 70]), "", 48, "#FF5A4A", active=False)

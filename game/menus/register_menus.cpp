@@ -6,6 +6,7 @@
 #include "game/menus/placeholder_screen.h"
 #include "game/menus/selection_screens.h"
 #include "game/menus/store_links.h"
+#include "game/menus/tractor_paint.h"
 
 namespace game {
 
@@ -16,6 +17,7 @@ void registerMenuTypes(engine::Registry& r) {
   r.addBehaviour<Vantrel::SelectionScreensManager>("Vantrel.SelectionScreensManager");
   r.addBehaviour<Vantrel::LevelManager>("Vantrel.LevelManager");
   r.addBehaviour<GarageManager>("GarageManager");
+  r.addBehaviour<TractorPaint>("TractorPaint");
   r.addSettings<Vantrel::StoreLinks>("Vantrel.StoreLinks");
   // The result screen's stand-in until the real one replaces it.
   r.addBehaviour<PlaceholderScreen>("PlaceholderScreen");

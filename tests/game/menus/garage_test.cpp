@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/scene_render.h"
 #include "game/menus/garage_manager.h"
 #include "menu_fixture.h"
 
@@ -172,6 +173,25 @@ TEST_F(Garage, ThePaintButtonShowsAndHidesTheColourPanel) {
   EXPECT_TRUE(shown("Canvas/Colour Picker"));
   ASSERT_TRUE(click("Canvas/Colour Picker/Close"));
   EXPECT_FALSE(shown("Canvas/Colour Picker"));
+}
+
+TEST_F(Garage, ASwatchPaintsTheTractorOnShowAndNothingIsStored) {
+  openGarage();
+  ASSERT_TRUE(click("Canvas/Next"));
+  auto* body = component<engine::MeshRenderer>("Stage/Tractor_2/Body");
+  auto* grille = component<engine::MeshRenderer>("Stage/Tractor_2/Hood Grille");
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(grille, nullptr);
+  const glm::vec4 grilleBefore = grille->color;
+  ASSERT_TRUE(click("Canvas/Paint"));
+  ASSERT_TRUE(click("Canvas/Colour Picker/Swatch 2"));
+  EXPECT_NEAR(body->color.r, 0x1E / 255.f, 1e-3f);
+  EXPECT_NEAR(body->color.g, 0x5A / 255.f, 1e-3f);
+  EXPECT_NEAR(body->color.b, 0xA8 / 255.f, 1e-3f);
+  EXPECT_EQ(grille->color, grilleBefore) << "only the body panels take the paint";
+  EXPECT_EQ(component<engine::MeshRenderer>("Stage/Tractor_1/Body")->color.r, 0xC6 / 255.f)
+      << "the tractors not on show keep theirs";
+  EXPECT_FALSE(prefs().hasKey(PrefsConstants::VEHICLE_COLOR_PREF));
 }
 
 TEST_F(Garage, TheCameraRigGlidesToTheTractorOnShow) {
