@@ -61,6 +61,11 @@ void CoinManager::AddCoins(int coins) {
 }
 
 void CoinManager::RemoveCoins(int coins) {
+  if (coins < 0) {
+    engine::Log::error("CoinManager: cannot remove a negative amount (" + std::to_string(coins) +
+                       "); nothing changed");
+    return;
+  }
   const int balance = getTotalCoins();
   // Computed wide: a removal of a very large (or negative) amount must not wrap round into a gift.
   const std::int64_t left = static_cast<std::int64_t>(balance) - coins;

@@ -196,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Balances, Removing,
                                            RemoveCase{"Exactly", 500, 500, true},
                                            RemoveCase{"SevenHundredLeft", 1200, 500, true},
                                            RemoveCase{"HugeAmount", 10, INT_MAX, false},
-                                           RemoveCase{"NegativeThatWouldWrap", INT_MAX, -1, false}),
+                                           RemoveCase{"NegativeThatWouldWrap", INT_MAX, -1, false},
+                                           RemoveCase{"NegativeIsNoGift", 10, -5, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Wallet, HasCoinsComparesWithTheBalanceAndLogsIt) {
