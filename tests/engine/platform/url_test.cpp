@@ -79,9 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Values, Encode,
 
 TEST(OpenUrl, ARefusedLinkIsOneErrorLineAndStartsNothing) {
   LogCapture logs;
-  Log::setEcho(false);
   EXPECT_FALSE(Platform::openUrl("file:///etc/passwd"));
-  Log::setEcho(true);
   int errors = 0;
   for (const LogEntry& e : logs.entries()) errors += e.type == LogType::Error;
   EXPECT_EQ(errors, 1);

@@ -35,7 +35,6 @@ struct Menu : ::testing::Test {
   engine::LogCapture logs;
 
   Menu() {
-    engine::Log::setEcho(false);
     game::registerTypes();
     ctx.setStore(store.get());
     ctx.setContent(&library);
@@ -50,7 +49,6 @@ struct Menu : ::testing::Test {
   }
   ~Menu() override {
     rt.reset();
-    engine::Log::setEcho(true);
   }
 
   engine::Store& prefs() { return *store; }

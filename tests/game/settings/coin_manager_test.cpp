@@ -41,7 +41,6 @@ struct Wallet : ::testing::Test {
   BalanceProbe* probe = nullptr;
 
   Wallet() {
-    engine::Log::setEcho(false);
     game::registerTypes();
     if (!engine::Registry::instance().find("BalanceProbe"))
       engine::Registry::instance().addBehaviour<BalanceProbe>("BalanceProbe");
@@ -50,7 +49,6 @@ struct Wallet : ::testing::Test {
   }
   ~Wallet() override {
     rt.reset();
-    engine::Log::setEcho(true);
   }
 
   void build(int balance) {
@@ -271,12 +269,10 @@ TEST_P(StoredChoice, OutOfRangeIsTheNearestValidChoiceStoredBackWithOneErrorLine
   const ChoiceCase& c = GetParam();
   auto store = engine::Store::openInMemory();
   engine::LogCapture logs;
-  engine::Log::setEcho(false);
   if (c.stored != -100) store->setInt("SelectedVehicle", c.stored);
   EXPECT_EQ(Vantrel::readStoredChoice(*store, "SelectedVehicle", c.count, "Reader"), c.chosen);
   // A second read agrees and says nothing more.
   EXPECT_EQ(Vantrel::readStoredChoice(*store, "SelectedVehicle", c.count, "Reader"), c.chosen);
-  engine::Log::setEcho(true);
   int errors = 0;
   for (const auto& e : logs.entries()) errors += e.type == engine::LogType::Error;
   EXPECT_EQ(errors, c.error ? 1 : 0);
