@@ -3,6 +3,7 @@
 // lists more buttons than the gameplay scene has levels.
 
 #include "engine/ui/canvas.h"
+#include "game/devtools/autoplay_driver.h"
 #include "game/menus/selection_screens.h"
 #include "menu_fixture.h"
 
@@ -133,6 +134,40 @@ TEST_F(Selection, AGridLongerThanTheGameplaySceneHidesTheExtraButtonsWithOneErro
   EXPECT_FALSE(rt->findByPath(levelButton(3))->activeSelf());
   EXPECT_FALSE(rt->findByPath(levelButton(4))->activeSelf());
   EXPECT_TRUE(rt->findByPath(levelButton(2))->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// The autoplay driver on the selection screen: it presses the real buttons, so the outcome shows in the
+// panels and the stored choices.
+TEST_F(Selection, TheDriverPicksTheHighestOpenLevelAndSkipsAFreeDriveWithNoWayOut) {
+  prefs().setInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 1);
+  open("LevelSelection");
+  engine::SceneObject& holder = rt->createObject("Autoplay");
+  rt->keepAcrossScenes(&holder);
+  holder.addComponent<AutoplayDriver>();
+  // About a second per press: the levels button, then the level.
+  for (int i = 0; i < 200 && rt->activeSceneName() == "LevelSelection"; ++i) frame();
+  EXPECT_EQ(rt->activeSceneName(), "Loading");
+  EXPECT_EQ(prefs().getInt(PrefsConstants::SELECTED_LEVEL, -1), 1) << "levels 1 and 2 are open";
+  EXPECT_EQ(prefs().getInt(PrefsConstants::FREE_MODE, -1), 0);
+  EXPECT_EQ(prefs().getString(PrefsConstants::AFTER_LOADING_SCENE_NAME), "Garage");
+}
+
+TEST_F(Selection, WithTheFreeDriveOpenTheDriverTakesItOnlyWhenThePauseScreenOffersAWayOut) {
+  prefs().setInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 5);
+  const bool wayOut = engine::Registry::instance().find("Vantrel.GamePlayButtonHandler") != nullptr;
+  open("LevelSelection");
+  engine::SceneObject& holder = rt->createObject("Autoplay");
+  rt->keepAcrossScenes(&holder);
+  holder.addComponent<AutoplayDriver>();
+  for (int i = 0; i < 200 && rt->activeSceneName() == "LevelSelection"; ++i) frame();
+  EXPECT_EQ(prefs().getString(PrefsConstants::AFTER_LOADING_SCENE_NAME), "Garage");
+  EXPECT_EQ(prefs().getInt(PrefsConstants::FREE_MODE, -1), wayOut ? 1 : 0);
+  EXPECT_EQ(prefs().getInt(PrefsConstants::SELECTED_LEVEL, -1), wayOut ? 0 : kLevels - 1)
+      << "every level is open";
 }
 
 }  // namespace
