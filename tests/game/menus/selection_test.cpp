@@ -4,6 +4,8 @@
 
 #include "engine/ui/canvas.h"
 #include "game/devtools/autoplay_driver.h"
+#include "game/menus/gameplay_counts.h"
+#include "game/menus/garage_manager.h"
 #include "game/menus/selection_screens.h"
 #include "menu_fixture.h"
 
@@ -168,6 +170,27 @@ TEST_F(Selection, WithTheFreeDriveOpenTheDriverTakesItOnlyWhenThePauseScreenOffe
   EXPECT_EQ(prefs().getInt(PrefsConstants::FREE_MODE, -1), wayOut ? 1 : 0);
   EXPECT_EQ(prefs().getInt(PrefsConstants::SELECTED_LEVEL, -1), wayOut ? 0 : kLevels - 1)
       << "every level is open";
+}
+
+}  // namespace
+
+namespace {
+
+// The grid and the garage are written from the gameplay scene by tools/make_menu_content.py; this
+// catches a gameplay scene that gained levels or tractors without the menus being written again.
+TEST_F(Menu, TheGridAndTheGarageMatchTheGameplayScene) {
+  const auto counts = Vantrel::Menus::gameplayCounts(ctx);
+  ASSERT_TRUE(counts.has_value());
+  open("LevelSelection");
+  frame();
+  EXPECT_EQ(prefs().getInt(PrefsConstants::TOTAL_LEVELS, -1), counts->levels)
+      << "run tools/make_menu_content.py after changing the gameplay scene's levels";
+  open("Garage");
+  frame();
+  ASSERT_NE(GarageManager::Instance.get(), nullptr);
+  EXPECT_EQ(static_cast<int>(GarageManager::Instance->carsArray.size()), counts->tractors)
+      << "run tools/make_menu_content.py after changing the gameplay scene's tractors";
+  EXPECT_EQ(errorLines("LevelManager") + errorLines("GarageManager"), 0);
 }
 
 }  // namespace
