@@ -47,9 +47,7 @@ struct Menu : ::testing::Test {
     input.setScreenSize(1280, 720);
     rt->addSystem(&ui);
   }
-  ~Menu() override {
-    rt.reset();
-  }
+  ~Menu() override { rt.reset(); }
 
   engine::Store& prefs() { return *store; }
 

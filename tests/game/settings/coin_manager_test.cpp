@@ -47,9 +47,7 @@ struct Wallet : ::testing::Test {
     ctx.setStore(store.get());
     rt = std::make_unique<engine::Runtime>(ctx);
   }
-  ~Wallet() override {
-    rt.reset();
-  }
+  ~Wallet() override { rt.reset(); }
 
   void build(int balance) {
     store->setInt(PrefsConstants::TOTAL_COINS, balance);
