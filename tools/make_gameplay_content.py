@@ -513,14 +513,7 @@ def screens():
         obj("Camera", comps=[{"type": "Camera"}]), screen_canvas([
             label("Title", rect([0.5, 0.5], [0, 80], [1400, 160]), "<color=yellow>Tractor</color>", 120)]),
         manager(False)] + startup_services()})
-    for name, role, title, btn in (("MainMenu", "menu", "<color=yellow>Tractor</color>", "Play"),):
-        save("scenes", name, {"name": name, "objects": [
-            obj("Camera", comps=[{"type": "Camera"}]),
-            screen_canvas([label("Title", rect([0.5, 0.5], [0, 120], [1400, 160]), title, 96),
-                           button("Continue", rect([0.5, 0.5], [0, -120], [360, 120]), btn,
-                                  [call("Screen", "PlaceholderScreen", "Continue")], size=56)]),
-            obj("Screen", comps=[{"type": "PlaceholderScreen", "role": role, "title": "Canvas/Title",
-                                  "levelCount": 3}])]})
+    # The main menu is written by make_menu_content.py, the result screen by result_scene().
 
 
 # ---- pause, result, exit and rating dialogs -------------------------------

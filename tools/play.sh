@@ -12,8 +12,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   out="${XDG_DATA_HOME:-$HOME/.local/share}/tractor/demo.png"
   mkdir -p "$(dirname "$out")"
   echo "play: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running the headless demo"
-  ./build/default/app/tractor --headless --autoplay --fixed-dt 0.0166 --frames 2400 --screenshot "$out" "$@"
+  ./build/default/app/tractor --headless --autoplay --fixed-dt 0.0166 --frames 3000 --screenshot "$out" "$@"
   echo "play: the demo's last frame is in $out"
 else
-  exec ./build/default/app/tractor --scene GamePlay "$@"
+  exec ./build/default/app/tractor "$@"
 fi

@@ -7,7 +7,10 @@
 #include <fcntl.h>
 
 #include <cstdio>
+#include <cctype>
+#include <fstream>
 #include <random>
+#include <vector>
 
 #include "engine/core/context.h"
 #include "engine/log/log.h"
@@ -54,7 +57,32 @@ std::string readStoredId(const std::filesystem::path& file, std::string& why) {
   return id;
 }
 
+// The store's web pages for apps; a market deep link's path and query follow it.
+constexpr std::string_view kStoreWebPages = "https://play.google.com/store/apps/";
+
+// Openers started and not yet ended: reaped on later opens, so none lingers as a zombie.
+std::vector<pid_t>& openers() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void reapOpeners() {
+  auto& pids = openers();
+  for (auto it = pids.begin(); it != pids.end();) {
+    int status = 0;
+    pid_t done = waitpid(*it, &status, WNOHANG);
+    if (done == 0) {
+      ++it;
+      continue;
+    }
+    if (done == *it && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+      Log::error("platform: the link opener failed with status " + std::to_string(WEXITSTATUS(status)));
+    it = pids.erase(it);
+  }
+}
+
 bool spawnOpener(const std::string& url) {
+  reapOpeners();
   // xdg-open takes the link as one argument; no shell ever sees it.
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
   pid_t pid = 0;
@@ -63,6 +91,7 @@ bool spawnOpener(const std::string& url) {
     Log::error("platform: cannot start xdg-open to open a link");
     return false;
   }
+  openers().push_back(pid);
   return true;
 }
 
@@ -136,18 +165,43 @@ Reachability Platform::reachability() {
 void Platform::overrideReachability(std::function<Reachability()> probe) { state().reachability = std::move(probe); }
 
 bool Platform::isAllowedUrl(std::string_view url) {
+  // Control characters and spaces never belong in a link; a space could also split it for an opener.
   for (char c : url)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-  return url.starts_with("https://") || url.starts_with("http://") || url.starts_with("market://");
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  for (std::string_view scheme : {"https://", "http://", "market://"})
+    if (url.starts_with(scheme) && url.size() > scheme.size()) return true;
+  return false;
+}
+
+std::string Platform::desktopUrl(std::string_view url) {
+  constexpr std::string_view market = "market://";
+  if (!url.starts_with(market)) return std::string(url);
+  return std::string(kStoreWebPages) + std::string(url.substr(market.size()));
+}
+
+std::string Platform::encodeQueryValue(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
 }
 
 bool Platform::openUrl(std::string_view url) {
   if (!isAllowedUrl(url)) {
-    Log::error("platform: refused to open a link that is not http, https or market: " +
+    Log::error("platform: refused to open a link that is not a plain http, https or market address: " +
                std::string(url.substr(0, 80)));
     return false;
   }
-  std::string link(url);
+  std::string link = desktopUrl(url);
   return state().opener ? state().opener(link) : spawnOpener(link);
 }
 

@@ -5,10 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 
@@ -41,8 +40,14 @@ class Platform {
   void overrideReachability(std::function<Reachability()> probe);
 
   /// Opens an http, https or market link with the desktop's opener, as an argument vector (no shell).
-  /// Other schemes, and links with control characters, are refused with an error line. Returns true if started.
+  /// A market link opens the store's web page for it (a desktop has no store app). Other schemes, and
+  /// links with control characters or spaces, are refused with an error line. Returns true if started.
   bool openUrl(std::string_view url);
+  /// The link a desktop opens for `url`: a market deep link becomes the store's web page
+  /// ("market://details?id=X" -> "https://play.google.com/store/apps/details?id=X"); others are unchanged.
+  static std::string desktopUrl(std::string_view url);
+  /// `value` percent-encoded for a URL's query (everything but letters, digits and "-._~").
+  static std::string encodeQueryValue(std::string_view value);
   /// True if openUrl would accept the link.
   static bool isAllowedUrl(std::string_view url);
   /// Replaces the program that opens links (tests record instead of opening).

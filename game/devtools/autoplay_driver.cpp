@@ -3,24 +3,184 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/content/registry.h"
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
+#include "engine/store/store.h"
+#include "engine/ui/canvas.h"
 #include "engine/vehicle/vehicle_components.h"
 #include "game/gameplay/check_point_collector_manager.h"
 #include "game/gameplay/game_controller.h"
 #include "game/gameplay/parking_handler.h"
-#include "game/menus/game_complete_button_handler.h"
+#include "game/menus/garage_manager.h"
+#include "game/menus/main_menu.h"
 #include "game/menus/placeholder_screen.h"
+#include "game/menus/selection_screens.h"
+#include "game/settings/prefs_constants.h"
 
 namespace {
-constexpr double kScreenPause = 1.0;     // real seconds a stand-in screen is shown before moving on
+constexpr double kScreenPause = 1.0;     // real seconds a screen is shown before a button is pressed
 constexpr double kObjectivePause = 0.5;  // real seconds the objective is shown before confirming
+constexpr double kFreeDriveTime =
+    20.0;  // real seconds of free driving before leaving through the pause screen
+
+bool shown(const engine::Ref<engine::SceneObject>& o) { return o && o->activeInHierarchy(); }
 }  // namespace
 
 void AutoplayDriver::onFrame() {
-  if (GameController::Instance) drive();
-  else moveOnFromScreens();
+  if (GameController::Instance) {
+    if (context().store().getInt(PrefsConstants::FREE_MODE, 0) == 1)
+      driveFree();
+    else
+      drive();
+  } else {
+    moveOnFromScreens();
+  }
 }
+
+engine::Button* AutoplayDriver::findButton(std::string_view component, std::string_view op) const {
+  for (engine::Button* b : runtime().findAll<engine::Button>()) {
+    if (!b->interactable || !b->isActiveAndEnabled()) continue;
+    for (const engine::BoundEvent::Call& c : b->onClick.calls())
+      if ((component.empty() || c.component == component) && c.op == op) return b;
+  }
+  return nullptr;
+}
+
+bool AutoplayDriver::pressSoon(engine::Button* button, const char* what) {
+  if (!button) return false;
+  const double now = runtime().clock().realTime();
+  if (waitingSince_ < 0.0) waitingSince_ = now;
+  if (now - waitingSince_ < kScreenPause) return false;
+  engine::Log::info(std::string("autoplay: pressing ") + what + " (" + button->object().path() + ")");
+  waitingSince_ = -1.0;
+  button->Click();
+  return true;
+}
+
+// ---- screens ---------------------------------------------------------------
+
+void AutoplayDriver::moveOnFromScreens() {
+  sawOutcome_ = false;
+  objectiveSince_ = -1.0;
+  freeDriveSince_ = -1.0;
+  if (mainMenu() || levelSelection() || garage() || resultScreen()) return;
+}
+
+bool AutoplayDriver::mainMenu() {
+  if (runtime().findAll<Vantrel::MainMenuButtonHandler>().empty()) return false;
+  if (engine::Button* claim = findButton("Vantrel.WelcomeBonus", "ClaimWelcomeBonus")) {
+    pressSoon(claim, "the welcome bonus's claim");
+    return true;
+  }
+  pressSoon(findButton("Vantrel.MainMenuButtonHandler", "startLevelSelection"), "play");
+  return true;
+}
+
+engine::Button* AutoplayDriver::highestOpenLevel(int& level) const {
+  engine::Button* best = nullptr;
+  level = -1;
+  for (engine::Button* b : runtime().findAll<engine::Button>()) {
+    if (!b->interactable || !b->isActiveAndEnabled()) continue;
+    for (const engine::BoundEvent::Call& c : b->onClick.calls()) {
+      const int* arg = std::get_if<int>(&c.arg);
+      if (c.component == "Vantrel.LevelManager" && c.op == "selectLevel" && arg && *arg > level) {
+        level = *arg;
+        best = b;
+      }
+    }
+  }
+  return best;
+}
+
+bool AutoplayDriver::freeDriveHasWayOut() const {
+  const engine::Registry* registry = context().findRegistry();
+  return registry &&
+         (registry->find("Vantrel.GamePlayButtonHandler") || registry->find("GamePlayButtonHandler"));
+}
+
+bool AutoplayDriver::levelSelection() {
+  Vantrel::SelectionScreensManager* screens = Vantrel::SelectionScreensManager::Instance.get();
+  if (!screens || !screens->isActiveAndEnabled()) return false;
+  if (engine::Button* ok = findButton("Vantrel.SelectionScreensManager", "NoticeOkButton")) {
+    pressSoon(ok, "the notice's OK");
+    return true;
+  }
+  int level = -1;
+  if (engine::Button* open = highestOpenLevel(level)) {
+    pressSoon(open, ("level " + std::to_string(level + 1)).c_str());
+    return true;
+  }
+  const bool freeDrive = screens->freeModeOpen() && !freeDriveDone_ && freeDriveHasWayOut();
+  if (freeDrive)
+    pressSoon(findButton("Vantrel.SelectionScreensManager", "startFreeMode"), "the free drive");
+  else
+    pressSoon(findButton("Vantrel.SelectionScreensManager", "showLevelSelectionPanel"), "levels");
+  return true;
+}
+
+int AutoplayDriver::nextTractorToBuy(const GarageManager& garage) const {
+  for (std::size_t i = 0; i < garage.carsArray.size(); ++i)
+    if (garage.carsArray[i].price > 0 && !garage.isOwned(static_cast<int>(i))) return static_cast<int>(i);
+  return -1;
+}
+
+bool AutoplayDriver::garage() {
+  GarageManager* g = GarageManager::Instance.get();
+  if (!g || !g->isActiveAndEnabled() || g->carsArray.empty()) return false;
+  tractorPrices_.clear();
+  for (const CarWithProperties& car : g->carsArray) tractorPrices_.push_back(car.price);
+  if (engine::Button* yes = findButton("GarageManager", "purchaseDialogYesBtn"))
+    return pressSoon(yes, "yes, buy"), true;
+  if (engine::Button* ok = findButton("GarageManager", "purchaseConfirmationDialogOkBtn"))
+    return pressSoon(ok, "the purchase's OK"), true;
+  if (engine::Button* ok = findButton("GarageManager", "notEnoughCoinsOkBtn"))
+    return pressSoon(ok, "the not-enough-coins OK"), true;
+  // The tractor to move on with: the next one to buy when the balance covers it, else the best one owned.
+  const int balance = context().store().getInt(PrefsConstants::TOTAL_COINS, 0);
+  int target = nextTractorToBuy(*g);
+  if (target < 0 || g->carsArray[target].price > balance) {
+    target = 0;
+    for (std::size_t i = 0; i < g->carsArray.size(); ++i)
+      if (g->carsArray[i].price <= 0 || g->isOwned(static_cast<int>(i))) target = static_cast<int>(i);
+  }
+  if (g->selectedCarIndex != target)
+    return pressSoon(findButton("GarageManager", "selectCarNextBtn"), "next tractor"), true;
+  if (engine::Button* buy = findButton("GarageManager", "purchaseVehicle"))
+    return pressSoon(buy, "buy"), true;
+  pressSoon(findButton("GarageManager", "startGamePlay"), "play");
+  return true;
+}
+
+bool AutoplayDriver::resultScreen() {
+  engine::Button* next = findButton("", "NextLevelBtnClicked");
+  engine::Button* home = findButton("", "BackToHomeBtnClicked");
+  auto placeholders = runtime().findAll<PlaceholderScreen>();
+  if (!next && !placeholders.empty()) next = findButton("PlaceholderScreen", "Continue");
+  if (!next && !home) return false;
+  const int levels = std::max(1, context().store().getInt(PrefsConstants::TOTAL_LEVELS, 1));
+  if (outcomes_ >= levels) {
+    if (!finished_) engine::Log::info("autoplay: played " + std::to_string(outcomes_) + " level(s); done");
+    finished_ = true;
+    return true;
+  }
+  // Back through the garage when the next tractor has become affordable, else on to the next level.
+  const int balance = context().store().getInt(PrefsConstants::TOTAL_COINS, 0);
+  bool canBuy = false;
+  for (std::size_t i = 0; i < tractorPrices_.size(); ++i)
+    if (tractorPrices_[i] > 0 &&
+        context().store().getInt(PrefsConstants::unlockedVehicleKey(int(i)), 0) != 1) {
+      canBuy = tractorPrices_[i] <= balance;
+      break;
+    }
+  if (home && (canBuy || !next))
+    pressSoon(home, "home");
+  else
+    pressSoon(next, "next");
+  return true;
+}
+
+// ---- driving ---------------------------------------------------------------
 
 bool AutoplayDriver::goal(glm::vec3& where, bool& stopThere) const {
   engine::Runtime& rt = runtime();
@@ -45,19 +205,20 @@ bool AutoplayDriver::goal(glm::vec3& where, bool& stopThere) const {
 void AutoplayDriver::drive() {
   GameController& gc = *GameController::Instance;
   double now = runtime().clock().realTime();
-  screenSince_ = -1.0;
-  levelCount_ = static_cast<int>(gc.levelInfo.size());
-  if (gc.objectiveScreen && gc.objectiveScreen->activeInHierarchy()) {
+  waitingSince_ = -1.0;
+  if (shown(gc.objectiveScreen)) {
     if (objectiveSince_ < 0.0) objectiveSince_ = now;
     if (now - objectiveSince_ >= kObjectivePause) {
       engine::Log::info("autoplay: confirming the objective");
-      gc.objectiveOkClickListener();
+      if (engine::Button* ok = findButton("GameController", "objectiveOkClickListener"))
+        ok->Click();
+      else
+        gc.objectiveOkClickListener();
       objectiveSince_ = -1.0;
     }
     return;
   }
-  bool outcomeShown = (gc.gameCompleteDialog && gc.gameCompleteDialog->activeInHierarchy()) ||
-                      (gc.gameFailedDialog && gc.gameFailedDialog->activeInHierarchy());
+  bool outcomeShown = shown(gc.gameCompleteDialog) || shown(gc.gameFailedDialog);
   if (outcomeShown && !sawOutcome_) {
     sawOutcome_ = true;
     ++outcomes_;
@@ -89,47 +250,24 @@ void AutoplayDriver::drive() {
   controller->setDriverInput(brake > 0.f ? 0.f : throttle, brake, steer);
 }
 
-void AutoplayDriver::moveOnFromScreens() {
-  sawOutcome_ = false;
-  objectiveSince_ = -1.0;
-  if (moveOnFromResult()) return;
-  auto screens = runtime().findAll<PlaceholderScreen>();
-  if (screens.empty()) {
-    screenSince_ = -1.0;
+void AutoplayDriver::driveFree() {
+  GameController& gc = *GameController::Instance;
+  const double now = runtime().clock().realTime();
+  if (freeDriveSince_ < 0.0) freeDriveSince_ = now;
+  engine::SceneObject* tractor = gc.currentVehicle.get();
+  auto* controller = tractor ? tractor->getComponent<engine::VehicleController>() : nullptr;
+  if (now - freeDriveSince_ < kFreeDriveTime) {
+    // A wide, slow circle: the free drive has no goal.
+    if (controller) controller->setDriverInput(0.6f, 0.f, 0.35f);
     return;
   }
-  PlaceholderScreen* screen = screens.front();
-  if (screen->role == "result" && outcomes_ >= screen->levelCount) {
-    if (!finished_) engine::Log::info("autoplay: played " + std::to_string(outcomes_) + " level(s); done");
-    finished_ = true;
+  if (controller) controller->setDriverInput(0.f, 1.f, 0.f);
+  if (!pausedFreeDrive_) {
+    pausedFreeDrive_ = pressSoon(findButton("", "PauseBtnClicked"), "pause");
     return;
   }
-  double now = runtime().clock().realTime();
-  if (screenSince_ < 0.0) screenSince_ = now;
-  if (now - screenSince_ >= kScreenPause) {
-    screen->Continue();
-    screenSince_ = -1.0;
+  if (pressSoon(findButton("", "BackToHomeBtnClicked"), "home")) {
+    freeDriveDone_ = true;
+    pausedFreeDrive_ = false;
   }
-}
-
-// The result screen: the next level after a win, the same one again after a loss, until every level
-// of the gameplay scene has been played.
-bool AutoplayDriver::moveOnFromResult() {
-  auto results = runtime().findAll<Vantrel::GameCompleteButtonHandler>();
-  if (results.empty()) return false;
-  if (outcomes_ >= levelCount_) {
-    if (!finished_) engine::Log::info("autoplay: played " + std::to_string(outcomes_) + " level(s); done");
-    finished_ = true;
-    return true;
-  }
-  double now = runtime().clock().realTime();
-  if (screenSince_ < 0.0) screenSince_ = now;
-  if (now - screenSince_ < kScreenPause) return true;
-  screenSince_ = -1.0;
-  if (GameController::levelCompleteStatus == LevelCompleteStatus::Successful) {
-    results.front()->NextLevelBtnClicked();
-  } else {
-    results.front()->RestartBtnClicked();
-  }
-  return true;
 }

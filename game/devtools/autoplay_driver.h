@@ -1,31 +1,61 @@
 #pragma once
-// The built-in driver behind --autoplay: it confirms an objective screen,
-// reads the current level's goal (an unfinished parking zone, or the active
-// checkpoint of a chain), drives the tractor there through the vehicle
-// controller's driver input, and moves on from the stand-in result screens,
-// level after level. It lives on an object kept across scenes.
+// The built-in driver behind --autoplay. It walks the game's chain of screens
+// the way a player would, by pressing the screens' real buttons (it finds each
+// button by the operation its click is bound to): it claims the welcome bonus,
+// presses play, picks the highest open level, buys the next tractor in the
+// garage when the balance covers its price, plays the level (confirming the
+// objective and driving the tractor to the current goal through the vehicle
+// controller's driver input) and moves on from the result screen. Once the
+// free drive is open it drives it for a while and leaves it through the pause
+// screen, when the game has one. It lives on an object kept across scenes.
 
 #include <glm/glm.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/behaviour.h"
+
+namespace engine {
+class Button;
+}
+
+class GarageManager;
 
 class AutoplayDriver : public engine::Behaviour {
  public:
   void onFrame() override;
-  /// True once it has played as many levels as the result screen knows and reached that screen.
+  /// True once it has played every level of the grid and reached the result screen after the last.
   bool finished() const { return finished_; }
   int outcomesSeen() const { return outcomes_; }
 
+  /// The active, interactable button whose click calls `component`.`op` (any argument), or null.
+  engine::Button* findButton(std::string_view component, std::string_view op) const;
+
  private:
   void drive();
+  void driveFree();
   void moveOnFromScreens();
-  bool moveOnFromResult();
+  bool mainMenu();
+  bool levelSelection();
+  bool garage();
+  bool resultScreen();
   bool goal(glm::vec3& where, bool& stopThere) const;
+  /// Presses `button` after the screen has been shown for a moment; true if pressed now.
+  bool pressSoon(engine::Button* button, const char* what);
+  /// The open level button with the highest level, or null.
+  engine::Button* highestOpenLevel(int& level) const;
+  /// The first tractor not yet owned, or -1.
+  int nextTractorToBuy(const GarageManager& garage) const;
+  bool freeDriveHasWayOut() const;
 
-  double screenSince_ = -1.0;
+  double waitingSince_ = -1.0;
   double objectiveSince_ = -1.0;
+  double freeDriveSince_ = -1.0;
   int outcomes_ = 0;
-  int levelCount_ = 1;  // levels of the gameplay scene, read while driving
   bool sawOutcome_ = false;
   bool finished_ = false;
+  bool freeDriveDone_ = false;
+  bool pausedFreeDrive_ = false;
+  std::vector<int> tractorPrices_;  // remembered from the garage: decides whether to go back to buy
 };

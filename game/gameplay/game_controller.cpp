@@ -15,7 +15,9 @@
 #include "game/gameplay/timer.h"
 #include "game/gameplay/tractor_models.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/coin_manager.h"
 #include "game/settings/prefs_constants.h"
+#include "game/settings/stored_choice.h"
 
 using engine::Store;
 using Vantrel::GameSettings;
@@ -63,7 +65,7 @@ void GameController::onDestroy() {
 
 void GameController::onStart() {
   setEnvironment();
-  currentLevelNo = store().getInt(PrefsConstants::SELECTED_LEVEL, 0);
+  currentLevelNo = storedLevel();
   initVehicles();
   if (store().getInt(PrefsConstants::FREE_MODE, 0) == 1) initFreeMode();
   else initLevel();
@@ -98,12 +100,7 @@ void GameController::setEnvironment() {
 
 void GameController::initVehicles() {
   if (vehicleArray.empty()) return;
-  int selected = store().getInt(PrefsConstants::SELECTED_VEHICLE, 0);
-  if (selected < 0 || selected >= static_cast<int>(vehicleArray.size())) {
-    engine::Log::error("GameController: stored tractor " + std::to_string(selected) + " is not one of the " +
-                       std::to_string(vehicleArray.size()) + " tractors; using the first");
-    selected = 0;
-  }
+  const int selected = storedVehicle();
   currentVehicle = vehicleArray[selected].vehicle;
   for (std::size_t i = 0; i < vehicleArray.size(); ++i) setActive(vehicleArray[i].vehicle, static_cast<int>(i) == selected);
 }
@@ -149,14 +146,24 @@ void GameController::initFreeMode() {
   for (LevelInfo& level : levelInfo) setActive(level.parentLevelObject, false);
 }
 
+// Every reader of the stored choices goes through the one clamping rule, so a stored tractor or level
+// outside the scene's lists is the same valid choice for all of them.
+int GameController::storedVehicle() const {
+  return Vantrel::readStoredChoice(store(), PrefsConstants::SELECTED_VEHICLE, static_cast<int>(vehicleArray.size()),
+                                   "GameController");
+}
+
+int GameController::storedLevel() const {
+  return Vantrel::readStoredChoice(store(), PrefsConstants::SELECTED_LEVEL, static_cast<int>(levelInfo.size()),
+                                   "GameController");
+}
+
 const VehiclesWithTypes* GameController::getCurrentVehicleWithType() const {
-  int i = store().getInt(PrefsConstants::SELECTED_VEHICLE, 0);
-  return i >= 0 && i < static_cast<int>(vehicleArray.size()) ? &vehicleArray[i] : nullptr;
+  return vehicleArray.empty() ? nullptr : &vehicleArray[storedVehicle()];
 }
 
 const LevelInfo* GameController::getCurrentLevelInfo() const {
-  int i = store().getInt(PrefsConstants::SELECTED_LEVEL, 0);
-  return i >= 0 && i < static_cast<int>(levelInfo.size()) ? &levelInfo[i] : nullptr;
+  return levelInfo.empty() ? nullptr : &levelInfo[storedLevel()];
 }
 
 void GameController::setUpTowProcedure() {
@@ -193,9 +200,9 @@ void GameController::LevelCompleted() {
     int total = store().getInt(PrefsConstants::TOTAL_LEVELS, 9);
     store().setInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, unlocked + 1 <= total ? unlocked + 1 : unlocked);
   }
-  // Coins stop at the largest int rather than wrapping round to a debt.
-  const long long coins = static_cast<long long>(store().getInt(PrefsConstants::TOTAL_COINS, 0)) + coinsReward;
-  store().setInt(PrefsConstants::TOTAL_COINS, static_cast<int>(std::clamp<long long>(coins, 0, INT_MAX)));
+  // The sum stops at the largest balance instead of wrapping into debt.
+  store().setInt(PrefsConstants::TOTAL_COINS,
+                 Vantrel::CoinManager::saturatingAdd(store().getInt(PrefsConstants::TOTAL_COINS, 0), coinsReward));
   levelCompleteStatus = LevelCompleteStatus::Successful;
   setActive(gameCompleteDialog, true);
   store().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::GAME_COMPLETE_SCENE_NAME(context()));

@@ -49,9 +49,11 @@ class GameController : public engine::Behaviour {
   void TimedLevelFailed(float time);
   void objectiveOkClickListener();
   void resetCar();
-  /// The tractor entry at the stored "SelectedVehicle" (read on every call), or null when out of range.
+  /// The tractor entry at the stored "SelectedVehicle" (read on every call; out of range, clamped to the
+  /// nearest entry and stored back), or null when the scene lists no tractor.
   const VehiclesWithTypes* getCurrentVehicleWithType() const;
-  /// The level at the stored "SelectedLevel" (read on every call), or null when out of range.
+  /// The level at the stored "SelectedLevel" (read on every call; out of range, clamped to the nearest
+  /// level and stored back), or null when the scene lists no level.
   const LevelInfo* getCurrentLevelInfo() const;
   void setUpTowProcedure();
   void initLevel();
@@ -66,6 +68,8 @@ class GameController : public engine::Behaviour {
  private:
   void initVehicles();
   void setEnvironment();
+  int storedVehicle() const;
+  int storedLevel() const;
   engine::Routine showNextScreen(std::string nextSceneName, float delayTime);
   static void place(engine::SceneObject& what, engine::SceneObject& marker);
   int drawRandom(int n) const;

@@ -28,7 +28,9 @@ void LoadingManager::onStart() {
   LoadScene(next);
 }
 
-void LoadingManager::LoadScene(std::string sceneName) { startRoutine(loadAsychronously(std::move(sceneName))); }
+void LoadingManager::LoadScene(std::string sceneName) {
+  startRoutine(loadAsychronously(std::move(sceneName)));
+}
 
 engine::Routine LoadingManager::loadAsychronously(std::string sceneName) {
   co_await engine::waitGame(1.0);

@@ -1,7 +1,7 @@
 #include "game/menus/placeholder_screen.h"
 
-#include "engine/log/log.h"
 #include "engine/core/runtime.h"
+#include "engine/log/log.h"
 #include "engine/store/store.h"
 #include "game/gameplay/game_controller.h"
 #include "game/settings/prefs_constants.h"
@@ -9,8 +9,9 @@
 void PlaceholderScreen::onStart() {
   if (engine::Text* t = title.get()) {
     if (role == "result")
-      t->text = GameController::levelCompleteStatus == LevelCompleteStatus::Successful ? "<color=green>Level complete!</color>"
-                                                                       : "<color=red>Level failed</color>";
+      t->text = GameController::levelCompleteStatus == LevelCompleteStatus::Successful
+                    ? "<color=green>Level complete!</color>"
+                    : "<color=red>Level failed</color>";
   }
   if (autoContinueAfter >= 0.f) startRoutine(continueLater(autoContinueAfter));
 }

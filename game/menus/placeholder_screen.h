@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in screens for the menus that are not built yet: the main menu and
-// the result screen. Each shows a title and moves on through the loading
-// scene when its button is pressed (or, for demos, by itself after a while).
+// The stand-in for the result screen until the real one is built: it shows
+// the last outcome and moves on through the loading scene when its button is
+// pressed (or, for demos, by itself after a while).
 
 #include <string>
 

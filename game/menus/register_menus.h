@@ -2,6 +2,6 @@
 #include "engine/content/registry.h"
 
 namespace game {
-/// Registers the screens outside play (the loading screen and the stand-in menus).
+/// Registers the screens outside play: loading, main menu, level selection, garage, the result stand-in.
 void registerMenuTypes(engine::Registry& r);
-}
+}  // namespace game

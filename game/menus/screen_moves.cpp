@@ -1,6 +1,7 @@
 #include "game/menus/screen_moves.h"
 
 #include "engine/audio/audio.h"
+#include "engine/log/log.h"
 #include "engine/store/store.h"
 #include "game/analytics/analytics_events_handler.h"
 #include "game/settings/game_settings.h"
@@ -32,3 +33,31 @@ void setListenerVolume(engine::Runtime& rt, float volume) {
 void resumeTime(engine::Runtime& rt) { rt.clock().setTimeScale(GameSettings::getResumedTimeScale(rt.context())); }
 
 }  // namespace Vantrel::screen
+
+namespace Vantrel::Menus {
+
+void moveThroughLoading(engine::Behaviour& screen, const std::string& target) {
+  screen::moveThroughLoading(screen.runtime(), target);
+}
+
+void click(const char* who) {
+  if (SoundManager* sounds = SoundManager::Instance.get())
+    sounds->playButtonClickSound();
+  else
+    engine::Log::error(std::string(who) + ": no SoundManager in the scene; the click is silent");
+}
+
+void post(GameEvent event) {
+  if (AnalyticsEventsHandler* a = AnalyticsEventsHandler::Instance.get()) a->PostEvent(event);
+}
+
+void post(GameEvent event, int value, EventParameter parameter) {
+  if (AnalyticsEventsHandler* a = AnalyticsEventsHandler::Instance.get())
+    a->PostEvent(event, value, parameter);
+}
+
+void setActive(engine::SceneObject* object, bool on) {
+  if (object) object->setActive(on);
+}
+
+}  // namespace Vantrel::Menus

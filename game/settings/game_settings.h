@@ -41,8 +41,8 @@ class GameSettings : public engine::SettingsAsset {
   engine::AudioClipRef successfulEventSound;
   engine::AudioClipRef unsuccessfulEventSound;
   bool isTestBuild = false;
-  int uiAnimationDistanceValue = 300;       // UI units an element glides in from
-  float uiAnimationDurationValue = 0.2f;    // seconds of one entrance glide
+  int uiAnimationDistanceValue = 300;     // UI units an element glides in from
+  float uiAnimationDurationValue = 0.2f;  // seconds of one entrance glide
 
   /// UI entrance animations on: the stored "SHOW_UI_ANIMATION_VANTREL" is exactly 1.
   static bool showUIAnimation(engine::Context& context);

@@ -21,14 +21,16 @@ std::vector<nlohmann::json> readEvents(const std::filesystem::path& file) {
 TEST(Autoplay, WinsTheFirstLevelFromAFreshStart) {
   e2e::TempDir dir("tractor-autoplay");
   std::string png = (dir.path / "out.png").string();
-  // 1500 frames of 0.0166 s: the start-up and menu screens, then the first level; too short for a second win.
+  // 2600 frames of 0.0166 s: the start-up screen, the main menu, the level selection and the garage (each
+  // through the loading screen), then the first level; too short for a second win.
   e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --data-dir " + dir.path.string() +
-                                  " --fixed-dt 0.0166 --frames 1500 --screenshot " + png);
+                                  " --fixed-dt 0.0166 --frames 2600 --screenshot " + png);
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(std::filesystem::exists(png));
 
   auto store = engine::Store::open(dir.path / "store.db");
   EXPECT_EQ(store->getInt("UnlockedLevelsCount", -1), 1);
+  // The welcome bonus (500) bought the second tractor (500); the win paid 1000.
   EXPECT_EQ(store->getInt("TotalCoins", -1), 1000);
 
   auto events = readEvents(dir.path / "analytics-events.jsonl");
@@ -62,7 +64,8 @@ TEST(Autoplay, PlaysEveryLevelThroughTheResultScreenAndStops) {
   EXPECT_NE(r.output.find("autoplay: played 3 level(s); done"), std::string::npos) << r.output;
   auto store = engine::Store::open(dir.path / "store.db");
   EXPECT_EQ(store->getInt("UnlockedLevelsCount", -1), 3);
-  EXPECT_EQ(store->getInt("TotalCoins", -1), 3000);
+  // The welcome bonus and three wins, less the two tractors the driver bought on the way (500 and 2000).
+  EXPECT_EQ(store->getInt("TotalCoins", -1), 500 + 3 * 1000 - 500 - 2000);
   EXPECT_EQ(store->getInt("SelectedLevel", -1), 2);
   // Wins 1 and 2 brought the dialog up and set the count back to 0; win 3 counts one.
   EXPECT_EQ(store->getInt("RateUsDialogCount", -1), 1);

@@ -170,7 +170,8 @@ expect-inactive "Rate Us Dialog"
   std::ifstream in(opened);
   std::string link;
   std::getline(in, link);
-  EXPECT_EQ(link, "market://details?id=org.vantrel.tractor");
+  // A desktop has no store app: the deep link opens as the store's web page.
+  EXPECT_EQ(link, "https://play.google.com/store/apps/details?id=org.vantrel.tractor");
 }
 
 TEST(Dialogs, TheVirtualPadConfirmsTheObjectiveAndItsThrottleDrivesTheTractorForward) {

@@ -56,7 +56,7 @@ TEST(FullDisk, PlayGoesOnWithItsProgressHeldAndThePlayerIsTold) {
   // seeded six leave one or two for the game before the disk is full.
   const std::string png = (dir.path / "out.png").string();
   e2e::Result r = runOnFullDisk("--headless --verbose --autoplay --data-dir " + dir.path.string() +
-                                    " --fixed-dt 0.0166 --frames 1500 --screenshot " + png,
+                                    " --fixed-dt 0.0166 --frames 3200 --screenshot " + png,
                                 36);
   // The store tells of it once, and the player sees it on screen.
   EXPECT_EQ(count(r.output, "progress is kept in memory"), 1u) << r.output;
@@ -64,8 +64,11 @@ TEST(FullDisk, PlayGoesOnWithItsProgressHeldAndThePlayerIsTold) {
   // The win's scene flow held: after the level the loading screen goes on to the result, not back into play.
   const std::size_t win = r.output.find("event 'LevelComplete'");
   ASSERT_NE(win, std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("LoadingManager: next is 'GameComplete'", win), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find("LoadingManager: next is 'GamePlay'", win), std::string::npos) << r.output;
+  const std::size_t result = r.output.find("LoadingManager: next is 'GameComplete'", win);
+  EXPECT_NE(result, std::string::npos) << r.output;
+  // Play comes again only from the result screen's own buttons, after it has shown.
+  const std::size_t replay = r.output.find("LoadingManager: next is 'GamePlay'", win);
+  EXPECT_TRUE(replay == std::string::npos || replay > result) << r.output;
   // What could not be saved is said at the end; the screenshot fails whole and says so.
   EXPECT_NE(r.output.find("progress could not be saved"), std::string::npos) << r.output;
   EXPECT_EQ(r.status, 1) << r.output;
@@ -164,12 +167,16 @@ TEST(StoredValues, EditedNearTheLimitsNeitherOverflowNorStall) {
     store->setInt("UnlockedLevelsCount", -3);
   }
   e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --data-dir " + dir.path.string() +
-                                  " --fixed-dt 0.0166 --frames 1500");
+                                  " --fixed-dt 0.0166 --frames 3200");
   ASSERT_EQ(r.status, 0) << r.output;
   ASSERT_NE(r.output.find("event 'LevelComplete'"), std::string::npos) << r.output;
   auto store = engine::Store::open(dir.path / "store.db");
-  EXPECT_EQ(store->getInt("TotalCoins", 0), INT_MAX);
-  EXPECT_EQ(store->getInt("UnlockedLevelsCount", -9), 1);
+  // The bonus and the win stop at the largest balance; the driver then buys what it can in the garage
+  // (all three priced tractors cost 6500), and nothing ever wraps into a debt.
+  const int coins = store->getInt("TotalCoins", 0);
+  EXPECT_GE(coins, INT_MAX - 6500);
+  EXPECT_LE(coins, INT_MAX);
+  EXPECT_GE(store->getInt("UnlockedLevelsCount", -9), 1);
 }
 
 }  // namespace

@@ -388,10 +388,13 @@ TEST_F(Gameplay, TheCurrentLevelAndTractorFollowTheStoredKeysDuringPlay) {
   EXPECT_EQ(gc.getCurrentVehicleWithType(), &gc.vehicleArray[1]);
   EXPECT_EQ(gc.currentLevelNo, 0) << "the level being played stays";
   EXPECT_EQ(gc.currentVehicle.get(), tractors[0]);
+  // Out of range: the nearest valid choice, stored back, so that every later reader agrees.
   prefs().setInt(PrefsConstants::SELECTED_LEVEL, 3);
   prefs().setInt(PrefsConstants::SELECTED_VEHICLE, -1);
-  EXPECT_EQ(gc.getCurrentLevelInfo(), nullptr);
-  EXPECT_EQ(gc.getCurrentVehicleWithType(), nullptr);
+  EXPECT_EQ(gc.getCurrentLevelInfo(), &gc.levelInfo[2]);
+  EXPECT_EQ(gc.getCurrentVehicleWithType(), &gc.vehicleArray[0]);
+  EXPECT_EQ(prefs().getInt(PrefsConstants::SELECTED_LEVEL, -9), 2);
+  EXPECT_EQ(prefs().getInt(PrefsConstants::SELECTED_VEHICLE, -9), 0);
 }
 
 struct TowCase {

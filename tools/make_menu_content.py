@@ -1,0 +1,279 @@
+#!/usr/bin/env python3
+"""Writes the screens before play into content/: the main menu, the mode and
+level selection and the garage, and the "Store Links" settings.
+
+Built with the gameplay script's helpers, from the gameplay scene it wrote: the
+level grid gets one button per level of content/scenes/GamePlay.json and the
+garage shows the same tractor templates. Re-run it after the gameplay scene
+changes its levels or tractors: python3 tools/make_menu_content.py
+"""
+import json
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_gameplay_content import (FULL, ROOT, TRACTORS, button, call, label, look_at, mesh, obj, panel, rect,  # noqa: E402
+                                   save, ui)
+
+# Prices in coins, tractor by tractor. A level pays 1000 and the welcome bonus 500: the bonus buys the
+# second tractor at once, the third takes two more wins and the fourth four more, so the whole garage is
+# open after about seven wins.
+PRICES = [0, 500, 2000, 4000]
+
+YELLOW = "#F2C230"
+INK = "#202020"
+SHADE = "#00000099"
+
+
+def gameplay_counts():
+    with open(os.path.join(ROOT, "scenes", "GamePlay.json")) as f:
+        scene = json.load(f)
+
+    def find(objects):
+        for o in objects:
+            for c in o.get("components", []):
+                if c["type"] == "GameController":
+                    return c
+            found = find(o.get("children", []))
+            if found:
+                return found
+        return None
+
+    gc = find(scene["objects"])
+    return len(gc["levelInfo"]), len(gc["vehicleArray"])
+
+
+def canvas(children, sort=0):
+    return obj("Canvas", comps=[{"type": "Canvas", "sortOrder": sort},
+                                {"type": "CanvasScaler", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
+               children=children) | {"rect": FULL}
+
+
+def coins_badge(extra=None):
+    # The balance in the top right corner: a coin and the amount.
+    children = [ui("Coin", rect([0, 0.5], [60, 0], [64, 64]), [{"type": "Image", "sprite": "disc", "color": YELLOW}]),
+                label("Coins Text", rect([0, 0.5], [230, 0], [260, 80]), "0", 52, "#FFFFFF", "MiddleLeft")]
+    return panel("Coins", rect([1, 1], [-230, -70], [400, 100]), SHADE, children + (extra or []))
+
+
+def dialog(name, text, buttons, height=460):
+    # A card over a dimmed screen; hidden until its screen shows it.
+    card = panel("Card", rect([0.5, 0.5], [0, 0], [960, height]), "#FFF8E1",
+                 [label("Text", rect([0.5, 1], [0, -150], [860, 220]), text, 48, INK)] + buttons)
+    return panel(name, FULL, "#000000A0", [card], active=False)
+
+
+def plain_scenery(ground):
+    return [mesh("Ground", "plane", [0, 0, 0], [400, 1, 400], ground),
+            obj("Sun", rot=[-45, -30, 0], comps=[{"type": "DirectionalLight", "color": "#FFF1DC", "intensity": 1.1}]),
+            obj("Render Settings", comps=[{"type": "RenderSettings", "skybox": "Sky Day", "ambientLight": "#8A96A8",
+                                           "fogColor": "#C9DCEB", "fogStart": 60, "fogEnd": 260}])]
+
+
+def services():
+    return [obj("Sound Manager", comps=[{"type": "Vantrel.SoundManager"}]),
+            obj("Analytics", comps=[{"type": "AnalyticsEventsHandler", "isToShowLogs": False}])]
+
+
+# ---- main menu -------------------------------------------------------------
+
+def main_menu():
+    mm = "Main Menu"
+    trees = []
+    for i in range(14):
+        a = math.radians(200 + i * 11)
+        r = 26 + (i % 3) * 6
+        trees.append(obj("Tree %d" % i, [round(r * math.cos(a), 2), 0, round(r * math.sin(a) - 8, 2)],
+                         scale=[1, 1 + (i % 4) * 0.15, 1], template="Tree"))
+    backdrop = obj("Backdrop", children=plain_scenery("#6FA04A") + [
+        mesh("Track", "plane", [2, 0.01, -6], [7, 1, 60], "#9C8462", rot=[0, 20, 0]),
+        obj("Tractor", [0, 0, 0], [0, 60, 0], template="Tractor_Red"),
+        obj("Barn", [-9, 0, -24], [0, 25, 0], template="Barn"),
+        obj("Hay Bales", [7, 0, -6], [0, -20, 0], template="Hay_Bales"),
+        obj("Woods", children=trees)])
+    # The tractor stands right of the buttons, side on, with the barn behind it.
+    eye = [-3.5, 2.2, 9.5]
+    camera = obj("Camera", eye, look_at(eye, [-4.2, 2.4, -2]), comps=[{"type": "Camera", "fieldOfView": 50}])
+
+    def menu_button(name, r, text, op, size=40, color=YELLOW):
+        return button(name, r, text, [call(mm, "Vantrel.MainMenuButtonHandler", op)], color, INK, size)
+
+    side = [("Rate", "Rate us", "rateUsButtonPressed"), ("More Games", "More games", "moreAppsButtonPressed"),
+            ("Privacy", "Privacy", "privacyPolicyButtonPressed")]
+    ui_objects = [
+        label("Title", rect([0.5, 1], [0, -130], [1400, 200]),
+              "<color=#F2C230>TRACTOR</color> <color=#FFFFFF>FARM DRIVE</color>", 110),
+        coins_badge(),
+        menu_button("Play", rect([0.5, 0], [0, 300], [460, 140]), "PLAY", "startLevelSelection", 64),
+        menu_button("Garage", rect([0.5, 0], [0, 140], [360, 100]), "Garage", "startGarage", 44, "#E8741E"),
+    ]
+    for i, (name, text, op) in enumerate(side):
+        ui_objects.append(menu_button(name, rect([0, 0], [190, 340 - i * 115], [300, 90]), text, op, 36, "#FFFFFFDD"))
+    ui_objects.append(dialog("Welcome Dialog", "", [
+        button("Claim", rect([0.5, 0], [0, 100], [360, 110]), "Claim",
+               [call("Welcome Bonus", "Vantrel.WelcomeBonus", "ClaimWelcomeBonus")], YELLOW, INK, 48)]))
+    save("scenes", "MainMenu", {"name": "MainMenu", "objects": [
+        backdrop, camera, canvas(ui_objects)] + services() + [
+        obj("Coin Manager", comps=[{"type": "Vantrel.CoinManager", "coinsTextArray": [],
+                                    "coinsTextWithCountingAnim": ["Canvas/Coins/Coins Text"], "OnCoinsUpgrade": []}]),
+        obj(mm, comps=[{"type": "Vantrel.MainMenuButtonHandler"}]),
+        obj("Welcome Bonus", comps=[{"type": "Vantrel.WelcomeBonus", "showWelcomeBonus": True,
+                                     "welcomeBonusDialog": "Canvas/Welcome Dialog",
+                                     "WelcomeBonusDialogText": "Canvas/Welcome Dialog/Card/Text",
+                                     "coinsGiftOnWelcome": 500}])]})
+
+
+# ---- mode and level selection ---------------------------------------------
+
+def padlock(size):
+    # A padlock of plain shapes: the shackle's two posts and top bar over the body.
+    s = size
+    dark = "#303030"
+    steel = "#D0D0D0"
+    return ui("Padlock", rect([0.5, 0.5], [0, -0.08 * s], [s, s]), children=[
+        ui("Post L", rect([0.5, 0.5], [-0.22 * s, 0.2 * s], [0.1 * s, 0.36 * s]), [{"type": "Image", "color": steel}]),
+        ui("Post R", rect([0.5, 0.5], [0.22 * s, 0.2 * s], [0.1 * s, 0.36 * s]), [{"type": "Image", "color": steel}]),
+        ui("Bar", rect([0.5, 0.5], [0, 0.38 * s], [0.54 * s, 0.1 * s]), [{"type": "Image", "color": steel}]),
+        ui("Body", rect([0.5, 0.5], [0, -0.12 * s], [0.7 * s, 0.5 * s]), [{"type": "Image", "color": YELLOW}]),
+        ui("Keyhole", rect([0.5, 0.5], [0, -0.12 * s], [0.1 * s, 0.2 * s]), [{"type": "Image", "color": dark}])])
+
+
+def level_button(i, x, y):
+    lm = "Level Manager"
+    lock = ui("Lock", FULL, [{"type": "Image", "color": "#1A1A1A99"},
+                             {"type": "Button", "onClick": [call(lm, "Vantrel.LevelManager", "lockedLevelPressed")]}],
+              [ui("Place", rect([1, 0], [-42, 48], [64, 64]), children=[padlock(64)])], active=False)
+    return ui("Level %d" % (i + 1), rect([0.5, 0.5], [x, y], [220, 180]),
+              [{"type": "Image", "color": YELLOW},
+               {"type": "Button", "onClick": [call(lm, "Vantrel.LevelManager", "selectLevel", i)]}],
+              [label("Number", FULL, str(i + 1), 84, INK), lock])
+
+
+def level_selection(levels):
+    sm = "Selection"
+    columns = min(5, max(1, levels))
+    rows = (levels + columns - 1) // columns
+    grid = []
+    for i in range(levels):
+        c, r = i % columns, i // columns
+        grid.append(level_button(i, (c - (columns - 1) / 2) * 260, ((rows - 1) / 2 - r) * 220))
+
+    def sel_button(name, r, text, op, size=44, color=YELLOW, children=None):
+        b = button(name, r, text, [call(sm, "Vantrel.SelectionScreensManager", op)], color, INK, size)
+        b["children"] += children or []
+        return b
+
+    free_lock = ui("Free Lock", FULL, [{"type": "Image", "color": "#1A1A1A99", "raycastTarget": False}],
+                   [padlock(120), label("Hint", rect([0.5, 0], [0, 50], [500, 60]), "Win 5 levels", 36)],
+                   active=False)
+    mode_panel = ui("Mode Panel", FULL, children=[
+        label("Heading", rect([0.5, 1], [0, -150], [1200, 120]), "Choose a mode", 80),
+        sel_button("Levels", rect([0.5, 0.5], [-300, -20], [500, 360]), "LEVELS", "showLevelSelectionPanel", 72),
+        sel_button("Free Drive", rect([0.5, 0.5], [300, -20], [500, 360]), "FREE DRIVE", "startFreeMode", 64,
+                   "#6FA04A", [free_lock]),
+        sel_button("Back", rect([0, 1], [150, -80], [220, 90]), "Back", "backToMainMenu", 40, "#FFFFFFDD")])
+    level_panel = ui("Level Panel", FULL, active=False, children=[
+        label("Heading", rect([0.5, 1], [0, -130], [1200, 120]), "Choose a level", 80),
+        ui("Grid", rect([0.5, 0.5], [0, -40], [1400, 760]), children=grid),
+        sel_button("Back", rect([0, 1], [150, -80], [220, 90]), "Back", "showGameModePanel", 40, "#FFFFFFDD")])
+    notice = dialog("Notice", "Win 5 levels to open the free drive.", [
+        sel_button("OK", rect([0.5, 0], [0, 100], [300, 110]), "OK", "NoticeOkButton", 48)])
+    save("scenes", "LevelSelection", {"name": "LevelSelection", "objects": [
+        obj("Camera", comps=[{"type": "Camera"}]),
+        canvas([panel("Background", FULL, "#2E6B3A"), mode_panel, level_panel, notice])] + services() + [
+        obj(sm, comps=[{"type": "Vantrel.SelectionScreensManager", "levelToUnlockForFreeMode": 5,
+                        "noticeScreen": "Canvas/Notice", "levelSelectionPanel": "Canvas/Level Panel",
+                        "gameModePanel": "Canvas/Mode Panel", "freeModeLock": "Canvas/Mode Panel/Free Drive/Free Lock"}]),
+        obj("Level Manager", comps=[{"type": "Vantrel.LevelManager", "levelSelectionType": "SimpleButtons",
+                                     "simpleButtonsParent": "Canvas/Level Panel/Grid"}])]})
+
+
+# ---- garage ------------------------------------------------------------------
+
+STAGE_SPACING = 14  # metres between the tractors on the stage
+
+
+def garage(tractors):
+    gm = "Garage Manager"
+    models = TRACTORS[:tractors]
+    stage = obj("Stage", children=plain_scenery("#8C8C84") + [
+        obj("Platform %d" % i, [i * STAGE_SPACING, 0, 0], children=[
+            mesh("Disc", "cylinder", [0, 0.1, 0], [8, 0.2, 8], "#5A5A5A"),
+            mesh("Rim", "cylinder", [0, 0.05, 0], [8.6, 0.1, 8.6], YELLOW)]) for i in range(len(models))] + [
+        obj("Tractor_%d" % (i + 1), [i * STAGE_SPACING, 0.2, 0], [0, -30, 0], template=name)
+        for i, (name, _, _, _) in enumerate(models)])
+    eye = [0, 3.4, 9.5]
+    rig = obj("Camera Rig", children=[obj("Camera", eye, look_at(eye, [0, 1.3, 0]),
+                                          comps=[{"type": "Camera", "fieldOfView": 50}])])
+
+    def g(name, r, text, op, size=44, color=YELLOW, children=None, active=None):
+        b = button(name, r, text, [call(gm, "GarageManager", op)], color, INK, size)
+        b["children"] += children or []
+        if active is not None:
+            b["active"] = active
+        return b
+
+    buy = g("Buy", rect([0.5, 0], [0, 130], [420, 130]), "0", "purchaseVehicle", 60, YELLOW, [
+        ui("Coin", rect([0, 0.5], [70, 0], [60, 60]), [{"type": "Image", "sprite": "disc", "color": "#E8A21E"}]),
+        label("Caption", rect([0.5, 1], [0, 30], [420, 50]), "Buy", 40)], active=False)
+    # The price is the buy button's first child.
+    buy["children"][0]["name"] = "Price"
+    move_on = ui("Move On", rect([0.5, 0], [0, 130], [900, 130]), active=False, children=[
+        g("Choose Level", rect([0.5, 0.5], [-230, 0], [420, 130]), "Choose level", "startLevelSelection", 48,
+          "#FFFFFFDD"),
+        g("Play", rect([0.5, 0.5], [230, 0], [420, 130]), "PLAY", "startGamePlay", 64)])
+    swatches = [ui("Swatch %d" % i, rect([0.5, 0.5], [-210 + i * 140, -20], [110, 110]),
+                   [{"type": "Image", "color": c},
+                    {"type": "Button", "onClick": [call("Canvas/Colour Picker", "TractorPaint", "Paint", c)]}])
+                for i, c in enumerate(["#C62828", "#2E7D32", "#1E5AA8", "#E8741E"])]
+    picker = panel("Colour Picker", rect([1, 0.5], [-330, -40], [600, 300]), SHADE, [
+        label("Heading", rect([0.5, 1], [0, -45], [560, 60]), "Paint", 44)] + swatches + [
+        g("Close", rect([0.5, 0], [0, 40], [200, 60]), "Close", "toggleColorSelection", 32, "#FFFFFFDD")],
+        active=False)
+    picker["components"].append({"type": "TractorPaint"})
+    ui_objects = [
+        label("Title", rect([0.5, 1], [0, -90], [1000, 120]), "GARAGE", 90),
+        coins_badge([label("Spent", rect([0.5, 0], [0, -50], [300, 70]), "", 48, "#FF5A4A", active=False)
+                     | {"components": [{"type": "Text", "text": "", "fontSize": 48, "color": "#FF5A4A"},
+                                       {"type": "Vantrel.AnimateText", "moveSpeed": 60}]}]),
+        g("Back", rect([0, 1], [150, -80], [220, 90]), "Back", "backToMainMenu", 40, "#FFFFFFDD"),
+        g("Previous", rect([0, 0.5], [120, 0], [140, 180]), "<", "selectCarPrevBtn", 96),
+        g("Next", rect([1, 0.5], [-120, 0], [140, 180]), ">", "selectCarNextBtn", 96),
+        g("Paint", rect([1, 0], [-170, 130], [240, 90]), "Paint", "toggleColorSelection", 40, "#FFFFFFDD"),
+        buy, move_on, picker,
+        dialog("Purchase Dialog", "Buy this tractor?", [
+            g("Yes", rect([0.5, 0], [-180, 100], [300, 110]), "Yes", "purchaseDialogYesBtn", 48),
+            g("No", rect([0.5, 0], [180, 100], [300, 110]), "No", "purchaseDialogNoBtn", 48, "#FFFFFFDD")]),
+        dialog("Not Enough Coins", "Not enough coins yet.\nWin levels to earn more.", [
+            g("OK", rect([0.5, 0], [0, 100], [300, 110]), "OK", "notEnoughCoinsOkBtn", 48)]),
+        dialog("Purchase Confirmation", "Tractor unlocked!", [
+            g("OK", rect([0.5, 0], [0, 100], [300, 110]), "OK", "purchaseConfirmationDialogOkBtn", 48)]),
+    ]
+    save("scenes", "Garage", {"name": "Garage", "objects": [stage, rig, canvas(ui_objects)] + services() + [
+        obj("Coin Manager", comps=[{"type": "Vantrel.CoinManager", "coinsTextArray": ["Canvas/Coins/Coins Text"],
+                                    "coinsTextWithCountingAnim": [], "animatedText": "Canvas/Coins/Spent",
+                                    "OnCoinsUpgrade": []}]),
+        obj(gm, comps=[{"type": "GarageManager",
+                        "carsArray": [{"carModel": "Stage/Tractor_%d" % (i + 1), "price": PRICES[i]}
+                                      for i in range(len(models))],
+                        "totalCoinsText": "Canvas/Coins/Coins Text", "nextScreenButton": "Canvas/Move On",
+                        "purchaseBtn": "Canvas/Buy", "purchaseDialog": "Canvas/Purchase Dialog",
+                        "notEnoughCoinsDialog": "Canvas/Not Enough Coins",
+                        "purchaseConfirmationDialog": "Canvas/Purchase Confirmation",
+                        "colorPicker": "Canvas/Colour Picker", "rotatingCam": "Camera Rig"}])]})
+
+
+def store_links():
+    save("settings", "Store Links", {"type": "Vantrel.StoreLinks",
+                                     "moreAppsPage": "https://play.google.com/store/apps/developer",
+                                     "developerName": "Vantrel Games",
+                                     "privacyPolicyPage": "https://vantrel.org/privacy-policy"})
+
+
+if __name__ == "__main__":
+    levels, tractors = gameplay_counts()
+    main_menu()
+    level_selection(levels)
+    garage(min(tractors, len(PRICES)))
+    store_links()
