@@ -18,6 +18,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
+#include "engine/sdk/ads/ads_sdk.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
 #include "engine/ui/ui_system.h"
 #include "engine/core/runtime.h"
@@ -102,6 +103,8 @@ int runGame(const Options& options) {
   engine::AnalyticsSdk analytics;
   analytics.setLogFile(data / "analytics-events.jsonl");
   engine::AnalyticsSdk::setCurrent(&analytics);
+  engine::AdsSdk adsSdk;
+  adsSdk.loadSettings(content, data);
   // Made after the services it names, so it unsets them before they go, on every way out.
   struct ServicesUnset {
     ~ServicesUnset() {
@@ -135,6 +138,8 @@ int runGame(const Options& options) {
   window->addEventHook([&](const SDL_Event& e) {
     input.handleEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window->toggleFullscreen();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) adsSdk.applicationFocus(true);
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) adsSdk.applicationFocus(false);
   });
   engine::AudioDevice::instance().open(options.headless);
 
@@ -159,6 +164,7 @@ int runGame(const Options& options) {
     context.setRender(&renderSystem);
     context.setUi(&uiSystem);
     context.setAnalytics(&analytics);
+    context.setAds(&adsSdk);
     context.setVehicleSettings(&engine::VehicleSettings::shared());
     engine::Runtime runtime(context);
     runtime.setContentProvider(&library);
@@ -167,6 +173,8 @@ int runGame(const Options& options) {
     runtime.addSystem(&renderSystem);
     runtime.addSystem(&uiSystem);
     runtime.addSystem(&audioSystem);
+    // After the UI pass, so a press on an ad's close control is seen in the same frame.
+    adsSdk.attach(runtime);
 
     std::string scene = options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
     if (!runtime.loadSceneNow(scene, &error)) {

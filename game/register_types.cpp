@@ -5,6 +5,8 @@
 #include "engine/render/scene_render.h"
 #include "engine/vehicle/vehicle_components.h"
 #include "engine/ui/widgets.h"
+#include "engine/sdk/ads/ads_sdk.h"
+#include "game/ads/register_ads.h"
 #include "game/gameplay/game_controller.h"
 #include "game/gameplay/register_gameplay.h"
 #include "game/menus/register_menus.h"
@@ -25,6 +27,7 @@ void registerTypes() {
   engine::registerRenderTypes(r);
   engine::registerPhysicsTypes(r);
   engine::registerVehicleTypes(r);
+  engine::registerAdsSdkTypes(r);
   r.addSettings<Vantrel::GameSettings>("Vantrel.GameSettings");
   registerGameplayTypes(r);
   registerLevelTypes(r);
@@ -33,6 +36,7 @@ void registerTypes() {
   registerSettingsBehaviours(r);
   registerUiBehaviours(r);
   registerAnalyticsTypes(r);
+  registerAdsTypes(r);
 }
 
 }  // namespace game
