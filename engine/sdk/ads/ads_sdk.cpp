@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include "engine/audio/audio.h"
@@ -185,7 +186,9 @@ AdsSdk::AdsSdk() : random_(1) {
   for (int k = 0; k < 4; ++k) ads_[k].reset(new AdsFullscreenAd(*this, static_cast<AdsFullscreenKind>(k)));
 }
 
-AdsSdk::~AdsSdk() = default;
+AdsSdk::~AdsSdk() {
+  if (startAsked_) say(std::to_string(totalLoadRequests()) + " load requests this run");
+}
 
 void AdsSdk::loadSettings(const std::filesystem::path& contentRoot, const std::filesystem::path& dataDir) {
   std::filesystem::path file = dataDir / kSettingsFile;
@@ -392,6 +395,7 @@ void AdsSdk::open(AdsFullscreenAd& ad) {
   ad.state_ = AdsFullscreenAd::State::Showing;
   showing_ = &ad;
   openedAt_ = now_;
+  openedAtGameTime_ = runtime_ ? runtime_->clock().gameTime() : 0.0;
   pauseGame();
   say(std::string(adsKindLabel(ad.kind_)) + " ad opened");
   if (SceneObject* root = overlayRoot()) {
@@ -423,7 +427,11 @@ void AdsSdk::close() {
   closeLabel_ = Ref<SceneObject>();
   progressLabel_ = Ref<SceneObject>();
   resumeGame();
-  say(std::string(adsKindLabel(ad.kind_)) + " ad closed");
+  char line[160];
+  std::snprintf(line, sizeof line, "%s ad closed after %.2f s; game time moved %.3f s meanwhile",
+                adsKindLabel(ad.kind_), now_ - openedAt_,
+                runtime_ ? runtime_->clock().gameTime() - openedAtGameTime_ : 0.0);
+  say(line);
   schedule(0.0, [&ad, watched] {
     if (watched) ad.earned.emit();
     ad.closed.emit();

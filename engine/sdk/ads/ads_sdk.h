@@ -294,6 +294,8 @@ class AdsSdk : public System {
   /// The close control and the privacy dialog's buttons (for a player driver); null when not shown.
   SceneObject* closeControl() const { return closeButton_.get(); }
   SceneObject* privacyAcceptControl() const { return consentAccept_.get(); }
+  /// The card on screen: the open full-screen ad's or the privacy dialog's; null when none.
+  SceneObject* card() const { return card_ ? card_.get() : consent_.get(); }
   /// Every view made and not destroyed.
   const std::vector<std::shared_ptr<AdsView>>& views() const { return views_; }
   /// Load requests made for every kind and view since the SDK was made.
@@ -362,6 +364,7 @@ class AdsSdk : public System {
   // The open full-screen ad and its card.
   AdsFullscreenAd* showing_ = nullptr;
   double openedAt_ = 0.0;
+  double openedAtGameTime_ = 0.0;
   std::vector<std::pair<AdsFullscreenAd*, AdsError>> blockedShows_;  // fail once the open ad closes
   Ref<SceneObject> root_;
   Ref<SceneObject> placements_;  // banners and natives, drawn first
