@@ -53,10 +53,8 @@ bool AutoplayDriver::closeAds() {
 
 void AutoplayDriver::onFrame() {
   if (closeAds()) return;
-  if (GameController::Instance)
-    drive();
-  else
-    moveOnFromScreens();
+  if (GameController::Instance) drive();
+  else moveOnFromScreens();
 }
 
 bool AutoplayDriver::goal(glm::vec3& where, bool& stopThere) const {
