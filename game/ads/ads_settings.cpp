@@ -5,12 +5,11 @@
 namespace Vantrel {
 namespace {
 
-// The shared asset: the library's own while it lives (the library holds it), or a blank one made
-// for a library without a usable "Ads Settings".
+// The shared asset: the library's own while it lives (the library holds it), or else one blank
+// asset, made once, that keeps what the setters wrote.
 struct Shared {
   std::weak_ptr<AdsSettings> loaded;
   std::shared_ptr<AdsSettings> blank;
-  const engine::ContentLibrary* blankFor = nullptr;
 };
 
 Shared& shared() {
@@ -23,17 +22,14 @@ Shared& shared() {
 std::shared_ptr<AdsSettings> AdsSettings::InstanceIn(engine::ContentLibrary* library) {
   Shared& s = shared();
   if (auto held = s.loaded.lock()) return held;
-  if (s.blank && s.blankFor == library) return s.blank;
+  // The library remembers a missing or unusable asset, so asking again costs a lookup only.
   // An asset of another type under the name counts as not found.
-  std::shared_ptr<AdsSettings> found =
-      library ? engine::loadSettingsAssetFrom<AdsSettings>(*library, kAssetName) : nullptr;
-  if (found) {
-    s.loaded = found;
-    s.blank.reset();
-    return found;
-  }
-  s.blank = std::make_shared<AdsSettings>();
-  s.blankFor = library;
+  if (library)
+    if (auto found = engine::loadSettingsAssetFrom<AdsSettings>(*library, kAssetName)) {
+      s.loaded = found;
+      return found;
+    }
+  if (!s.blank) s.blank = std::make_shared<AdsSettings>();
   return s.blank;
 }
 

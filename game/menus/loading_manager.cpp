@@ -9,7 +9,9 @@
 namespace Vantrel {
 
 void LoadingManager::onStart() {
-  engine::Store& store = *engine::Store::current();
+  // The process-wide store stands in while some games (older tests) give their context none.
+  engine::Store* found = context().findStore();
+  engine::Store& store = found ? *found : *engine::Store::current();
   if (runtime().activeSceneName() == PrefsConstants::START_UP_LOADING_SCENE_NAME())
     store.setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME());
   LoadScene(
