@@ -21,9 +21,11 @@ std::vector<nlohmann::json> readEvents(const std::filesystem::path& file) {
 TEST(Autoplay, WinsTheFirstLevelFromAFreshStart) {
   e2e::TempDir dir("tractor-autoplay");
   std::string png = (dir.path / "out.png").string();
-  // 1500 frames of 0.0166 s: the start-up and menu screens, then the first level; too short for a second win.
+  // 1900 frames of 0.0166 s: the start-up and menu screens with their ads (the privacy question, an
+  // app-open ad and an interstitial, 3 s each before they can be closed), then the first level; too
+  // short for a second win.
   e2e::Result r = e2e::runTractor("--headless --autoplay --data-dir " + dir.path.string() +
-                                  " --fixed-dt 0.0166 --frames 1500 --screenshot " + png);
+                                  " --fixed-dt 0.0166 --frames 1900 --screenshot " + png);
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(std::filesystem::exists(png));
 
