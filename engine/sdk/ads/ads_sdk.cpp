@@ -160,7 +160,8 @@ void AdsView::destroy() {
   destroyed_ = true;
   visible_ = false;
   sdk_.removeOverlay(overlay_);
-  // Held by the caller until it lets go; the SDK forgets it now.
+  // Held by the caller until it lets go; the SDK forgets it now (and this call keeps it alive meanwhile).
+  std::shared_ptr<AdsView> keep = shared_from_this();
   std::erase_if(sdk_.views_, [this](const std::shared_ptr<AdsView>& v) { return v.get() == this; });
 }
 
