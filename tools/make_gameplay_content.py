@@ -4,11 +4,13 @@
 The scenes are plain JSON that a designer may edit by hand afterwards; this
 script is how the first version was laid out, and re-running it overwrites
 the files it writes. Run it from anywhere: python3 tools/make_gameplay_content.py
+(with --ads-only it only places the ad objects in the screens that exist).
 """
 import json
 import math
 import os
 import random
+import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 DARK = "#262626"
@@ -506,7 +508,9 @@ def place_ads():
 
 
 if __name__ == "__main__":
-    write_templates()
-    gameplay_scene()
-    screens()
+    # --ads-only: add the ad objects to the scenes as they stand, rewriting nothing else.
+    if "--ads-only" not in sys.argv:
+        write_templates()
+        gameplay_scene()
+        screens()
     place_ads()
