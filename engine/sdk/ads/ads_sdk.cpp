@@ -311,6 +311,10 @@ void AdsSdk::completeViewLoad(AdsView& view, std::uint64_t generation) {
   ++failures;
   retryAt = now_ + std::min<double>(settings_.retryMaxDelay,
                                     settings_.retryBaseDelay * std::pow(2.0, std::min(failures - 1, 20)));
+  // Views refresh by themselves, as real placements do: once connectivity returns, the ad appears.
+  schedule(retryAt - now_, [self = view.weak_from_this()] {
+    if (auto v = self.lock(); v && !v->destroyed_ && !v->loaded_ && !v->loading_) v->load();
+  });
   view.loadFailed.emit(loadError());
 }
 

@@ -35,6 +35,8 @@
 // growing delays (retryBaseDelay, doubled per failure, at most retryMaxDelay);
 // a load asked for while such a retry is pending waits for it. So a caller
 // that asks again at every failure does not loop while the device is offline.
+// Banner and native views retry a failed load by themselves on the same
+// growing delays (shared per kind of view).
 
 #include <cstdint>
 #include <filesystem>

@@ -501,6 +501,29 @@ TEST_F(AdsGame, AViewDrawsOnlyWhileShownAndLoaded) {
   EXPECT_TRUE(ads.views().empty());
 }
 
+TEST_F(AdsGame, AFailedBannerRetriesByItselfAndShowsOnceConnectivityReturns) {
+  engine::AdsSdkSettings s = quickSettings();
+  s.fill = 0.f;
+  s.loadErrorCode = engine::kAdsErrorNoConnection;
+  ads.setSettings(s);
+  startSdk();
+  auto banner =
+      ads.createBanner(engine::AdsBannerSize::Standard, engine::kAdsBottom | engine::kAdsCenterHorizontal);
+  int failures = 0;
+  banner->loadFailed.subscribe([&](const AdsError&) { ++failures; });
+  banner->load();
+  banner->show();
+  run(20.0);
+  EXPECT_GE(failures, 3) << "it kept trying";
+  EXPECT_LE(failures, 6) << "on growing delays, not every frame";
+  s.fill = 1.f;
+  ads.setSettings(s);
+  ASSERT_TRUE(runUntil([&] { return banner->isLoaded(); }, s.retryMaxDelay + 1.0));
+  frame();
+  ASSERT_NE(banner->overlay(), nullptr);
+  EXPECT_TRUE(banner->overlay()->activeInHierarchy());
+}
+
 TEST_F(AdsGame, AFullScreenCardDrawsOverBannersMadeAfterIt) {
   startSdk();
   loadAd(ads.interstitial());
