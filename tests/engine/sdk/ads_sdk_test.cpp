@@ -149,6 +149,8 @@ TEST_F(AdsGame, AutomaticRetryDelaysKeepAMinuteOfFailingLoadsBounded) {
       requestTimes.push_back(ads.now());
     }
   }
+  RecordProperty("requestsWithRetryDelays", delayed.loadRequests());
+  RecordProperty("requestsWithout", eager.loadRequests());
   // One request, then one per doubling delay up to the cap: a handful in a minute.
   EXPECT_LE(delayed.loadRequests(), 10);
   EXPECT_GT(delayed.loadCalls(), delayed.loadRequests())
