@@ -22,6 +22,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
+#include "engine/sdk/ads/ads_sdk.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
 #include "engine/ui/ui_system.h"
 #include "engine/core/runtime.h"
@@ -197,6 +198,8 @@ int runGame(const Options& options) {
   engine::Platform platform;
   platform.setApplicationId(kApplicationId);
   platform.setDataDirectory(data);
+  engine::AdsSdk adsSdk;
+  adsSdk.loadSettings(content.folder, data);
   std::string error;
 
   // The window comes first: without a GL context there is nothing to run.
@@ -232,6 +235,8 @@ int runGame(const Options& options) {
   window->addEventHook([&](const SDL_Event& e) {
     input.handleEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window->toggleFullscreen();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) adsSdk.applicationFocus(true);
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) adsSdk.applicationFocus(false);
   });
   engine::AudioDevice& audio = engine::AudioDevice::instance();
   audio.open(options.headless);
@@ -265,6 +270,7 @@ int runGame(const Options& options) {
     context.local<engine::NetworkStatus>().setOffline(options.offline);
     // The settings' shared instance, changed for this run only; the asset on disk stays as it is.
     if (options.testBuild) Vantrel::GameSettings().SetIsTestBuild(context, true);
+    context.setAds(&adsSdk);
     engine::Runtime runtime(context);
     runtime.setContentProvider(&library);
     platform.onQuit([&runtime] { runtime.requestQuit(); });
@@ -273,6 +279,8 @@ int runGame(const Options& options) {
     runtime.addSystem(&uiSystem);
     runtime.addSystem(&audioSystem);
     runtime.addSystem(&storeSystem);
+    // After the UI pass, so a press on an ad's close control is seen in the same frame.
+    adsSdk.attach(runtime);
 
     std::string scene =
         options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName(context) : options.scene;

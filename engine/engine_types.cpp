@@ -5,6 +5,7 @@
 #include "engine/content/registry.h"
 #include "engine/physics/components.h"
 #include "engine/render/scene_render.h"
+#include "engine/sdk/ads/ads_sdk.h"
 #include "engine/ui/widgets.h"
 #include "engine/vehicle/vehicle_components.h"
 
@@ -17,6 +18,7 @@ void registerEngineTypes(Registry& registry) {
   registerUiTypes(registry);
   registerAudioTypes(registry);
   registerAnimTypes(registry);
+  registerAdsSdkTypes(registry);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "game/analytics/analytics_events_handler.h"
 #include "game/analytics/register_analytics.h"
 #include "game/gameplay/driving_controls.h"
+#include "game/ads/register_ads.h"
 #include "game/gameplay/game_controller.h"
 #include "game/gameplay/register_gameplay.h"
 #include "game/gameplay/timer.h"
@@ -25,6 +26,7 @@ void registerTypes(engine::Registry& r) {
   registerDialogTypes(r);
   registerUiBehaviours(r);
   registerAnalyticsTypes(r);
+  registerAdsTypes(r);
   registerDevtoolsTypes(r);
 }
 

@@ -4,11 +4,13 @@
 The scenes are plain JSON that a designer may edit by hand afterwards; this
 script is how the first version was laid out, and re-running it overwrites
 the files it writes. Run it from anywhere: python3 tools/make_gameplay_content.py
+(with --ads-only it only places the ad objects in the screens that exist).
 """
 import json
 import math
 import os
 import random
+import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 DARK = "#262626"
@@ -609,10 +611,66 @@ def result_scene():
                       {"type": "Vantrel.SoundManager"}])]})
 
 
+# Ad placements of the kept controller: position p answers to placement number p + 1.
+AD_BANNERS = [{"ad_Index": "One", "canBeShown": True, "banner_Type": "Banner", "banner_Alignment": "Bottom_Center"},
+              {"ad_Index": "Two", "canBeShown": True, "banner_Type": "Banner", "banner_Alignment": "Top_Center"},
+              {"ad_Index": "Three", "canBeShown": False, "banner_Type": "SmartBanner",
+               "banner_Alignment": "Bottom_Center"}]
+AD_NATIVES = [{"Ad_Index": "One", "canBeShown": True, "native_Alignment": "Center_Right"},
+              {"Ad_Index": "Two", "canBeShown": False, "native_Alignment": "Center_Left"}]
+
+
+def ad_preset(preset, banners=(), natives=(), interstitial=False, instant=False):
+    return {"ads_Preset": preset, "isToShowInterstitial": interstitial, "isToShowInstantly": instant,
+            "isToShowBanner": bool(banners), "bannerToShowInStart": list(banners),
+            "isToShowNative": bool(natives), "nativeToShowInStart": list(natives)}
+
+
+def ads_handler(presets, paced=False):
+    c = {"type": "AdsHandler", "defaultPreset": "Default", "adsPresetsHandler": presets}
+    if paced:
+        # The first visit of a screen is left alone; after that every second paced call shows.
+        c |= {"isToBlockFirstTime": True, "blockIntervalWise": True, "interval": 1}
+    return obj("Ads Handler", comps=[c])
+
+
+# Each screen's ads: a banner on the menus, nothing while driving (a banner and a native on the pause
+# screen), natives on the result screen, interstitials paced at the loading moments.
+SCENE_ADS = {
+    "StartupLoading": lambda: [
+        obj("Ads Controller", comps=[{"type": "AdsController", "isHaveAppOpen": True, "isAutoPause": True,
+                                      "multipleBanners": AD_BANNERS, "multipleNatives": AD_NATIVES}]),
+        ads_handler([ad_preset("Default")], paced=True)],
+    "Loading": lambda: [ads_handler([ad_preset("Default")], paced=True)],
+    "MainMenu": lambda: [ads_handler([ad_preset("Default", banners=["One"])])],
+    "LevelSelection": lambda: [ads_handler([ad_preset("Default", banners=["One"])])],
+    "Garage": lambda: [ads_handler([ad_preset("Default", banners=["Two"])])],
+    "GamePlay": lambda: [ads_handler([ad_preset("Default"),
+                                      ad_preset("Preset_1", banners=["Two"], natives=["One"])])],
+    "GameComplete": lambda: [ads_handler([ad_preset("Default", banners=["One"], natives=["One"])])],
+}
+
+
+def place_ads():
+    """Adds the ad objects to every screen written so far (and replaces earlier ones)."""
+    for name, make in SCENE_ADS.items():
+        path = os.path.join(ROOT, "scenes", name + ".json")
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            scene = json.load(f)
+        scene["objects"] = [o for o in scene["objects"] if o["name"] not in ("Ads Controller", "Ads Handler")]
+        scene["objects"] += make()
+        save("scenes", name, scene)
+
+
 if __name__ == "__main__":
-    write_templates()
-    no_internet_template()
-    gameplay_scene()
-    screens()
-    dialog_templates()
-    result_scene()
+    # --ads-only: add the ad objects to the scenes as they stand, rewriting nothing else.
+    if "--ads-only" not in sys.argv:
+        write_templates()
+        no_internet_template()
+        gameplay_scene()
+        screens()
+        dialog_templates()
+        result_scene()
+    place_ads()

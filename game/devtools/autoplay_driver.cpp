@@ -5,8 +5,10 @@
 
 #include "engine/content/registry.h"
 #include "engine/core/runtime.h"
+#include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/store/store.h"
+#include "engine/sdk/ads/ads_sdk.h"
 #include "engine/ui/canvas.h"
 #include "engine/vehicle/vehicle_components.h"
 #include "game/gameplay/check_point_collector_manager.h"
@@ -27,7 +29,40 @@ constexpr double kFreeDriveTime =
 bool shown(const engine::Ref<engine::SceneObject>& o) { return o && o->activeInHierarchy(); }
 }  // namespace
 
+// The privacy question is accepted; each full-screen ad is closed once its close is active, by its
+// control and by the back key in turn. Nothing else is done while one of them covers the screen.
+bool AutoplayDriver::closeAds() {
+  engine::AdsSdk* ads = context().findAds();
+  engine::Input* input = context().findInput();
+  if (backHeld_ && input) {
+    input->injectKeyUp("Escape");
+    backHeld_ = false;
+  }
+  if (!ads) return false;
+  if (ads->privacyDialogShowing()) {
+    engine::SceneObject* accept = ads->privacyAcceptControl();
+    if (auto* button = accept ? accept->getComponent<engine::Button>() : nullptr) button->Click();
+    return true;
+  }
+  if (!ads->showingAd()) return false;
+  if (ads->closeCountdown() > 0.f) return true;
+  engine::SceneObject* close = ads->closeControl();
+  auto* button = close ? close->getComponent<engine::Button>() : nullptr;
+  if (input && (adsClosedByButton_ > adsClosedByBack_ || !button)) {
+    engine::Log::info("autoplay: closing the ad with the back key");
+    input->injectKeyDown("Escape");
+    backHeld_ = true;
+    ++adsClosedByBack_;
+  } else if (button) {
+    engine::Log::info("autoplay: closing the ad with its close button");
+    button->Click();
+    ++adsClosedByButton_;
+  }
+  return true;
+}
+
 void AutoplayDriver::onFrame() {
+  if (closeAds()) return;
   if (GameController::Instance) {
     if (context().store().getInt(PrefsConstants::FREE_MODE, 0) == 1)
       driveFree();

@@ -7,7 +7,8 @@
 // objective and driving the tractor to the current goal through the vehicle
 // controller's driver input) and moves on from the result screen. Once the
 // free drive is open it drives it for a while and leaves it through the pause
-// screen, when the game has one. It lives on an object kept across scenes.
+// screen, when the game has one. It closes what the ads put in front of the
+// game first, as a player would. It lives on an object kept across scenes.
 
 #include <glm/glm.hpp>
 #include <string>
@@ -28,11 +29,15 @@ class AutoplayDriver : public engine::Behaviour {
   /// True once it has played every level of the grid and reached the result screen after the last.
   bool finished() const { return finished_; }
   int outcomesSeen() const { return outcomes_; }
+  /// Full-screen ads it closed, by their close control and by the back key.
+  int adsClosedByButton() const { return adsClosedByButton_; }
+  int adsClosedByBack() const { return adsClosedByBack_; }
 
   /// The active, interactable button whose click calls `component`.`op` (any argument), or null.
   engine::Button* findButton(std::string_view component, std::string_view op) const;
 
  private:
+  bool closeAds();
   void drive();
   void driveFree();
   void moveOnFromScreens();
@@ -53,6 +58,9 @@ class AutoplayDriver : public engine::Behaviour {
   double objectiveSince_ = -1.0;
   double freeDriveSince_ = -1.0;
   int outcomes_ = 0;
+  int adsClosedByButton_ = 0;
+  int adsClosedByBack_ = 0;
+  bool backHeld_ = false;
   bool sawOutcome_ = false;
   bool finished_ = false;
   bool freeDriveDone_ = false;

@@ -5,6 +5,7 @@
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
 #include "engine/store/store.h"
+#include "game/ads/ads_handler.h"
 #include "game/settings/prefs_constants.h"
 
 namespace Vantrel {
@@ -34,7 +35,13 @@ void LoadingManager::LoadScene(std::string sceneName) {
 
 engine::Routine LoadingManager::loadAsychronously(std::string sceneName) {
   co_await engine::waitGame(1.0);
-  // The interstitial moment: the ads are not in the game yet, so nothing is asked here.
+  // The interstitial moment. Into play and onto the result screen the ad is instant; into the menus
+  // the screen's pacing decides.
+  const bool instant = sceneName == PrefsConstants::GAMEPLAY_SCENE_NAME(context()) ||
+                       sceneName == PrefsConstants::GAME_COMPLETE_SCENE_NAME(context());
+  engine::Log::info("LoadingManager: the interstitial moment before " + sceneName +
+                    (instant ? " (instant)" : " (paced)"));
+  if (AdsHandler::Instance) AdsHandler::Instance->CallInterstitialAd(instant);
   co_await engine::waitGame(1.5);
   runtime().loadScene(sceneName);
 }

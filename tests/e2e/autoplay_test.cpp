@@ -21,10 +21,11 @@ std::vector<nlohmann::json> readEvents(const std::filesystem::path& file) {
 TEST(Autoplay, WinsTheFirstLevelFromAFreshStart) {
   e2e::TempDir dir("tractor-autoplay");
   std::string png = (dir.path / "out.png").string();
-  // 2600 frames of 0.0166 s: the start-up screen, the main menu, the level selection and the garage (each
-  // through the loading screen), then the first level; too short for a second win.
+  // 3400 frames of 0.0166 s: the start-up screen, the main menu, the level selection and the garage (each
+  // through the loading screen, with their ads: the privacy question, an app-open ad and an interstitial,
+  // 3 s each before they can be closed), then the first level; too short for a second win.
   e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --data-dir " + dir.path.string() +
-                                  " --fixed-dt 0.0166 --frames 2600 --screenshot " + png);
+                                  " --fixed-dt 0.0166 --frames 3400 --screenshot " + png);
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(std::filesystem::exists(png));
 

@@ -191,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Offline, ThePanelCoversTheMainMenuAndAnalyticsRecordsItUntilTheSwitchIsGone) {
   e2e::TempDir dir("tractor-offline");
   const std::filesystem::path data = dir.path / "data";
+  e2e::withoutAds(data);
   write(dir.path / "menu.txt", "wait-scene MainMenu 10\nwait 1\nquit\n");
   const std::string args = std::string(kRun) + "--data-dir " + quoted(data) + " --script " +
                            quoted(dir.path / "menu.txt") + " --dump-scene " + quoted(dir.path / "dump.json");
@@ -268,6 +269,7 @@ TEST(ScreenshotCamera, StaysOffOutsideTestBuilds) {
 
 TEST(Console, ShowsTheLastLinesWithErrorsInRedAfterF8InATestBuild) {
   e2e::TempDir dir("tractor-console");
+  e2e::withoutAds(dir.path / "data");
   write(dir.path / "console.txt",
         "key press f8\nwait-active Console/Panel 2\nwait-scene MainMenu 10\nwait 0.3\n"
         "# this step fails, and its error line shows in red\nclick Canvas/No Such Button\n");

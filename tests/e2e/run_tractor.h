@@ -48,3 +48,20 @@ struct TempDir {
 };
 
 }  // namespace e2e
+
+#include <fstream>
+
+#include "engine/store/store.h"
+
+namespace e2e {
+
+/// Readies a data folder for a run that is not about ads: the privacy question already answered and an SDK
+/// settings copy with no fill, so no ad stands between the screens (tests of the ads themselves skip this).
+inline void withoutAds(const std::filesystem::path& data) {
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "Ads SDK.json") << R"({"type": "AdsSdkSettings", "fill": 0})";
+  std::unique_ptr<engine::Store> store = engine::Store::open(data / "store.db");
+  store->setInt("AdsSdkPrivacyConsent", 1);
+}
+
+}  // namespace e2e

@@ -1,0 +1,285 @@
+// The ads in the real game: the tractor program, headless, on the real
+// content, played by the autoplay driver from an empty data folder.
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "engine/sdk/ads/ads_sdk.h"
+#include "engine/store/store.h"
+#include "run_tractor.h"
+
+namespace {
+
+constexpr float kDt = 0.0166f;  // seconds per frame of every run here
+
+nlohmann::json contentFile(const std::string& relative) {
+  std::ifstream in(std::string(TRACTOR_CONTENT_DIR) + "/" + relative);
+  return nlohmann::json::parse(in);
+}
+
+// A component of the named type in a scene file, searched through every object.
+nlohmann::json component(const nlohmann::json& objects, const std::string& type) {
+  for (const auto& o : objects) {
+    for (const auto& c : o.value("components", nlohmann::json::array()))
+      if (c.value("type", "") == type) return c;
+    if (auto found = component(o.value("children", nlohmann::json::array()), type); !found.is_null())
+      return found;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+bool has(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+
+// One loading moment of a run: its target, whether the call was instant, and whether an
+// interstitial came on screen before the next moment.
+struct Moment {
+  std::string target;
+  bool instant = false;
+  bool shown = false;
+};
+
+std::vector<Moment> moments(const std::string& output) {
+  std::vector<Moment> out;
+  const std::string tag = "LoadingManager: the interstitial moment before ";
+  for (const std::string& line : lines(output)) {
+    if (auto at = line.find(tag); at != std::string::npos) {
+      std::string rest = line.substr(at + tag.size());
+      Moment m;
+      m.instant = has(rest, "(instant)");
+      m.target = rest.substr(0, rest.find(' '));
+      out.push_back(m);
+    } else if (has(line, "[AdsSdk] Interstitial ad opened") && !out.empty()) {
+      out.back().shown = true;
+    }
+  }
+  return out;
+}
+
+int count(const std::string& output, const std::string& part) {
+  int n = 0;
+  for (const std::string& line : lines(output)) n += has(line, part);
+  return n;
+}
+
+std::string run(const std::filesystem::path& data, int frames, const std::string& extra = "") {
+  e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --fixed-dt " + std::to_string(kDt) + " --frames " +
+                                  std::to_string(frames) + " --data-dir " + data.string() + " " + extra);
+  EXPECT_EQ(r.status, 0) << r.output;
+  return r.output;
+}
+
+// The start-up screen's pacing, as its scene sets it: which of its paced calls show, run after run.
+std::vector<bool> startUpPacing(int runs) {
+  nlohmann::json h = component(contentFile("scenes/StartupLoading.json")["objects"], "AdsHandler");
+  const bool blockFirst = h.value("isToBlockFirstTime", false),
+             before = h.value("isToShowBeforeInterval", false);
+  const bool intervalWise = h.value("blockIntervalWise", false);
+  const int interval = h.value("interval", 1);
+  int firstUse = 0, counted = 0;
+  bool beforeDone = false;
+  std::vector<bool> out;
+  for (int i = 0; i < runs; ++i) {
+    bool show = false;
+    if (blockFirst && firstUse < 2) {
+      show = firstUse++ == 1;
+    } else if (!intervalWise) {
+      show = true;
+    } else if (before && !beforeDone) {
+      show = beforeDone = true;
+    } else if (counted < interval) {
+      ++counted;
+    } else {
+      counted = 0;
+      show = true;
+    }
+    out.push_back(show);
+  }
+  return out;
+}
+
+TEST(AdsInTheGame, FromAnEmptyDataFolderAdsShowAsTheCountersAllowAndTheGameFlowsOn) {
+  e2e::TempDir dir("tractor-ads");
+  const std::string output = run(dir.path, 2400);
+  const auto all = lines(output);
+  // The privacy question comes first, then the app-open ad, before any interstitial.
+  auto first = [&](const std::string& part) {
+    return std::find_if(all.begin(), all.end(), [&](const std::string& l) { return has(l, part); }) -
+           all.begin();
+  };
+  ASSERT_LT(first("privacy answer stored: accepted"), static_cast<long>(all.size())) << output;
+  ASSERT_LT(first("[AdsSdk] App open ad opened"), static_cast<long>(all.size())) << output;
+  EXPECT_LT(first("[AdsSdk] App open ad opened"), first("[AdsSdk] Interstitial ad opened"));
+  EXPECT_EQ(count(output, "[AdsSdk] App open ad opened"), 1);
+
+  std::vector<Moment> ms = moments(output);
+  ASSERT_GE(ms.size(), 3u) << output;
+  const std::vector<bool> paced = startUpPacing(1);
+  int pacedSeen = 0;
+  for (const Moment& m : ms) {
+    if (m.instant)
+      EXPECT_TRUE(m.shown) << "an instant interstitial before " << m.target;
+    else
+      EXPECT_EQ(m.shown, paced.at(pacedSeen++)) << "the paced interstitial before " << m.target;
+  }
+  EXPECT_EQ(pacedSeen, 1) << "the stand-in screens make one paced call, at start-up";
+  // Every ad was closed, by its button and by the back key, and game time stood still meanwhile.
+  const int opened = count(output, "ad opened"), closed = count(output, "game time moved 0.000 s meanwhile");
+  EXPECT_GE(opened, 3);
+  EXPECT_GE(closed, opened - 1) << "all but possibly the last, open at the end of the run";
+  EXPECT_EQ(count(output, "ad closed after"), closed) << "no game time passed behind any card";
+  EXPECT_GE(count(output, "autoplay: closing the ad with its close button"), 1);
+  EXPECT_GE(count(output, "autoplay: closing the ad with the back key"), 1);
+  EXPECT_GE(count(output, "autoplay: confirming the objective"), 1) << "a level was played between the ads";
+  EXPECT_TRUE(has(output, "event 'LevelComplete'") || has(output, "event 'LevelFail'")) << output;
+}
+
+TEST(AdsInTheGame, LaterRunsPaceTheStartUpInterstitialByTheStoredCounters) {
+  e2e::TempDir dir("tractor-ads-runs");
+  const std::vector<bool> expected = startUpPacing(4);
+  // Long enough for start-up, the app-open ad, the paced moment and an interstitial after it.
+  const int frames = static_cast<int>(12.0 / kDt);
+  std::vector<bool> seen;
+  for (int i = 0; i < 4; ++i) {
+    std::vector<Moment> ms = moments(run(dir.path, frames));
+    ASSERT_FALSE(ms.empty());
+    EXPECT_EQ(ms[0].target, "MainMenu");
+    EXPECT_FALSE(ms[0].instant);
+    seen.push_back(ms[0].shown);
+  }
+  EXPECT_EQ(seen, expected);
+  auto store = engine::Store::open(dir.path / "store.db");
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("FirstTimeUseStartupLoading", 0), 2);
+  EXPECT_EQ(store->getInt(engine::AdsSdk::kConsentKey, -1), 1);
+}
+
+struct FailCase {
+  const char* name;
+  const char* settings;  // the data folder's copy of the SDK settings
+};
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+struct FailingAds : ::testing::TestWithParam<FailCase> {};
+
+TEST_P(FailingAds, TheSceneFlowIsUnchangedAndLoadRequestsStayBounded) {
+  const int frames = static_cast<int>(20.0 / kDt);
+  e2e::TempDir filled("tractor-ads-filled");
+  const std::vector<Moment> withAds = moments(run(filled.path, frames));
+  e2e::TempDir dir("tractor-ads-failing");
+  std::ofstream(dir.path / "Ads SDK.json") << GetParam().settings;
+  const std::string output = run(dir.path, frames);
+  const std::vector<Moment> without = moments(output);
+  // Without ads the game only gets further in the same frames: the moments with ads come first, alike.
+  ASSERT_GE(without.size(), withAds.size()) << output;
+  for (std::size_t i = 0; i < withAds.size(); ++i) {
+    EXPECT_EQ(without[i].target, withAds[i].target) << "moment " << i;
+    EXPECT_FALSE(without[i].shown);
+  }
+  EXPECT_EQ(count(output, "ad opened"), 0);
+  // Each kind and placement waits a doubling delay between requests: a handful each over the run.
+  nlohmann::json sdk = contentFile("settings/Ads SDK.json");
+  nlohmann::json c = component(contentFile("scenes/StartupLoading.json")["objects"], "AdsController");
+  int sources = 4;
+  for (const char* list : {"multipleBanners", "multipleNatives"})
+    for (const auto& p : c[list]) sources += p.value("canBeShown", true);
+  const double seconds = frames * kDt;
+  const int perSource =
+      2 + static_cast<int>(std::ceil(std::log2(seconds / sdk.value("retryBaseDelay", 1.0))));
+  const std::string tag = "load requests this run";
+  auto at = output.find(tag);
+  ASSERT_NE(at, std::string::npos) << output;
+  const std::size_t start = output.rfind(' ', at - 2) + 1;
+  const int requests = std::stoi(output.substr(start, at - start));
+  EXPECT_LE(requests, sources * perSource);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, FailingAds,
+    ::testing::Values(
+        FailCase{"NoFill", R"({"type": "AdsSdkSettings", "fill": 0, "loadErrorCode": 204})"},
+        FailCase{"NoConnection", R"({"type": "AdsSdkSettings", "fill": 0, "loadErrorCode": -600001})"},
+        FailCase{"NoFillAtOnce",
+                 R"({"type": "AdsSdkSettings", "fill": 0, "loadLatency": 0, "loadErrorCode": 3})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A PNG file's pixels.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  explicit Picture(const std::string& file) {
+    int channels = 0;
+    unsigned char* data = stbi_load(file.c_str(), &width, &height, &channels, 4);
+    if (data) rgba.assign(data, data + static_cast<std::size_t>(width) * height * 4);
+    stbi_image_free(data);
+  }
+  /// Red, green and blue at a pixel, 0 to 255.
+  std::array<int, 3> at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+};
+
+bool near(std::array<int, 3> a, std::array<int, 3> b, int tolerance = 12) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(a[i] - b[i]) > tolerance) return false;
+  return true;
+}
+
+// The SDK's settings and the main menu's preset decide where to look.
+struct Screens : ::testing::Test {
+  e2e::TempDir dir{"tractor-ads-shots"};
+  nlohmann::json sdk = contentFile("settings/Ads SDK.json");
+  double closeDelay = sdk.value("closeDelay", 3.0);
+  // The start-up screen waits 1 s and then 1.5 s of game time, which stands still while the
+  // app-open ad is open; the stand-in main menu moves on after 1 s of real time.
+  double menuOpens = 2.5 + closeDelay, menuCloses = 3.5 + closeDelay;
+  std::string shot(double seconds) {
+    std::string png = (dir.path / "shot.png").string();
+    run(dir.path, static_cast<int>(seconds / kDt), "--screenshot " + png);
+    return png;
+  }
+};
+
+TEST_F(Screens, TheMainMenuShowsItsBannerWhereItsPresetPlacesIt) {
+  nlohmann::json handler = component(contentFile("scenes/MainMenu.json")["objects"], "AdsHandler");
+  ASSERT_FALSE(handler.is_null());
+  const auto& entry = handler["adsPresetsHandler"].at(0);
+  ASSERT_EQ(entry["bannerToShowInStart"].at(0), "One");
+  nlohmann::json c = component(contentFile("scenes/StartupLoading.json")["objects"], "AdsController");
+  ASSERT_EQ(c["multipleBanners"].at(0)["banner_Alignment"], "Bottom_Center") << "the check below looks there";
+  Picture p(shot((menuOpens + menuCloses) / 2));
+  ASSERT_GT(p.width, 0);
+  // A light bar at the bottom middle, 100 of 1080 units high, and the menu's blue above it.
+  const int bannerHeight = static_cast<int>(p.height * 100.0 / 1080.0);
+  const std::array<int, 3> bar{247, 247, 247};
+  EXPECT_TRUE(near(p.at(p.width / 2 - bannerHeight * 2, p.height - 4), bar));
+  EXPECT_TRUE(near(p.at(p.width / 2 + bannerHeight * 2, p.height - bannerHeight + 4), bar));
+  EXPECT_FALSE(near(p.at(p.width / 2, p.height - bannerHeight - 8), bar));
+  EXPECT_FALSE(near(p.at(8, p.height - 4), bar)) << "a standard banner is narrower than the screen";
+}
+
+TEST_F(Screens, AnInterstitialIsACardOverTheWholeScreenWithItsCloseControl) {
+  // The first instant interstitial: into play, one second after the main menu has moved on.
+  Picture p(shot(menuCloses + 1.0 + closeDelay / 2));
+  ASSERT_GT(p.width, 0);
+  const std::array<int, 3> card{20, 23, 31};
+  EXPECT_TRUE(near(p.at(10, p.height - 10), card));
+  EXPECT_TRUE(near(p.at(p.width / 2, p.height - 10), card));
+  // The close control, still counting down, in the top right corner.
+  const double unit = p.height / 1080.0;
+  EXPECT_TRUE(near(p.at(p.width - static_cast<int>(290 * unit), static_cast<int>(50 * unit)), {89, 89, 97}));
+}
+
+}  // namespace
