@@ -24,7 +24,7 @@ bool toFloat(const std::string& s, float& out) {
 
 const char* usageText() {
   return "usage: tractor [--data-dir DIR] [--content DIR] [--headless] [--scene NAME]\n"
-         "               [--frames N] [--fixed-dt SECONDS] [--screenshot FILE.png]\n"
+         "               [--frames N] [--fixed-dt SECONDS] [--size WxH] [--screenshot FILE.png]\n"
          "               [--autoplay] [--validate] [--help] [--version]\n"
          "\n"
          "  --data-dir DIR      where the stored settings, the event log and screenshots live\n"
@@ -34,6 +34,7 @@ const char* usageText() {
          "  --scene NAME        start in this scene instead of the first one\n"
          "  --frames N          quit after at most N frames\n"
          "  --fixed-dt SECONDS  every frame advances game and real time by exactly SECONDS\n"
+         "  --size WxH          window size in screen points (default 1280x720)\n"
          "  --screenshot FILE   write the last frame to FILE (PNG) on exit\n"
          "  --autoplay          a built-in driver plays the levels\n"
          "  --validate          check all content; exit 2 on any error\n"
@@ -52,18 +53,27 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       }
       return std::string(argv[++i]);
     };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--autoplay") o.autoplay = true;
-    else if (a == "--validate") o.validate = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version") o.version = true;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--autoplay")
+      o.autoplay = true;
+    else if (a == "--validate")
+      o.validate = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--version")
+      o.version = true;
     else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot") {
       auto v = value(a == "--scene" ? "a scene name" : a == "--screenshot" ? "a file name" : "a folder");
       if (!v) return std::nullopt;
-      if (a == "--data-dir") o.dataDir = *v;
-      else if (a == "--content") o.contentDir = *v;
-      else if (a == "--scene") o.scene = *v;
-      else o.screenshot = *v;
+      if (a == "--data-dir")
+        o.dataDir = *v;
+      else if (a == "--content")
+        o.contentDir = *v;
+      else if (a == "--scene")
+        o.scene = *v;
+      else
+        o.screenshot = *v;
     } else if (a == "--frames") {
       auto v = value("a number of frames");
       if (!v) return std::nullopt;
@@ -76,6 +86,16 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       if (!v) return std::nullopt;
       if (!toFloat(*v, o.fixedDt) || !(o.fixedDt > 0.f) || o.fixedDt > 1.f) {
         error = "--fixed-dt needs seconds above 0 and at most 1, not '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--size") {
+      auto v = value("a size such as 1280x720");
+      if (!v) return std::nullopt;
+      std::size_t x = v->find('x');
+      // Up to 16384 a side: what drivers can make a surface of.
+      if (x == std::string::npos || !toInt(v->substr(0, x), o.width) || !toInt(v->substr(x + 1), o.height) ||
+          o.width < 1 || o.height < 1 || o.width > 16384 || o.height > 16384) {
+        error = "--size needs a width and height in points such as 1280x720, not '" + *v + "'";
         return std::nullopt;
       }
     } else {

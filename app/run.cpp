@@ -1,28 +1,28 @@
 #include "app/run.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include <SDL2/SDL.h>
-
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
-#include "engine/vehicle/vehicle_components.h"
+#include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
-#include "engine/ui/ui_system.h"
-#include "engine/core/runtime.h"
-#include "engine/log/log.h"
 #include "engine/store/store.h"
+#include "engine/ui/ui_system.h"
+#include "engine/vehicle/vehicle_components.h"
 #include "game/devtools/autoplay_driver.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
@@ -36,6 +36,13 @@ fs::path dataDirectory(const Options& o) {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "tractor";
   if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/tractor";
   return fs::current_path() / "tractor-data";
+}
+
+// Shader programs the driver built in an earlier run, kept as its binaries.
+fs::path cacheDirectory() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return fs::path(xdg) / "tractor";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache/tractor";
+  return {};
 }
 
 fs::path contentDirectory(const Options& o) {
@@ -117,12 +124,16 @@ int runGame(const Options& options) {
   // Headless frames are never shown; screenshots render again with their own multisampling.
   if (options.headless) windowOptions.msaaSamples = 0;
   windowOptions.title = "Tractor";
+  windowOptions.width = options.width;
+  windowOptions.height = options.height;
   std::unique_ptr<engine::Window> window = engine::Window::create(windowOptions, &error);
   if (!window) {
     std::fprintf(stderr, "tractor: cannot open a window with OpenGL ES 3: %s\n", error.c_str());
     return 1;
   }
-  std::unique_ptr<engine::Renderer> renderer = engine::Renderer::create(*window, &error);
+  engine::RendererOptions rendererOptions;
+  rendererOptions.programCacheFolder = cacheDirectory().string();
+  std::unique_ptr<engine::Renderer> renderer = engine::Renderer::create(*window, &error, rendererOptions);
   if (!renderer) {
     std::fprintf(stderr, "tractor: cannot start the renderer: %s\n", error.c_str());
     return 1;
@@ -168,7 +179,8 @@ int runGame(const Options& options) {
     runtime.addSystem(&uiSystem);
     runtime.addSystem(&audioSystem);
 
-    std::string scene = options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
+    std::string scene =
+        options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
     if (!runtime.loadSceneNow(scene, &error)) {
       std::fprintf(stderr, "tractor: %s\n", error.c_str());
       status = 2;
@@ -190,6 +202,8 @@ int runGame(const Options& options) {
   engine::Input::setCurrent(nullptr);
   engine::AudioDevice::instance().close();
   renderer.reset();
+  // Progress is committed on every write, so the last window needs no tearing down at exit.
+  window->leaveToExit();
   window.reset();
   return status;
 }

@@ -12,7 +12,8 @@ namespace {
 ContentLibrary* gLibrary = nullptr;
 constexpr int kMaxDepth = 64;  // nesting of objects and templates
 
-const char* const kObjectKeys[] = {"name", "tag", "active", "transform", "rect", "components", "children", "template"};
+const char* const kObjectKeys[] = {"name", "tag",        "active",   "transform",
+                                   "rect", "components", "children", "template"};
 
 bool isObjectKey(const std::string& k) {
   return std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) != std::end(kObjectKeys);
@@ -33,8 +34,10 @@ SceneObject* resolveIn(const std::vector<std::shared_ptr<SceneObject>>& roots, s
 std::string fatalErrorsLoggingTheRest(const std::vector<ContentError>& errors) {
   std::string fatal;
   for (const ContentError& e : errors) {
-    if (e.fatal) fatal += (fatal.empty() ? "" : "\n") + e.format();
-    else Log::error(e.format());
+    if (e.fatal)
+      fatal += (fatal.empty() ? "" : "\n") + e.format();
+    else
+      Log::error(e.format());
   }
   return fatal;
 }
@@ -50,7 +53,8 @@ bool readText(const std::filesystem::path& file, std::string& text) {
 }
 
 // Parses JSON text; a syntax error becomes one error naming "label:line:column".
-bool parseJson(const std::string& text, const std::string& label, std::vector<ContentError>& errors, Json& out) {
+bool parseJson(const std::string& text, const std::string& label, std::vector<ContentError>& errors,
+               Json& out) {
   try {
     out = Json::parse(text);
     return true;
@@ -67,15 +71,34 @@ bool parseJson(const std::string& text, const std::string& label, std::vector<Co
 
 }  // namespace
 
-ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(root)) {}
+ContentLibrary::ContentLibrary(std::filesystem::path root)
+    : root_(std::move(root)), labelBase_(root_.parent_path()) {}
 
 ContentLibrary* ContentLibrary::current() { return gLibrary; }
 void ContentLibrary::setCurrent(ContentLibrary* library) { gLibrary = library; }
 
+// Every content path is built from root_, so a lexical cut gives the same name as asking the file
+// system, without its readlink() on every part of the path for every object.
 std::string ContentLibrary::relative(const std::filesystem::path& p) const {
+  if (labelBase_.empty()) return p.string();
+  std::filesystem::path rel = p.lexically_relative(labelBase_);
+  return rel.empty() ? p.string() : rel.string();
+}
+
+const ContentLibrary::CachedTemplate& ContentLibrary::cachedTemplate(const std::string& name) {
+  std::unique_ptr<CachedTemplate>& slot = templates_[name];
+  if (slot) return *slot;
+  slot = std::make_unique<CachedTemplate>();
+  auto file = root_ / "templates" / (name + ".json");
   std::error_code ec;
-  auto rel = std::filesystem::relative(p, root_.parent_path(), ec);
-  return ec || rel.empty() ? p.string() : rel.string();
+  slot->exists = std::filesystem::is_regular_file(file, ec);
+  if (!slot->exists) return *slot;
+  slot->parsed = parseFile(file, slot->errors);
+  if (slot->parsed.ok && (!slot->parsed.json.is_object() || !slot->parsed.json.contains("object"))) {
+    slot->errors.push_back({relative(file), "", "", "a template file needs an \"object\"", true});
+    slot->parsed.ok = false;
+  }
+  return *slot;
 }
 
 ContentLibrary::Parsed ContentLibrary::parseFile(const std::filesystem::path& file,
@@ -98,18 +121,24 @@ bool ContentLibrary::applyObjectFields(SceneObject& obj, const Json& j, LoadCont
   };
   if (j.contains("name")) {
     std::string name;
-    if (readInto("name", name)) obj.setName(name);
-    else ok = false;
+    if (readInto("name", name))
+      obj.setName(name);
+    else
+      ok = false;
   }
   if (j.contains("tag")) {
     std::string tag;
-    if (readInto("tag", tag)) obj.setTag(tag);
-    else ok = false;
+    if (readInto("tag", tag))
+      obj.setTag(tag);
+    else
+      ok = false;
   }
   if (j.contains("active")) {
     bool active = true;
-    if (readInto("active", active)) obj.setActive(active);
-    else ok = false;
+    if (readInto("active", active))
+      obj.setActive(active);
+    else
+      ok = false;
   }
   if (j.contains("transform")) {
     const Json& t = j["transform"];
@@ -146,11 +175,16 @@ bool ContentLibrary::applyObjectFields(SceneObject& obj, const Json& j, LoadCont
     for (auto it = r.begin(); it != r.end(); ++it) {
       FieldScope inner(ctx, it.key());
       glm::vec2* target = nullptr;
-      if (it.key() == "anchorMin") target = &rect.anchorMin;
-      else if (it.key() == "anchorMax") target = &rect.anchorMax;
-      else if (it.key() == "pivot") target = &rect.pivot;
-      else if (it.key() == "position") target = &rect.anchoredPosition;
-      else if (it.key() == "size") target = &rect.sizeDelta;
+      if (it.key() == "anchorMin")
+        target = &rect.anchorMin;
+      else if (it.key() == "anchorMax")
+        target = &rect.anchorMax;
+      else if (it.key() == "pivot")
+        target = &rect.pivot;
+      else if (it.key() == "position")
+        target = &rect.anchoredPosition;
+      else if (it.key() == "size")
+        target = &rect.sizeDelta;
       if (!target) {
         ctx.error("unknown field");
         ok = false;
@@ -216,20 +250,18 @@ void ContentLibrary::buildComponents(SceneObject& obj, const Json& list, LoadCon
 std::shared_ptr<SceneObject> ContentLibrary::buildTemplateInto(Runtime* rt, std::string_view name,
                                                                LoadContext& ctx,
                                                                std::vector<ContentError>& errors, int depth) {
-  auto file = root_ / "templates" / (std::string(name) + ".json");
-  if (!std::filesystem::exists(file)) {
+  // Copies are built from the JSON read the first time; a scene with 90 trees reads the tree once.
+  const CachedTemplate& cached = cachedTemplate(std::string(name));
+  if (!cached.exists) {
     ctx.error("unknown object template '" + std::string(name) + "'");
     return nullptr;
   }
   std::size_t before = errors.size();
-  Parsed parsed = parseFile(file, errors);
-  if (!parsed.ok) return nullptr;
-  if (!parsed.json.is_object() || !parsed.json.contains("object")) {
-    errors.push_back({relative(file), "", "", "a template file needs an \"object\"", true});
-    return nullptr;
-  }
+  errors.insert(errors.end(), cached.errors.begin(), cached.errors.end());
+  if (!cached.parsed.ok) return nullptr;
+  auto file = root_ / "templates" / (std::string(name) + ".json");
   LoadContext own(relative(file), &errors);
-  auto obj = buildObject(rt, parsed.json["object"], "", own, depth + 1);
+  auto obj = buildObject(rt, cached.parsed.json["object"], "", own, depth + 1);
   if (!obj) return nullptr;
   std::vector<std::shared_ptr<SceneObject>> roots{obj};
   own.resolveAll([&](std::string_view path) { return resolveIn(roots, path); });
@@ -238,8 +270,9 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplateInto(Runtime* rt, std:
   return obj;
 }
 
-std::shared_ptr<SceneObject> ContentLibrary::buildObject(Runtime* rt, const Json& j, const std::string& parentPath,
-                                                         LoadContext& ctx, int depth) {
+std::shared_ptr<SceneObject> ContentLibrary::buildObject(Runtime* rt, const Json& j,
+                                                         const std::string& parentPath, LoadContext& ctx,
+                                                         int depth) {
   if (depth > kMaxDepth) {
     ctx.error("objects or templates nested too deep (a template that includes itself?)");
     return nullptr;
@@ -309,8 +342,8 @@ bool ContentLibrary::buildSceneFromText(Runtime* runtime, const std::string& fil
   return true;
 }
 
-bool ContentLibrary::buildScene(Runtime& rt, std::string_view name, std::vector<std::shared_ptr<SceneObject>>& roots,
-                                std::string& error) {
+bool ContentLibrary::buildScene(Runtime& rt, std::string_view name,
+                                std::vector<std::shared_ptr<SceneObject>>& roots, std::string& error) {
   auto file = root_ / "scenes" / (std::string(name) + ".json");
   std::vector<ContentError> errors;
   bool ok = false;
@@ -324,7 +357,8 @@ bool ContentLibrary::buildScene(Runtime& rt, std::string_view name, std::vector<
   return ok;
 }
 
-std::shared_ptr<SceneObject> ContentLibrary::buildTemplate(Runtime& rt, std::string_view name, std::string& error) {
+std::shared_ptr<SceneObject> ContentLibrary::buildTemplate(Runtime& rt, std::string_view name,
+                                                           std::string& error) {
   std::vector<ContentError> errors;
   LoadContext ctx("templates/" + std::string(name) + ".json", &errors);
   auto obj = buildTemplateInto(&rt, name, ctx, errors, 0);
@@ -352,8 +386,10 @@ bool ContentLibrary::readSettings(const Json& j, const std::string& file, std::s
     if (it.key() == "type") continue;
     ctx.setField(it.key());
     const FieldInfo* f = info->field(it.key());
-    if (!f) ctx.error("unknown field of " + type);
-    else f->read(self, it.value(), ctx);
+    if (!f)
+      ctx.error("unknown field of " + type);
+    else
+      f->read(self, it.value(), ctx);
   }
   ctx.setField("");
   ctx.resolveAll([](std::string_view) { return nullptr; });

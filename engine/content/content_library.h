@@ -37,7 +37,8 @@ class ContentLibrary : public ContentProvider {
 
   /// Builds a scene from JSON text (tests and tools); errors are appended.
   bool buildSceneFromText(Runtime* runtime, const std::string& file, const std::string& text,
-                          std::vector<std::shared_ptr<SceneObject>>& roots, std::vector<ContentError>& errors);
+                          std::vector<std::shared_ptr<SceneObject>>& roots,
+                          std::vector<ContentError>& errors);
 
   /// The settings asset of that name, loaded once and cached; null if missing or bad (errors logged once).
   std::shared_ptr<SettingsAsset> loadSettings(std::string_view name);
@@ -54,8 +55,16 @@ class ContentLibrary : public ContentProvider {
     bool ok = false;
     Json json;
   };
+  /// A template file as read the first time it was asked for: the errors reading it gave, and its JSON.
+  struct CachedTemplate {
+    bool exists = false;
+    Parsed parsed;
+    std::vector<ContentError> errors;
+  };
   Parsed parseFile(const std::filesystem::path& file, std::vector<ContentError>& errors);
   std::string relative(const std::filesystem::path& p) const;
+  /// The template of that name, read and parsed on its first use only.
+  const CachedTemplate& cachedTemplate(const std::string& name);
   std::shared_ptr<SceneObject> buildObject(Runtime* rt, const Json& j, const std::string& parentPath,
                                            LoadContext& ctx, int depth);
   void buildComponents(SceneObject& obj, const Json& list, LoadContext& ctx);
@@ -66,6 +75,9 @@ class ContentLibrary : public ContentProvider {
                     std::vector<ContentError>& errors);
 
   std::filesystem::path root_;
+  /// The folder file names in messages are given relative to (the root's parent).
+  std::filesystem::path labelBase_;
+  std::unordered_map<std::string, std::unique_ptr<CachedTemplate>> templates_;
   std::unordered_map<std::string, std::shared_ptr<SettingsAsset>> settings_;
   std::unordered_map<std::string, bool> settingsFailed_;
 };

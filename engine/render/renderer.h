@@ -132,6 +132,22 @@ struct TextureOptions {
 struct RendererOptions {
   /// Side in texels of each of the sun's two shadow cascades (default 1024).
   int shadowMapSize = 1024;
+  /// Folder where linked shader programs are kept as the driver's binaries between runs (the game
+  /// uses $XDG_CACHE_HOME/tractor); empty compiles every program on every start (default).
+  std::string programCacheFolder;
+  /// Most pixels the 3D view draws before the automatic render scale draws it smaller and stretches
+  /// it to the window (default 1,050,000: a 1280 x 720 window draws at full size, a 2340 x 1080
+  /// phone screen at 0.64 per side). The 2D overlay always draws at the window's own resolution.
+  int viewPixelBudget = 1'050'000;
+};
+
+/// What the program cache did while the renderer was made.
+struct ProgramCacheReport {
+  bool enabled = false;
+  int loaded = 0;
+  int compiled = 0;
+  int rejected = 0;
+  int stored = 0;
 };
 
 /// Draws frames into the window. See the file comment for the order of passes.
@@ -174,6 +190,21 @@ class Renderer {
   void drawOverlay(std::span<const OverlayQuad> quads);
   /// Renders the queued frame into the window's back buffer (the caller swaps).
   void endFrame();
+
+  /// Scale per side of the 3D view against the window (0.25..1), or 0 (the default) to pick it from
+  /// RendererOptions::viewPixelBudget. Out-of-range values are clamped.
+  void setRenderScale(float scale);
+  /// The scale per side the next frame's 3D view draws at.
+  float renderScale() const;
+  /// Pixel size of the 3D view for a window of that size, after the render scale.
+  glm::ivec2 viewSize(glm::ivec2 windowSize) const;
+
+  /// Draws each shader program once, in the states these materials need, into a small target that is
+  /// never shown, so the driver finishes its work on them before they are needed on screen.
+  /// Particles, the overlay (both kinds of texture) and the shadow map are warmed too.
+  void warmUp(std::span<const Material> materials);
+  /// How the shader programs were made.
+  ProgramCacheReport programCacheReport() const;
 
   /// GL draw calls the last endFrame() issued, all passes included.
   int drawCallsLastFrame() const { return drawCalls_; }

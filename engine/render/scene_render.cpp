@@ -61,6 +61,23 @@ bool isKnownMesh(const std::string& name) {
 
 glm::vec3 rgb(const glm::vec4& c) { return glm::vec3(c); }
 
+// Round meshes that span fewer pixels of the view's height than this draw with their simpler version
+// (default 40 px): at that size 24 sides and 8 look the same, and trees come by the hundred.
+constexpr float kLowDetailPixels = 40.f;
+// Sides of the simpler cylinders and cones, rings and sides of the simpler sphere.
+constexpr int kLowDetailSegments = 8;
+constexpr int kLowDetailRings = 5;
+
+bool hasLowDetail(const std::string& name) {
+  return name == "cylinder" || name == "cone" || name == "sphere";
+}
+
+// Largest length along the object's axes in the world (m): the unit mesh scaled.
+float largestScale(const glm::mat4& world) {
+  return std::max(
+      {glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), glm::length(glm::vec3(world[2]))});
+}
+
 }  // namespace
 
 // ---- components ----------------------------------------------------------
@@ -221,19 +238,50 @@ RenderSystem::~RenderSystem() {
 
 RenderSystem* RenderSystem::current() { return gSystem; }
 
-MeshHandle RenderSystem::meshFor(const std::string& name, bool& known) {
+MeshHandle RenderSystem::meshFor(const std::string& name, bool lowDetail, bool& known) {
   known = isKnownMesh(name);
-  const std::string& key = known ? name : std::string("box");
+  const std::string& base = known ? name : std::string("box");
+  lowDetail = lowDetail && hasLowDetail(base);
+  std::string key = lowDetail ? base + " low" : base;
   for (auto& [n, h] : meshCache_)
     if (n == key) return h;
-  MeshData data = key == "cylinder" ? makeCylinder()
-                  : key == "sphere" ? makeSphere()
-                  : key == "plane"  ? makePlane()
-                  : key == "cone"   ? makeCone()
-                                    : makeBox();
+  int segments = lowDetail ? kLowDetailSegments : 24;
+  MeshData data = base == "cylinder" ? makeCylinder(segments)
+                  : base == "sphere" ? makeSphere(lowDetail ? kLowDetailRings : 12, segments)
+                  : base == "plane"  ? makePlane()
+                  : base == "cone"   ? makeCone(segments)
+                                     : makeBox();
   MeshHandle h = renderer_->createMesh(data);
-  meshCache_.emplace_back(key, h);
+  meshCache_.emplace_back(std::move(key), h);
   return h;
+}
+
+Material RenderSystem::materialOf(const MeshRenderer& m, bool known) {
+  Material mat;
+  mat.color = known ? m.color : glm::vec4(1.f, 0.f, 1.f, 1.f);
+  mat.texture = known ? textureFor(m.texture) : TextureHandle{};
+  mat.emission = m.emission;
+  mat.uvScale = m.uvScale;
+  mat.glint = m.glint;
+  mat.castShadows = m.castShadows;
+  return mat;
+}
+
+void RenderSystem::warmUp(Runtime& rt) {
+  // Every surface of the scene, shown or not yet, so a level or a dialog switched on later finds its
+  // shaders ready instead of compiling them in play.
+  std::vector<Material> materials;
+  for (MeshRenderer* m : rt.findAll<MeshRenderer>(true)) {
+    Material mat = materialOf(*m, isKnownMesh(m->mesh));
+    // Only what decides the shader and its state matters: texture, highlight, see-through, shadows.
+    bool seen = std::any_of(materials.begin(), materials.end(), [&](const Material& other) {
+      return other.texture == mat.texture && (other.glint > 0.f) == (mat.glint > 0.f) &&
+             (other.color.a < 1.f) == (mat.color.a < 1.f) && other.castShadows == mat.castShadows;
+    });
+    if (!seen) materials.push_back(mat);
+  }
+  renderer_->warmUp(materials);
+  warmedMaterials_ = static_cast<int>(materials.size());
 }
 
 TextureHandle RenderSystem::textureFor(const std::string& name) {
@@ -247,7 +295,7 @@ TextureHandle RenderSystem::textureFor(const std::string& name) {
   return h;
 }
 
-void RenderSystem::render(Runtime&) {
+void RenderSystem::render(Runtime& rt) {
   if (!renderer_) return;
   FrameSettings fs;
   glm::ivec2 size = window_ ? window_->drawableSize() : glm::ivec2(1280, 720);
@@ -281,20 +329,26 @@ void RenderSystem::render(Runtime&) {
   fs.shadowsEnabled = env.shadows;
   renderer_->beginFrame(fs);
   frameBegun_ = true;
+  if (warmUpPending_) {
+    warmUpPending_ = false;
+    warmUp(rt);
+  }
 
+  // How many pixels of the view's height one metre spans at one metre's distance.
+  float fieldOfView = Camera::main() ? Camera::main()->fieldOfView : 60.f;
+  float pixelsPerMetre = static_cast<float>(renderer_->viewSize(size).y) /
+                         (2.f * std::tan(glm::radians(std::clamp(fieldOfView, 1.f, 179.f)) * 0.5f));
   meshesDrawn_ = 0;
+  lowDetailDrawn_ = 0;
   for (MeshRenderer* m : drawables().meshes) {
     if (!m->isActiveAndEnabled()) continue;
+    const glm::mat4& world = m->transform().localToWorld();
+    float distance = glm::distance(glm::vec3(world[3]), fs.cameraPosition);
+    bool lowDetail = largestScale(world) * pixelsPerMetre < kLowDetailPixels * distance;
     bool known = true;
-    MeshHandle mesh = meshFor(m->mesh, known);
-    Material mat;
-    mat.color = known ? m->color : glm::vec4(1.f, 0.f, 1.f, 1.f);
-    mat.texture = known ? textureFor(m->texture) : TextureHandle{};
-    mat.emission = m->emission;
-    mat.uvScale = m->uvScale;
-    mat.glint = m->glint;
-    mat.castShadows = m->castShadows;
-    renderer_->draw(mesh, mat, m->transform().localToWorld());
+    MeshHandle mesh = meshFor(m->mesh, lowDetail, known);
+    if (lowDetail && hasLowDetail(m->mesh)) ++lowDetailDrawn_;
+    renderer_->draw(mesh, materialOf(*m, known), world);
     ++meshesDrawn_;
   }
   for (SnowParticles* s : drawables().snow) {
@@ -318,7 +372,10 @@ void RenderSystem::endFrame(Runtime&) {
   if (present_ && window_) window_->swap();
 }
 
-void RenderSystem::sceneUnloading(Runtime&) { environment() = Environment(); }
+void RenderSystem::sceneUnloading(Runtime&) {
+  environment() = Environment();
+  warmUpPending_ = warmUpEnabled_;
+}
 
 void RenderSystem::requestScreenshot(std::string path, int multiplier) {
   screenshots_.emplace_back(std::move(path), std::clamp(multiplier, 1, 8));

@@ -3,11 +3,10 @@
 // mesh renderers, the directional light, scene-wide light and sky settings,
 // falling snow) and the system that turns them into one frame for the renderer.
 
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/content/asset_ref.h"
 #include "engine/content/registry.h"
@@ -41,11 +40,11 @@ class MeshRenderer : public Behaviour {
  public:
   std::string mesh = "box";
   glm::vec4 color{1.f};
-  std::string texture;        // picture in content/images; empty: plain colour
-  glm::vec3 emission{0.f};    // light given off by itself (lamps)
-  glm::vec2 uvScale{1.f};     // texture repeats across the mesh
-  float glint = 0.f;          // strength of the sun's highlight: 0 matte (default), about 0.12 for paint
-  bool castShadows = true;    // off for ground planes: they shade nothing, and the shadow pass is costly
+  std::string texture;      // picture in content/images; empty: plain colour
+  glm::vec3 emission{0.f};  // light given off by itself (lamps)
+  glm::vec2 uvScale{1.f};   // texture repeats across the mesh
+  float glint = 0.f;        // strength of the sun's highlight: 0 matte (default), about 0.12 for paint
+  bool castShadows = true;  // off for ground planes: they shade nothing, and the shadow pass is costly
 
   void onEnable() override;
   void onDisable() override;
@@ -83,8 +82,8 @@ class RenderSettings : public Behaviour {
   glm::vec4 ambientLight{0.52f, 0.58f, 0.68f, 1.f};
   bool fog = true;
   glm::vec4 fogColor{0.76f, 0.85f, 0.94f, 1.f};
-  float fogStart = 60.f;   // m
-  float fogEnd = 320.f;    // m
+  float fogStart = 60.f;  // m
+  float fogEnd = 320.f;   // m
   bool shadows = true;
 
   void onCreate() override;
@@ -101,10 +100,10 @@ class RenderSettings : public Behaviour {
 class SnowParticles : public Behaviour {
  public:
   int count = 1500;
-  float radius = 25.f;    // m around the camera
-  float height = 14.f;    // m of the falling column
-  float fallSpeed = 1.6f; // m/s
-  float size = 0.07f;     // m across
+  float radius = 25.f;     // m around the camera
+  float height = 14.f;     // m of the falling column
+  float fallSpeed = 1.6f;  // m/s
+  float size = 0.07f;      // m across
   void onStart() override;
   void onFrame() override;
   void onEnable() override;
@@ -139,15 +138,30 @@ class RenderSystem : public System {
 
   /// Mesh renderers drawn last frame (for tests and benchmarks).
   int meshesDrawn() const { return meshesDrawn_; }
+  /// Of those, the round ones drawn with their simpler mesh because they were small on screen.
+  int lowDetailDrawn() const { return lowDetailDrawn_; }
+  /// Kinds of surface the last warm-up drew (each scene's first frame warms every surface it holds).
+  int warmedMaterials() const { return warmedMaterials_; }
+  /// Turns the warm-up of each new scene's shaders on or off (default on).
+  void setWarmUp(bool on) {
+    warmUpPending_ = on;
+    warmUpEnabled_ = on;
+  }
 
  private:
-  MeshHandle meshFor(const std::string& name, bool& known);
+  MeshHandle meshFor(const std::string& name, bool lowDetail, bool& known);
+  Material materialOf(const MeshRenderer& m, bool known);
+  void warmUp(Runtime& rt);
   TextureHandle textureFor(const std::string& name);
 
   Renderer* renderer_;
   Window* window_;
   bool present_ = true;
   int meshesDrawn_ = 0;
+  int lowDetailDrawn_ = 0;
+  int warmedMaterials_ = 0;
+  bool warmUpEnabled_ = true;
+  bool warmUpPending_ = true;
   std::vector<std::pair<std::string, MeshHandle>> meshCache_;
   std::vector<std::pair<std::string, TextureHandle>> textureCache_;
   std::vector<std::pair<std::string, int>> screenshots_;

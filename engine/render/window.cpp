@@ -81,29 +81,25 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
 
   std::unique_ptr<Window> window(new Window());
   window->headless_ = options.headless;
-  // Some drivers refuse multisampled surfaces, and software ones pay dearly for them: a plain surface
-  // is better than no window or a slow one.
-  for (int samples : {std::max(options.msaaSamples, 0), 0}) {
-    requestContextAttributes(samples);
-    window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       options.width, options.height, windowFlags(options));
-    if (window->window_ != nullptr) window->context_ = SDL_GL_CreateContext(window->window_);
-    if (window->context_ != nullptr) {
-      SDL_GL_MakeCurrent(window->window_, window->context_);
-      window->software_ = driverIsSoftware();
-      glGetIntegerv(GL_SAMPLES, &window->samples_);
-      if (samples == 0 || !window->software_) break;
-      Log::info("Window: the driver draws in software, so multisampling is off");
-      SDL_GL_DeleteContext(window->context_);
-      window->context_ = nullptr;
-    }
-    if (samples == 0) break;
-    if (window->window_ != nullptr) SDL_DestroyWindow(window->window_);
-    window->window_ = nullptr;
-  }
+  // The surface itself never multisamples: the renderer multisamples the 3D view offscreen when the
+  // driver can afford it. Whether it can is known only once a context exists, so asking the window
+  // for samples would mean building the window and its context twice on a software driver.
+  requestContextAttributes(0);
+  window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, windowFlags(options));
+  if (window->window_ != nullptr) window->context_ = SDL_GL_CreateContext(window->window_);
   if (window->window_ == nullptr || window->context_ == nullptr) {
     reportFailure(error, std::string("Window: could not create an OpenGL ES 3.0 context: ") + SDL_GetError());
     return nullptr;
+  }
+  SDL_GL_MakeCurrent(window->window_, window->context_);
+  window->software_ = driverIsSoftware();
+  if (options.msaaSamples > 0 && window->software_) {
+    Log::info("Window: the driver draws in software, so multisampling is off");
+  } else if (options.msaaSamples > 0) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    window->samples_ = std::min(options.msaaSamples, static_cast<int>(most));
   }
   SDL_GL_MakeCurrent(window->window_, window->context_);
   if (!contextIsEs3()) {
@@ -118,6 +114,12 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
 }
 
 Window::~Window() {
+  if (leaveToExit_) {
+    // The process is ending: the system takes the context, the surface and the window back at once,
+    // and tearing them down by hand would only make the player wait (tens of milliseconds in software).
+    if (context_ != nullptr) glFinish();
+    return;
+  }
   if (context_ != nullptr) SDL_GL_DeleteContext(context_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -135,7 +137,12 @@ glm::ivec2 Window::size() const {
   return size;
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+  SDL_GL_SwapWindow(window_);
+  // An offscreen surface's swap hands nothing to the driver, which then batches several frames and
+  // draws them in one stall; a flush starts each frame's drawing now, as a real window's swap does.
+  if (headless_) glFlush();
+}
 
 void Window::toggleFullscreen() {
   Uint32 next = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;

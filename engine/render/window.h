@@ -29,8 +29,9 @@ struct WindowOptions {
   bool highDpi = true;
   /// Waits for the display refresh on swap.
   bool vsync = true;
-  /// Multisample anti-aliasing samples per pixel (default 4; 0 = off). Falls back to 0 if refused, and
-  /// on drivers that draw in software, where it would nearly halve the frame rate.
+  /// Multisample anti-aliasing samples per pixel of the 3D view (default 4; 0 = off), drawn offscreen by
+  /// the renderer. Capped by the driver, and 0 on drivers that draw in software, where it would nearly
+  /// halve the frame rate.
   int msaaSamples = 4;
 };
 
@@ -62,8 +63,12 @@ class Window {
   void setTitle(const std::string& title);
   /// True if the window was opened with the offscreen driver.
   bool headless() const { return headless_; }
-  /// Multisample anti-aliasing samples per pixel of the window's surface (0 = none).
+  /// Multisample anti-aliasing samples per pixel the 3D view draws with (0 = none); the window's own
+  /// surface never multisamples.
   int msaaSamples() const { return samples_; }
+  /// At exit: the destructor only finishes the last frame and leaves the context, surface and window
+  /// to the process's end. For the program's last window, never for one a program goes on without.
+  void leaveToExit() { leaveToExit_ = true; }
   /// True if the OpenGL driver draws on the processor rather than a graphics card.
   bool softwareRenderer() const { return software_; }
 
@@ -97,6 +102,7 @@ class Window {
   int samples_ = 0;
   bool software_ = false;
   bool quitRequested_ = false;
+  bool leaveToExit_ = false;
   bool dispatching_ = false;
   int nextHookId_ = 1;
   std::vector<Hook> hooks_;

@@ -280,4 +280,23 @@ void main() {
 }
 )";
 
+// One triangle that covers the screen; corners from gl_VertexID, no buffers.
+const char* const kUpscaleVertex = R"(#version 300 es
+uniform vec2 uUvMax;
+out vec2 vUv;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  vUv = (corner * 0.5 + 0.5) * uUvMax;
+  gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTexture;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uTexture, vUv).rgb, 1.0); }
+)";
+
 }  // namespace engine::render_detail
