@@ -53,27 +53,18 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       }
       return std::string(argv[++i]);
     };
-    if (a == "--headless")
-      o.headless = true;
-    else if (a == "--autoplay")
-      o.autoplay = true;
-    else if (a == "--validate")
-      o.validate = true;
-    else if (a == "--help" || a == "-h")
-      o.help = true;
-    else if (a == "--version")
-      o.version = true;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--autoplay") o.autoplay = true;
+    else if (a == "--validate") o.validate = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
     else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot") {
       auto v = value(a == "--scene" ? "a scene name" : a == "--screenshot" ? "a file name" : "a folder");
       if (!v) return std::nullopt;
-      if (a == "--data-dir")
-        o.dataDir = *v;
-      else if (a == "--content")
-        o.contentDir = *v;
-      else if (a == "--scene")
-        o.scene = *v;
-      else
-        o.screenshot = *v;
+      if (a == "--data-dir") o.dataDir = *v;
+      else if (a == "--content") o.contentDir = *v;
+      else if (a == "--scene") o.scene = *v;
+      else o.screenshot = *v;
     } else if (a == "--frames") {
       auto v = value("a number of frames");
       if (!v) return std::nullopt;

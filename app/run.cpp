@@ -1,28 +1,28 @@
 #include "app/run.h"
 
-#include <SDL2/SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include <SDL2/SDL.h>
+
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
-#include "engine/core/runtime.h"
+#include "engine/vehicle/vehicle_components.h"
 #include "engine/input/input.h"
-#include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
-#include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
-#include "engine/vehicle/vehicle_components.h"
+#include "engine/core/runtime.h"
+#include "engine/log/log.h"
+#include "engine/store/store.h"
 #include "game/devtools/autoplay_driver.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
@@ -179,8 +179,7 @@ int runGame(const Options& options) {
     runtime.addSystem(&uiSystem);
     runtime.addSystem(&audioSystem);
 
-    std::string scene =
-        options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
+    std::string scene = options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
     if (!runtime.loadSceneNow(scene, &error)) {
       std::fprintf(stderr, "tractor: %s\n", error.c_str());
       status = 2;

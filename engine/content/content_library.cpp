@@ -12,8 +12,7 @@ namespace {
 ContentLibrary* gLibrary = nullptr;
 constexpr int kMaxDepth = 64;  // nesting of objects and templates
 
-const char* const kObjectKeys[] = {"name", "tag",        "active",   "transform",
-                                   "rect", "components", "children", "template"};
+const char* const kObjectKeys[] = {"name", "tag", "active", "transform", "rect", "components", "children", "template"};
 
 bool isObjectKey(const std::string& k) {
   return std::find(std::begin(kObjectKeys), std::end(kObjectKeys), k) != std::end(kObjectKeys);
@@ -34,10 +33,8 @@ SceneObject* resolveIn(const std::vector<std::shared_ptr<SceneObject>>& roots, s
 std::string fatalErrorsLoggingTheRest(const std::vector<ContentError>& errors) {
   std::string fatal;
   for (const ContentError& e : errors) {
-    if (e.fatal)
-      fatal += (fatal.empty() ? "" : "\n") + e.format();
-    else
-      Log::error(e.format());
+    if (e.fatal) fatal += (fatal.empty() ? "" : "\n") + e.format();
+    else Log::error(e.format());
   }
   return fatal;
 }
@@ -53,8 +50,7 @@ bool readText(const std::filesystem::path& file, std::string& text) {
 }
 
 // Parses JSON text; a syntax error becomes one error naming "label:line:column".
-bool parseJson(const std::string& text, const std::string& label, std::vector<ContentError>& errors,
-               Json& out) {
+bool parseJson(const std::string& text, const std::string& label, std::vector<ContentError>& errors, Json& out) {
   try {
     out = Json::parse(text);
     return true;
@@ -121,24 +117,18 @@ bool ContentLibrary::applyObjectFields(SceneObject& obj, const Json& j, LoadCont
   };
   if (j.contains("name")) {
     std::string name;
-    if (readInto("name", name))
-      obj.setName(name);
-    else
-      ok = false;
+    if (readInto("name", name)) obj.setName(name);
+    else ok = false;
   }
   if (j.contains("tag")) {
     std::string tag;
-    if (readInto("tag", tag))
-      obj.setTag(tag);
-    else
-      ok = false;
+    if (readInto("tag", tag)) obj.setTag(tag);
+    else ok = false;
   }
   if (j.contains("active")) {
     bool active = true;
-    if (readInto("active", active))
-      obj.setActive(active);
-    else
-      ok = false;
+    if (readInto("active", active)) obj.setActive(active);
+    else ok = false;
   }
   if (j.contains("transform")) {
     const Json& t = j["transform"];
@@ -175,16 +165,11 @@ bool ContentLibrary::applyObjectFields(SceneObject& obj, const Json& j, LoadCont
     for (auto it = r.begin(); it != r.end(); ++it) {
       FieldScope inner(ctx, it.key());
       glm::vec2* target = nullptr;
-      if (it.key() == "anchorMin")
-        target = &rect.anchorMin;
-      else if (it.key() == "anchorMax")
-        target = &rect.anchorMax;
-      else if (it.key() == "pivot")
-        target = &rect.pivot;
-      else if (it.key() == "position")
-        target = &rect.anchoredPosition;
-      else if (it.key() == "size")
-        target = &rect.sizeDelta;
+      if (it.key() == "anchorMin") target = &rect.anchorMin;
+      else if (it.key() == "anchorMax") target = &rect.anchorMax;
+      else if (it.key() == "pivot") target = &rect.pivot;
+      else if (it.key() == "position") target = &rect.anchoredPosition;
+      else if (it.key() == "size") target = &rect.sizeDelta;
       if (!target) {
         ctx.error("unknown field");
         ok = false;
@@ -270,9 +255,8 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplateInto(Runtime* rt, std:
   return obj;
 }
 
-std::shared_ptr<SceneObject> ContentLibrary::buildObject(Runtime* rt, const Json& j,
-                                                         const std::string& parentPath, LoadContext& ctx,
-                                                         int depth) {
+std::shared_ptr<SceneObject> ContentLibrary::buildObject(Runtime* rt, const Json& j, const std::string& parentPath,
+                                                         LoadContext& ctx, int depth) {
   if (depth > kMaxDepth) {
     ctx.error("objects or templates nested too deep (a template that includes itself?)");
     return nullptr;
@@ -342,8 +326,8 @@ bool ContentLibrary::buildSceneFromText(Runtime* runtime, const std::string& fil
   return true;
 }
 
-bool ContentLibrary::buildScene(Runtime& rt, std::string_view name,
-                                std::vector<std::shared_ptr<SceneObject>>& roots, std::string& error) {
+bool ContentLibrary::buildScene(Runtime& rt, std::string_view name, std::vector<std::shared_ptr<SceneObject>>& roots,
+                                std::string& error) {
   auto file = root_ / "scenes" / (std::string(name) + ".json");
   std::vector<ContentError> errors;
   bool ok = false;
@@ -357,8 +341,7 @@ bool ContentLibrary::buildScene(Runtime& rt, std::string_view name,
   return ok;
 }
 
-std::shared_ptr<SceneObject> ContentLibrary::buildTemplate(Runtime& rt, std::string_view name,
-                                                           std::string& error) {
+std::shared_ptr<SceneObject> ContentLibrary::buildTemplate(Runtime& rt, std::string_view name, std::string& error) {
   std::vector<ContentError> errors;
   LoadContext ctx("templates/" + std::string(name) + ".json", &errors);
   auto obj = buildTemplateInto(&rt, name, ctx, errors, 0);
@@ -386,10 +369,8 @@ bool ContentLibrary::readSettings(const Json& j, const std::string& file, std::s
     if (it.key() == "type") continue;
     ctx.setField(it.key());
     const FieldInfo* f = info->field(it.key());
-    if (!f)
-      ctx.error("unknown field of " + type);
-    else
-      f->read(self, it.value(), ctx);
+    if (!f) ctx.error("unknown field of " + type);
+    else f->read(self, it.value(), ctx);
   }
   ctx.setField("");
   ctx.resolveAll([](std::string_view) { return nullptr; });

@@ -37,8 +37,7 @@ class ContentLibrary : public ContentProvider {
 
   /// Builds a scene from JSON text (tests and tools); errors are appended.
   bool buildSceneFromText(Runtime* runtime, const std::string& file, const std::string& text,
-                          std::vector<std::shared_ptr<SceneObject>>& roots,
-                          std::vector<ContentError>& errors);
+                          std::vector<std::shared_ptr<SceneObject>>& roots, std::vector<ContentError>& errors);
 
   /// The settings asset of that name, loaded once and cached; null if missing or bad (errors logged once).
   std::shared_ptr<SettingsAsset> loadSettings(std::string_view name);
