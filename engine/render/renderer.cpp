@@ -244,7 +244,11 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, std::string* error,
   impl->white = impl->addTexture(uploadTexture(1, 1, 4, white, {}), {1, 1});
   impl->placeholder = impl->addTexture(uploadTexture(1, 1, 4, magenta, {}), {1, 1});
   const std::uint8_t coverage[1] = {255};
-  impl->warmCoverage = impl->addTexture(uploadTexture(1, 1, 1, coverage, {}), {1, 1});
+  // Sampled as the UI's font atlases are: the driver prepares its work per kind of texture.
+  TextureOptions atlas;
+  atlas.repeat = false;
+  atlas.mipmaps = false;
+  impl->warmCoverage = impl->addTexture(uploadTexture(1, 1, 1, coverage, atlas), {1, 1});
   if (GLenum code = glGetError(); code != GL_NO_ERROR) {
     reportFailure(error, "Renderer: OpenGL error " + std::to_string(code) + " while setting up");
     return nullptr;
@@ -433,7 +437,7 @@ ProgramCacheReport Renderer::programCacheReport() const {
   return {cache.enabled(), s.loaded, s.compiled, s.rejected, s.stored};
 }
 
-void Renderer::warmUp(std::span<const Material> materials) {
+void Renderer::warmUp(std::span<const Material> materials, bool particles) {
   Impl& m = *impl_;
   render_detail::FrameQueue warm;
   // Lighting, shadows, fog and sky as the coming frame has them: the driver's work depends on them.
@@ -444,25 +448,25 @@ void Renderer::warmUp(std::span<const Material> materials) {
   s.cameraPosition = {0.f, 1.f, 6.f};
   s.view = glm::lookAt(s.cameraPosition, glm::vec3(0.f), glm::vec3(0.f, 1.f, 0.f));
   s.projection = glm::perspective(glm::radians(60.f), float(warm.size.x) / float(warm.size.y), 0.3f, 100.f);
-  const render_detail::Sphere bounds = m.meshes[m.warmBox.id - 1].bounds;
+  // Everything is drawn a hair's breadth across, so the passes run, every program is used in the very
+  // state and into the very targets the frame uses, and almost no pixel changes; the next frame draws
+  // over all of it.
+  const glm::mat4 speck = glm::scale(glm::mat4(1.f), glm::vec3(1e-4f));
+  const render_detail::Sphere bounds = render_detail::placeSphere(m.meshes[m.warmBox.id - 1].bounds, speck);
   for (const Material& material : materials) {
-    if (!materialIsFinite(material)) continue;
-    warm.draws.push_back(
-        {m.warmBox, material, glm::mat4(1.f), render_detail::placeSphere(bounds, glm::mat4(1.f))});
+    if (materialIsFinite(material)) warm.draws.push_back({m.warmBox, material, speck, bounds});
   }
-  warm.particles.push_back(glm::vec3(0.f));
-  warm.particleGroups.push_back({0, 1, 0.1f, glm::vec4(1.f)});
-  warm.overlay.push_back({{0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {1.f, 1.f}, glm::vec4(1.f), {}});
-  warm.overlay.push_back({{0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {1.f, 1.f}, glm::vec4(1.f), m.warmCoverage});
+  if (particles) {
+    warm.particles.push_back(glm::vec3(0.f));
+    warm.particleGroups.push_back({0, 1, 1e-4f, glm::vec4(1.f)});
+  }
+  const glm::vec2 corner = glm::vec2(warm.size) * 0.5f;
+  for (TextureHandle texture : {TextureHandle{}, m.warmCoverage})
+    warm.overlay.push_back({corner, corner, {0.f, 0.f}, {1.f, 1.f}, glm::vec4(1.f), texture});
   warm.buildBatches();
-  // Drawn into the very targets the frame uses, so the driver prepares the same work, but cut to one
-  // pixel that the next frame draws over.
   std::swap(m.last, warm);
   m.uploadFrame();
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(warm.size.x / 2, warm.size.y / 2, 1, 1);
   m.render(0, m.last.size, m.window.msaaSamples());
-  glDisable(GL_SCISSOR_TEST);
   std::swap(m.last, warm);
   // Screenshots draw the last frame again from these buffers.
   m.uploadFrame();

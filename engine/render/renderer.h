@@ -138,6 +138,8 @@ struct RendererOptions {
   /// Most pixels the 3D view draws before the automatic render scale draws it smaller and stretches
   /// it to the window (default 1,050,000: a 1280 x 720 window draws at full size, a 2340 x 1080
   /// phone screen at 0.64 per side). The 2D overlay always draws at the window's own resolution.
+  /// Drivers that draw in software always draw the view at full size unless a scale is set: the
+  /// stretch costs them as much as it saves.
   int viewPixelBudget = 1'050'000;
 };
 
@@ -199,10 +201,11 @@ class Renderer {
   /// Pixel size of the 3D view for a window of that size, after the render scale.
   glm::ivec2 viewSize(glm::ivec2 windowSize) const;
 
-  /// Draws each shader program once, in the states these materials need, into a small target that is
-  /// never shown, so the driver finishes its work on them before they are needed on screen.
-  /// Particles, the overlay (both kinds of texture) and the shadow map are warmed too.
-  void warmUp(std::span<const Material> materials);
+  /// Draws each shader program once, in the states these materials need and into the targets the next
+  /// frame draws into, too small to be seen, so the driver finishes its work on them before they are
+  /// needed on screen. The shadow map, the sky, the overlay (both kinds of texture) and, if asked,
+  /// particles are warmed too. Call between beginFrame() and endFrame(); the frame then draws over it.
+  void warmUp(std::span<const Material> materials, bool particles);
   /// How the shader programs were made.
   ProgramCacheReport programCacheReport() const;
 

@@ -14,6 +14,7 @@
 #include "engine/log/log.h"
 #include "engine/render/detail/renderer_impl.h"
 #include "engine/render/detail/shader_sources.h"
+#include "engine/render/window.h"
 
 namespace engine {
 namespace {
@@ -269,6 +270,9 @@ void Renderer::Impl::uploadFrame() {
 
 glm::ivec2 Renderer::Impl::viewSizeFor(glm::ivec2 windowSize) const {
   float scale = renderScaleSetting;
+  // Automatic on a software driver: full size. Stretching the view over the window costs such a
+  // rasteriser about as much per pixel as drawing the lit scene, so a smaller view saves it nothing.
+  if (!(scale > 0.f) && window.softwareRenderer()) return windowSize;
   if (!(scale > 0.f)) {
     // Automatic: the largest scale that keeps the view within its pixel budget.
     double pixels = static_cast<double>(windowSize.x) * static_cast<double>(windowSize.y);
@@ -394,7 +398,7 @@ void Renderer::Impl::upscalePass(GLuint framebuffer, glm::ivec2 size, int& drawC
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneTarget.color);
   glBindVertexArray(skyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   ++drawCalls;
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
@@ -433,6 +437,7 @@ void Renderer::Impl::renderView(GLuint framebuffer, glm::ivec2 size, int& drawCa
 void Renderer::Impl::cullPasses(const ShadowCascades& shadows) {
   const FrameSettings& s = last.settings;
   passDraws[kCameraPass].cull(last, s.projection * s.view, [](const Batch&) { return true; });
+  passDraws[kCameraPass].sortForCamera(s.cameraPosition);
   for (int cascade = 0; cascade < 2; ++cascade) {
     PassDraws& draws = passDraws[kNearCascadePass + cascade];
     if (shadows.on()) {

@@ -278,7 +278,7 @@ void RenderSystem::warmUp(Runtime& rt) {
     });
     if (!seen) materials.push_back(mat);
   }
-  renderer_->warmUp(materials);
+  renderer_->warmUp(materials, !rt.findAll<SnowParticles>(true).empty());
   warmedMaterials_ = static_cast<int>(materials.size());
 }
 

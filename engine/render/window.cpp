@@ -114,12 +114,11 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
 }
 
 Window::~Window() {
-  if (leaveToExit_) {
-    // The process is ending: the system takes the context, the surface and the window back at once,
-    // and tearing them down by hand would only make the player wait (tens of milliseconds in software).
-    if (context_ != nullptr) glFinish();
-    return;
-  }
+  // The process is ending: the system takes the context, the surface and the window back at once, and
+  // tearing them down by hand (or finishing a frame nobody will see) would only make the player wait,
+  // tens of milliseconds on a software driver.
+  if (leaveToExit_) return;
+  if (frameFence_ != nullptr) glDeleteSync(static_cast<GLsync>(frameFence_));
   if (context_ != nullptr) SDL_GL_DeleteContext(context_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -139,9 +138,19 @@ glm::ivec2 Window::size() const {
 
 void Window::swap() {
   SDL_GL_SwapWindow(window_);
-  // An offscreen surface's swap hands nothing to the driver, which then batches several frames and
-  // draws them in one stall; a flush starts each frame's drawing now, as a real window's swap does.
-  if (headless_) glFlush();
+  if (!headless_) return;
+  // An offscreen surface's swap neither starts the driver drawing nor waits for anything, so frames
+  // pile up and are drawn in one long stall. Pace it as a double-buffered window paces: the frame
+  // just queued starts drawing now, and the program may run at most one frame ahead of the driver.
+  GLsync queued = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+  if (frameFence_ != nullptr) {
+    auto previous = static_cast<GLsync>(frameFence_);
+    constexpr GLuint64 kOneSecond = 1'000'000'000;
+    glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, kOneSecond);
+    glDeleteSync(previous);
+  }
+  frameFence_ = queued;
 }
 
 void Window::toggleFullscreen() {

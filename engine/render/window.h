@@ -51,7 +51,8 @@ class Window {
   glm::ivec2 drawableSize() const;
   /// Size of the window in screen points.
   glm::ivec2 size() const;
-  /// Presents the back buffer.
+  /// Presents the back buffer. Headless, it starts the frame's drawing and waits for the one before,
+  /// so frame times mean what a window's do.
   void swap();
   /// Switches between windowed and desktop fullscreen.
   void toggleFullscreen();
@@ -66,8 +67,8 @@ class Window {
   /// Multisample anti-aliasing samples per pixel the 3D view draws with (0 = none); the window's own
   /// surface never multisamples.
   int msaaSamples() const { return samples_; }
-  /// At exit: the destructor only finishes the last frame and leaves the context, surface and window
-  /// to the process's end. For the program's last window, never for one a program goes on without.
+  /// At exit: the destructor leaves the context, surface and window to the process's end. For the program's
+  /// last window, never for one a program goes on without.
   void leaveToExit() { leaveToExit_ = true; }
   /// True if the OpenGL driver draws on the processor rather than a graphics card.
   bool softwareRenderer() const { return software_; }
@@ -103,6 +104,8 @@ class Window {
   bool software_ = false;
   bool quitRequested_ = false;
   bool leaveToExit_ = false;
+  /// Headless: the fence after the last frame queued (a GLsync), waited on after the next one.
+  void* frameFence_ = nullptr;
   bool dispatching_ = false;
   int nextHookId_ = 1;
   std::vector<Hook> hooks_;
