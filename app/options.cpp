@@ -24,7 +24,8 @@ bool toFloat(const std::string& s, float& out) {
 
 const char* usageText() {
   return "usage: tractor [--data-dir DIR] [--content DIR] [--headless] [--scene NAME]\n"
-         "               [--frames N] [--fixed-dt SECONDS] [--size WxH] [--screenshot FILE.png]\n"
+         "               [--frames N] [--fixed-dt SECONDS] [--size WxH] [--render-scale S]\n"
+         "               [--screenshot FILE.png]\n"
          "               [--autoplay] [--validate] [--help] [--version]\n"
          "\n"
          "  --data-dir DIR      where the stored settings, the event log and screenshots live\n"
@@ -35,6 +36,8 @@ const char* usageText() {
          "  --frames N          quit after at most N frames\n"
          "  --fixed-dt SECONDS  every frame advances game and real time by exactly SECONDS\n"
          "  --size WxH          window size in screen points (default 1280x720)\n"
+         "  --render-scale S    draw the 3D view at S (0.25 to 1) of the window per side under\n"
+         "                      a full-resolution UI (default: chosen for the screen and driver)\n"
          "  --screenshot FILE   write the last frame to FILE (PNG) on exit\n"
          "  --autoplay          a built-in driver plays the levels\n"
          "  --validate          check all content; exit 2 on any error\n"
@@ -77,6 +80,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       if (!v) return std::nullopt;
       if (!toFloat(*v, o.fixedDt) || !(o.fixedDt > 0.f) || o.fixedDt > 1.f) {
         error = "--fixed-dt needs seconds above 0 and at most 1, not '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--render-scale") {
+      auto v = value("a scale from 0.25 to 1");
+      if (!v) return std::nullopt;
+      if (!toFloat(*v, o.renderScale) || !(o.renderScale >= 0.25f && o.renderScale <= 1.f)) {
+        error = "--render-scale needs a scale from 0.25 to 1, not '" + *v + "'";
         return std::nullopt;
       }
     } else if (a == "--size") {

@@ -13,6 +13,7 @@ struct Options {
   float fixedDt = 0.f;      // > 0: every frame advances game and real time by exactly this
   int width = 1280;         // window size in screen points (--size WxH)
   int height = 720;
+  float renderScale = 0.f;  // 3D view's scale per side (0.25..1); 0: automatic
   bool headless = false;
   bool autoplay = false;
   bool validate = false;

@@ -138,6 +138,7 @@ int runGame(const Options& options) {
     std::fprintf(stderr, "tractor: cannot start the renderer: %s\n", error.c_str());
     return 1;
   }
+  renderer->setRenderScale(options.renderScale);
   engine::Platform::setScreenSize(window->drawableSize());
 
   engine::Input input;
