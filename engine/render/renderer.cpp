@@ -230,6 +230,10 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, std::string* error,
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
   // The two cascades sit side by side in one texture.
   impl->options.shadowMapSize = std::clamp(options.shadowMapSize, 256, std::max(maxTexture / 2, 256));
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  int samples = options.msaaSamples >= 0 ? options.msaaSamples : window.msaaSamples();
+  impl->viewSamples = std::clamp(samples, 0, static_cast<int>(maxSamples));
   impl->programCache = std::make_unique<render_detail::ProgramCache>(
       options.programCacheFolder, render_detail::ProgramCache::currentDriverKey());
   std::string failure;
@@ -416,7 +420,7 @@ void Renderer::endFrame() {
   // Draws that arrive before the next beginFrame() go to a fresh frame with the same settings.
   impl_->pending.reset(impl_->last.settings);
   impl_->uploadFrame();
-  drawCalls_ = impl_->render(0, impl_->last.size, impl_->window.msaaSamples());
+  drawCalls_ = impl_->render(0, impl_->last.size, impl_->viewSamples);
 }
 
 void Renderer::setRenderScale(float scale) {
@@ -466,7 +470,7 @@ void Renderer::warmUp(std::span<const Material> materials, bool particles) {
   warm.buildBatches();
   std::swap(m.last, warm);
   m.uploadFrame();
-  m.render(0, m.last.size, m.window.msaaSamples());
+  m.render(0, m.last.size, m.viewSamples);
   std::swap(m.last, warm);
   // Screenshots draw the last frame again from these buffers.
   m.uploadFrame();
@@ -502,7 +506,7 @@ bool Renderer::saveScreenshot(const std::string& pngPath, int multiplier) {
   }
   // Drawn multisampled, then resolved into a plain target that can be read. A window whose view is
   // scaled or multisampled by the renderer gets its screenshot the same way the screen does.
-  int windowSamples = impl_->window.msaaSamples();
+  int windowSamples = impl_->viewSamples;
   bool viewOffscreen = windowSamples > 0 || impl_->viewSizeFor(impl_->last.size) != impl_->last.size;
   int samples = viewOffscreen ? 0 : std::min(4, maxSamples);
   OffscreenTarget drawn, resolved;

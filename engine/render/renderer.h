@@ -141,6 +141,9 @@ struct RendererOptions {
   /// Drivers that draw in software always draw the view at full size unless a scale is set: the
   /// stretch costs them as much as it saves.
   int viewPixelBudget = 1'050'000;
+  /// Multisample anti-aliasing samples per pixel of the 3D view, drawn offscreen and resolved; -1 (the
+  /// default) takes the window's choice (Window::msaaSamples()). Capped by the driver.
+  int msaaSamples = -1;
 };
 
 /// What the program cache did while the renderer was made.

@@ -368,18 +368,13 @@ int Renderer::Impl::render(GLuint framebuffer, glm::ivec2 size, int samples) {
   } else {
     renderView(sceneTarget.drawFramebuffer(), view, drawCalls);
     if (samples > 0) {
-      // Resolved straight into the window when the view is not scaled, else into the texture to stretch.
-      GLuint resolveInto = view == size ? framebuffer : sceneTarget.framebuffer;
+      // Resolved into the view's own texture: a resolve needs the same format on both sides, and the
+      // window's may be another.
       glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget.msaaFramebuffer);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveInto);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneTarget.framebuffer);
       glBlitFramebuffer(0, 0, view.x, view.y, 0, 0, view.x, view.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    if (view != size) {
-      upscalePass(framebuffer, size, drawCalls);
-    } else {
-      glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-      glViewport(0, 0, size.x, size.y);
-    }
+    upscalePass(framebuffer, size, drawCalls);
   }
   overlayPass(drawCalls);
   glBindVertexArray(0);

@@ -152,6 +152,8 @@ struct Renderer::Impl {
   render_detail::GlProgram depthProgram, skyProgram, sunProgram, particleProgram, overlayProgram,
       upscaleProgram;
   render_detail::UpscaleUniforms upscale{};
+  /// Multisampling of the 3D view (0 = none).
+  int viewSamples = 0;
   /// 0 picks the scale from options.viewPixelBudget.
   float renderScaleSetting = 0.f;
   render_detail::SceneTarget sceneTarget;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
+#include <set>
 
 #include "engine/render/detail/frame_queue.h"
 #include "render_fixture.h"
@@ -105,6 +106,48 @@ TEST_F(RenderScaleTest, WarmUpLeavesNoTraceOnTheFrameThatFollows) {
   for (std::size_t i = 0; i < plain.size(); ++i)
     if (std::abs(int(plain[i]) - int(warmed[i])) > 1) ++differing;
   EXPECT_EQ(differing, 0u);
+}
+
+// Distinct colours of a frame: anti-aliased edges add the blends between their two sides.
+std::size_t distinctColours(const std::vector<std::uint8_t>& pixels) {
+  std::set<std::uint32_t> colours;
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+    colours.insert(std::uint32_t(pixels[i]) << 16 | std::uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]);
+  return colours.size();
+}
+
+TEST_F(RenderScaleTest, AMultisampledViewSmoothsItsEdgesAtFullAndAtReducedScale) {
+  // A tilted box on plain ground with no sky, fog or shadows: few colours but for its edges.
+  settings_.skyEnabled = false;
+  settings_.shadowsEnabled = false;
+  const glm::mat4 tilted =
+      glm::rotate(boxAt({0.f, 0.8f, 0.f}, glm::vec3(1.4f)), 0.6f, glm::vec3(0.3f, 1.f, 0.2f));
+  auto frame = [&](int samples, float scale) {
+    RendererOptions options;
+    options.msaaSamples = samples;
+    std::string error;
+    auto renderer = Renderer::create(*window_, &error, options);
+    EXPECT_NE(renderer, nullptr) << error;
+    if (!renderer) return std::vector<std::uint8_t>{};
+    renderer->setRenderScale(scale);
+    MeshHandle box = renderer->createMesh(makeBox()), ground = renderer->createMesh(makePlane());
+    renderer->beginFrame(settings_);
+    renderer->draw(ground, Material{glm::vec4(0.2f, 0.5f, 0.2f, 1)},
+                   glm::scale(glm::mat4(1.f), glm::vec3(100.f)));
+    renderer->draw(box, Material{glm::vec4(0.9f, 0.1f, 0.1f, 1.f)}, tilted);
+    renderer->endFrame();
+    return renderer->readPixels();
+  };
+  for (float scale : {1.f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    std::vector<std::uint8_t> plain = frame(0, scale), smooth = frame(4, scale);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(smooth.empty());
+    EXPECT_GT(distinctColours(smooth), distinctColours(plain) + 10);
+    // The box still shows red in the middle.
+    Pixel middle = at(smooth, glm::vec3(0.f, 0.8f, 0.f));
+    EXPECT_GT(middle.r, 2 * middle.g) << middle;
+  }
 }
 
 }  // namespace
