@@ -52,6 +52,35 @@ void BM_GameplayFrameRendered(benchmark::State& state) {
   state.counters["low_detail_meshes"] = game.render->lowDetailDrawn();
   state.counters["meshes"] = game.render->meshesDrawn();
 }
+// Processor time of the main thread per frame, where a software driver also runs the vertex work, with
+// and without the simpler round meshes for things small on screen; default settings otherwise, 1280x720.
+void BM_GameplayMainThreadLowDetail(benchmark::State& state) {
+  Gameplay game;
+  std::string error = game.open(1280, 720);
+  if (error.empty()) error = game.drive();
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  constexpr int kRound = 30;
+  double on = 0, off = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    game.render->setLowDetail(true);
+    double a = game.threadTime(kRound);
+    game.render->setLowDetail(false);
+    off += game.threadTime(kRound);
+    state.SetIterationTime(a / 1000.0);
+    on += a;
+    ++rounds;
+  }
+  game.render->setLowDetail(true);
+  state.counters["main_ms_low_detail"] = on / rounds;
+  state.counters["main_ms_full_detail"] = off / rounds;
+  state.counters["low_vs_full"] = on / off;
+}
+BENCHMARK(BM_GameplayMainThreadLowDetail)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_GameplayFrameRendered)
     ->Args({1280, 720})
     ->Args({1920, 1080})

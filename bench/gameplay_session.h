@@ -1,6 +1,8 @@
 #pragma once
 // The real gameplay scene on a headless window, for the benchmarks that time it.
 
+#include <time.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -91,6 +93,18 @@ struct Gameplay {
     car->setDriverInput(1.f, 0.f, 0.3f);
     for (int i = 0; i < 60; ++i) runtime->tick(1.f / 60.f);
     return {};
+  }
+
+  // Mean milliseconds of this thread's processor time over `frames` frames.
+  double threadTime(int frames) {
+    auto cpu = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    double start = cpu();
+    for (int i = 0; i < frames; ++i) runtime->tick(1.f / 60.f);
+    return (cpu() - start) / frames;
   }
 
   // Mean milliseconds of `frames` frames.

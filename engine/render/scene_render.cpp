@@ -342,7 +342,7 @@ void RenderSystem::render(Runtime& rt) {
     if (!m->isActiveAndEnabled()) continue;
     const glm::mat4& world = m->transform().localToWorld();
     float distance = glm::distance(glm::vec3(world[3]), fs.cameraPosition);
-    bool lowDetail = largestScale(world) * pixelsPerMetre < kLowDetailPixels * distance;
+    bool lowDetail = lowDetailEnabled_ && largestScale(world) * pixelsPerMetre < kLowDetailPixels * distance;
     bool known = true;
     MeshHandle mesh = meshFor(m->mesh, lowDetail, known);
     if (lowDetail && hasLowDetail(m->mesh)) ++lowDetailDrawn_;

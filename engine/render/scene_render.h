@@ -143,6 +143,8 @@ class RenderSystem : public System {
   int lowDetailDrawn() const { return lowDetailDrawn_; }
   /// Kinds of surface the last warm-up drew (each scene's first frame warms every surface it holds).
   int warmedMaterials() const { return warmedMaterials_; }
+  /// Turns the simpler round meshes for things small on screen on or off (default on).
+  void setLowDetail(bool on) { lowDetailEnabled_ = on; }
   /// Turns the warm-up of each new scene's shaders on or off (default on).
   void setWarmUp(bool on) {
     warmUpPending_ = on;
@@ -162,6 +164,7 @@ class RenderSystem : public System {
   int lowDetailDrawn_ = 0;
   int warmedMaterials_ = 0;
   bool warmUpEnabled_ = true;
+  bool lowDetailEnabled_ = true;
   bool warmUpPending_ = true;
   std::vector<std::pair<std::string, MeshHandle>> meshCache_;
   std::vector<std::pair<std::string, TextureHandle>> textureCache_;
