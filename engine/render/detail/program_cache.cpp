@@ -212,15 +212,23 @@ void ProgramCache::store(GLuint program, const std::filesystem::path& file, cons
     std::ofstream outFile(partial, std::ios::binary | std::ios::trunc);
     outFile.write(out.data(), static_cast<std::streamsize>(out.size()));
     if (!outFile) {
-      Log::warning("render: cannot write the shader cache file " + partial.string());
+      // Said once: the other programs would fail the same way.
+      Log::warning("render: cannot write the shader cache file " + partial.string() +
+                   "; programs are not kept this run");
+      outFile.close();
+      std::error_code ec;
+      std::filesystem::remove(partial, ec);
+      enabled_ = false;
       return;
     }
   }
   std::error_code ec;
   std::filesystem::rename(partial, file, ec);
   if (ec) {
-    Log::warning("render: cannot keep the shader cache file " + file.string() + ": " + ec.message());
+    Log::warning("render: cannot keep the shader cache file " + file.string() + ": " + ec.message() +
+                 "; programs are not kept this run");
     std::filesystem::remove(partial, ec);
+    enabled_ = false;
     return;
   }
   ++stats_.stored;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/log/log.h"
 #include "render_fixture.h"
 
 namespace engine::test {
@@ -170,6 +171,33 @@ TEST_F(ProgramCacheTest, DamagedOrForeignBinariesAreRebuilt) {
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->programCacheReport().loaded, programs) << "the rebuilt binaries load";
   }
+}
+
+TEST_F(ProgramCacheTest, AFolderThatCannotBeMadeCostsOneWarningAndNothingElse) {
+  bool driverKeepsBinaries = false;
+  {
+    auto probe = start(folder_ / "probe");
+    ASSERT_NE(probe, nullptr);
+    driverKeepsBinaries = probe->programCacheReport().enabled;
+  }
+  if (!driverKeepsBinaries) GTEST_SKIP() << "this driver hands out no program binaries";
+  // A plain file where the folder's parent should be.
+  std::ofstream(folder_ / "not-a-folder") << "x";
+  std::vector<std::string> warnings;
+  auto handle = Log::subscribe([&](const LogEntry& e) {
+    if (e.type == LogType::Warning) warnings.push_back(e.text);
+  });
+  auto renderer = start(folder_ / "not-a-folder" / "programs");
+  Log::unsubscribe(handle);
+  ASSERT_NE(renderer, nullptr);
+  ProgramCacheReport report = renderer->programCacheReport();
+  EXPECT_FALSE(report.enabled);
+  EXPECT_GT(report.compiled, 0);
+  EXPECT_EQ(report.stored, 0);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings.front().find("cannot make the shader cache folder"), std::string::npos)
+      << warnings.front();
+  expectDrawsARedBox(*renderer, window_->drawableSize());
 }
 
 TEST(ProgramCacheHashTest, DifferentSourcesGetDifferentFiles) {
