@@ -4,8 +4,11 @@
 // 2D overlay quads) and draws it on OpenGL ES 3.0: shadow maps from the sun
 // (a fine cascade near the camera, a coarse one out to the shadow distance),
 // the lit scene with fog, the sky, particles, then the overlay. Meshes out of
-// a pass's view are left out of it. It knows nothing of scene objects;
-// components feed it.
+// a pass's view are left out of it; the camera's opaque draws go front to back.
+// The 3D view may draw at a render scale (offscreen, stretched to the window)
+// and multisampled; the overlay always draws at the window's resolution.
+// Linked programs can be kept between runs as the driver's binaries. It knows
+// nothing of scene objects; components feed it.
 //
 // Colours are given as they appear on screen (0..1 per channel); lighting is
 // worked out in linear light internally. Main thread only; the Window that
