@@ -23,5 +23,15 @@ int main(int argc, char** argv) {
     std::printf("tractor %s\n", TRACTOR_VERSION);
     return 0;
   }
-  return runGame(*options);
+  int status = runGame(*options);
+#if defined(__SANITIZE_ADDRESS__)
+  // Sanitizer builds end the ordinary way, so the leak check at exit runs.
+  return status;
+#else
+  // Everything the game keeps is written and closed by now; the system takes the rest back at once,
+  // without the library destructors and the graphics driver's exit handlers (milliseconds on a
+  // software driver, which first waits for its drawing threads).
+  std::fflush(nullptr);
+  std::_Exit(status);
+#endif
 }

@@ -104,6 +104,14 @@ const std::array kOptions{
                  }
                  return "--size needs WIDTHxHEIGHT in points, such as 1280x720, not '" + v + "'";
                }},
+    OptionSpec{"render-scale", "S",
+               "draw the 3D view at S (0.25 to 1) of the window per side under a full-resolution UI\n"
+               "(default: chosen for the screen and driver)",
+               [](Options& o, const std::string& v) {
+                 if (toFloat(v, o.renderScale) && o.renderScale >= 0.25f && o.renderScale <= 1.f)
+                   return std::string();
+                 return "--render-scale needs a scale from 0.25 to 1, not '" + v + "'";
+               }},
     OptionSpec{"fullscreen", nullptr, "start in fullscreen (F11 switches while playing)",
                [](Options& o, const std::string&) {
                  o.fullscreen = true;

@@ -22,6 +22,7 @@ struct Options {
   bool offline = false;               // the platform reports no network (--offline)
   bool testBuild = false;             // the settings' isTestBuild for this run (--test-build)
   std::string checkScript;            // QA steps with checks and a virtual pad (app/script.h; --check-script)
+  float renderScale = 0.f;            // 3D view's scale per side (0.25..1); 0: automatic
   bool headless = false;
   bool autoplay = false;
   bool validate = false;

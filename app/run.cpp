@@ -53,6 +53,13 @@ fs::path dataDirectory(const Options& o) {
   return fs::current_path() / "tractor-data";
 }
 
+// Shader programs the driver built in an earlier run, kept as its binaries.
+fs::path cacheDirectory() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return fs::path(xdg) / "tractor";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache/tractor";
+  return {};
+}
+
 ContentLookup contentDirectory(const Options& o) {
   ContentPlaces places;
   places.option = o.contentDir;
@@ -216,7 +223,9 @@ int runGame(const Options& options) {
     std::fprintf(stderr, "tractor: cannot open a window with OpenGL ES 3: %s\n", error.c_str());
     return 1;
   }
-  std::unique_ptr<engine::Renderer> renderer = engine::Renderer::create(*window, &error);
+  engine::RendererOptions rendererOptions;
+  rendererOptions.programCacheFolder = cacheDirectory().string();
+  std::unique_ptr<engine::Renderer> renderer = engine::Renderer::create(*window, &error, rendererOptions);
   if (!renderer) {
     std::fprintf(stderr, "tractor: cannot start the renderer: %s\n", error.c_str());
     return 1;
@@ -225,6 +234,7 @@ int runGame(const Options& options) {
   // Drawn at the size window managers show best; they scale it for the title bar and the switcher.
   constexpr int kWindowIconSize = 64;
   window->setIcon(tractor_icon::draw(kWindowIconSize), kWindowIconSize);
+  renderer->setRenderScale(options.renderScale);
 
   engine::Input input;
   input.setScreenSize(window->drawableSize().x, window->drawableSize().y);
@@ -327,6 +337,8 @@ int runGame(const Options& options) {
   }
   audio.close();
   renderer.reset();
+  // Progress is committed on every write, so the last window needs no tearing down at exit.
+  window->leaveToExit();
   window.reset();
   return status;
 }

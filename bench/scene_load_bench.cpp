@@ -1,11 +1,20 @@
-// Loading a 2,000-object scene against parsing the same file with nlohmann-json alone.
+// Loading a 2,000-object scene against parsing the same file with nlohmann-json alone; and the real
+// gameplay scene's build and the content check of every file against a bare parse of the files they
+// read, each ratio measured in one run.
 
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "engine/content/content_library.h"
+#include "engine/engine_types.h"
+#include "game/register_types.h"
 
 namespace {
 
@@ -63,6 +72,102 @@ void BM_ParseOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Reads and parses each file once, as a loader that did nothing else would.
+void parseFiles(const std::vector<fs::path>& files) {
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto json = nlohmann::json::parse(text.str(), nullptr, false);
+    benchmark::DoNotOptimize(json);
+  }
+}
+
+std::vector<fs::path> jsonFilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  return files;
+}
+
+// The gameplay scene built from the content folder by a fresh library each time (so every template is
+// read once, as in a run), against reading and parsing the scene file and every template it uses.
+void BM_BuildGameplayScene(benchmark::State& state) {
+  engine::Registry registry;
+  engine::registerEngineTypes(registry);
+  game::registerTypes(registry);
+  const fs::path root = TRACTOR_CONTENT_DIR;
+  std::vector<fs::path> files = jsonFilesIn(root / "templates");
+  files.push_back(root / "scenes" / "GamePlay.json");
+  engine::Runtime rt;
+  double build = 0, parse = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    engine::ContentLibrary library(root, registry);
+    std::vector<std::shared_ptr<engine::SceneObject>> roots;
+    std::string error;
+    auto start = Clock::now();
+    bool ok = library.buildScene(rt, "GamePlay", roots, error);
+    double ms = msSince(start);
+    if (!ok) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    start = Clock::now();
+    parseFiles(files);
+    parse += msSince(start);
+    build += ms;
+    ++rounds;
+    state.SetIterationTime(ms / 1000.0);
+  }
+  if (rounds == 0) return;
+  state.counters["build_ms"] = build / rounds;
+  state.counters["bare_parse_ms"] = parse / rounds;
+  state.counters["build_vs_parse"] = build / parse;
+}
+BENCHMARK(BM_BuildGameplayScene)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The content check of every scene, template and settings file, against a bare parse of them all.
+void BM_ValidateContent(benchmark::State& state) {
+  engine::Registry registry;
+  engine::registerEngineTypes(registry);
+  game::registerTypes(registry);
+  const fs::path root = TRACTOR_CONTENT_DIR;
+  std::vector<fs::path> files;
+  for (const char* folder : {"scenes", "templates", "settings"})
+    for (const fs::path& f : jsonFilesIn(root / folder)) files.push_back(f);
+  double check = 0, parse = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    engine::ContentLibrary library(root, registry);
+    auto start = Clock::now();
+    std::vector<engine::ContentError> errors = library.validate();
+    double ms = msSince(start);
+    if (!errors.empty()) {
+      state.SkipWithError(errors.front().format().c_str());
+      break;
+    }
+    start = Clock::now();
+    parseFiles(files);
+    parse += msSince(start);
+    check += ms;
+    ++rounds;
+    state.SetIterationTime(ms / 1000.0);
+  }
+  if (rounds == 0) return;
+  state.counters["validate_ms"] = check / rounds;
+  state.counters["bare_parse_ms"] = parse / rounds;
+  state.counters["validate_vs_parse"] = check / parse;
+}
+BENCHMARK(BM_ValidateContent)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

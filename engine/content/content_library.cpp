@@ -106,13 +106,31 @@ bool parseJson(const std::string& text, const std::string& label, std::vector<Co
 }  // namespace
 
 ContentLibrary::ContentLibrary(std::filesystem::path root, const Registry& registry)
-    : root_(std::move(root)), registry_(&registry) {}
+    : root_(std::move(root)), registry_(&registry), labelBase_(root_.parent_path()) {}
 
 
+// Every content path is built from root_, so a lexical cut gives the same name as asking the file
+// system, without its readlink() on every part of the path for every object.
 std::string ContentLibrary::relative(const std::filesystem::path& p) const {
+  if (labelBase_.empty()) return p.string();
+  std::filesystem::path rel = p.lexically_relative(labelBase_);
+  return rel.empty() ? p.string() : rel.string();
+}
+
+const ContentLibrary::CachedTemplate& ContentLibrary::cachedTemplate(const std::string& name) {
+  std::unique_ptr<CachedTemplate>& slot = templates_[name];
+  if (slot) return *slot;
+  slot = std::make_unique<CachedTemplate>();
+  auto file = root_ / "templates" / (name + ".json");
   std::error_code ec;
-  auto rel = std::filesystem::relative(p, root_.parent_path(), ec);
-  return ec || rel.empty() ? p.string() : rel.string();
+  slot->exists = std::filesystem::is_regular_file(file, ec);
+  if (!slot->exists) return *slot;
+  slot->parsed = parseFile(file, slot->errors);
+  if (slot->parsed.ok && (!slot->parsed.json.is_object() || !slot->parsed.json.contains("object"))) {
+    slot->errors.push_back({relative(file), "", "", "a template file needs an \"object\"", true});
+    slot->parsed.ok = false;
+  }
+  return *slot;
 }
 
 ContentLibrary::Parsed ContentLibrary::parseFile(const std::filesystem::path& file,
@@ -263,25 +281,22 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplateInto(Runtime* rt, std:
     ctx.error("no object template can have " + why + " ('" + quoteValue(name) + "')");
     return nullptr;
   }
-  auto file = root_ / "templates" / (std::string(name) + ".json");
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
+  // Copies are built from the JSON read the first time; a scene with 90 trees reads the tree once.
+  const CachedTemplate& cached = cachedTemplate(std::string(name));
+  if (!cached.exists) {
     ctx.error("unknown object template '" + quoteValue(name) + "'");
     return nullptr;
   }
   std::size_t before = errors.size();
-  Parsed parsed = parseFile(file, errors);
-  if (!parsed.ok) return nullptr;
-  if (!parsed.json.is_object() || !parsed.json.contains("object")) {
-    errors.push_back({relative(file), "", "", "a template file needs an \"object\"", true});
-    return nullptr;
-  }
-  for (auto it = parsed.json.begin(); it != parsed.json.end(); ++it)
+  errors.insert(errors.end(), cached.errors.begin(), cached.errors.end());
+  if (!cached.parsed.ok) return nullptr;
+  auto file = root_ / "templates" / (std::string(name) + ".json");
+  for (auto it = cached.parsed.json.begin(); it != cached.parsed.json.end(); ++it)
     if (it.key() != "name" && it.key() != "object")
       errors.push_back({relative(file), "", "", "unknown top-level key '" + quoteValue(it.key()) + "'", true});
   LoadContext own(relative(file), &errors, *registry_);
   if (validating_) own.setAssetRoot(root_);
-  auto obj = buildObject(rt, parsed.json["object"], "", own, depth + 1);
+  auto obj = buildObject(rt, cached.parsed.json["object"], "", own, depth + 1);
   if (!obj) return nullptr;
   std::vector<std::shared_ptr<SceneObject>> roots{obj};
   own.resolveAll([&](std::string_view path) { return resolveIn(roots, path); });

@@ -54,8 +54,16 @@ class ContentLibrary : public ContentProvider {
     bool ok = false;
     Json json;
   };
+  /// A template file as read the first time it was asked for: the errors reading it gave, and its JSON.
+  struct CachedTemplate {
+    bool exists = false;
+    Parsed parsed;
+    std::vector<ContentError> errors;
+  };
   Parsed parseFile(const std::filesystem::path& file, std::vector<ContentError>& errors);
   std::string relative(const std::filesystem::path& p) const;
+  /// The template of that name, read and parsed on its first use only.
+  const CachedTemplate& cachedTemplate(const std::string& name);
   std::shared_ptr<SceneObject> buildObject(Runtime* rt, const Json& j, const std::string& parentPath,
                                            LoadContext& ctx, int depth);
   void buildComponents(SceneObject& obj, const Json& list, LoadContext& ctx);
@@ -71,6 +79,9 @@ class ContentLibrary : public ContentProvider {
   int objectsLeft_ = 0;
   // True while validate() runs: the content checker's extra checks (lints) run too.
   bool validating_ = false;
+  /// The folder file names in messages are given relative to (the root's parent).
+  std::filesystem::path labelBase_;
+  std::unordered_map<std::string, std::unique_ptr<CachedTemplate>> templates_;
   std::unordered_map<std::string, std::shared_ptr<SettingsAsset>> settings_;
   std::unordered_map<std::string, bool> settingsFailed_;
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <utility>
 
 #include "engine/log/log.h"
@@ -232,6 +233,12 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, std::string* error,
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
   // The two cascades sit side by side in one texture.
   impl->options.shadowMapSize = std::clamp(options.shadowMapSize, 256, std::max(maxTexture / 2, 256));
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  int samples = options.msaaSamples >= 0 ? options.msaaSamples : window.msaaSamples();
+  impl->viewSamples = std::clamp(samples, 0, static_cast<int>(maxSamples));
+  impl->programCache = std::make_unique<render_detail::ProgramCache>(
+      options.programCacheFolder, render_detail::ProgramCache::currentDriverKey());
   std::string failure;
   if (!impl->buildPrograms(&failure) || !impl->buildShadowMap(&failure)) {
     reportFailure(error, failure);
@@ -243,14 +250,23 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, std::string* error,
   const std::uint8_t magenta[4] = {255, 0, 255, 255};
   impl->white = impl->addTexture(uploadTexture(1, 1, 4, white, {}), {1, 1});
   impl->placeholder = impl->addTexture(uploadTexture(1, 1, 4, magenta, {}), {1, 1});
+  const std::uint8_t coverage[1] = {255};
+  // Sampled as the UI's font atlases are: the driver prepares its work per kind of texture.
+  TextureOptions atlas;
+  atlas.repeat = false;
+  atlas.mipmaps = false;
+  impl->warmCoverage = impl->addTexture(uploadTexture(1, 1, 1, coverage, atlas), {1, 1});
   if (GLenum code = glGetError(); code != GL_NO_ERROR) {
     reportFailure(error, "Renderer: OpenGL error " + std::to_string(code) + " while setting up");
     return nullptr;
   }
-  return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+  auto renderer = std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+  renderer->impl_->warmBox = renderer->createMesh(makeBox());
+  return renderer;
 }
 
 Renderer::Impl::~Impl() {
+  freeSceneTarget();
   for (const auto& mesh : meshes) {
     if (mesh.vao == 0) continue;
     glDeleteVertexArrays(1, &mesh.vao);
@@ -407,7 +423,60 @@ void Renderer::endFrame() {
   // Draws that arrive before the next beginFrame() go to a fresh frame with the same settings.
   impl_->pending.reset(impl_->last.settings);
   impl_->uploadFrame();
-  drawCalls_ = impl_->render(0, impl_->last.size);
+  drawCalls_ = impl_->render(0, impl_->last.size, impl_->viewSamples);
+}
+
+void Renderer::setRenderScale(float scale) {
+  impl_->renderScaleSetting = std::isfinite(scale) ? std::min(std::max(scale, 0.f), 1.f) : 0.f;
+}
+
+float Renderer::renderScale() const {
+  glm::ivec2 size = impl_->window.drawableSize();
+  if (size.x <= 0) return 1.f;
+  return static_cast<float>(impl_->viewSizeFor(size).x) / static_cast<float>(size.x);
+}
+
+glm::ivec2 Renderer::viewSize(glm::ivec2 windowSize) const { return impl_->viewSizeFor(windowSize); }
+
+ProgramCacheReport Renderer::programCacheReport() const {
+  const render_detail::ProgramCache& cache = *impl_->programCache;
+  const render_detail::ProgramCacheStats& s = cache.stats();
+  return {cache.enabled(), s.loaded, s.compiled, s.rejected, s.stored};
+}
+
+void Renderer::warmUp(std::span<const Material> materials, bool particles) {
+  Impl& m = *impl_;
+  render_detail::FrameQueue warm;
+  // Lighting, shadows, fog and sky as the coming frame has them: the driver's work depends on them.
+  warm.reset(m.pending.settings);
+  warm.size = m.window.drawableSize();
+  if (warm.size.x <= 0 || warm.size.y <= 0) return;
+  FrameSettings& s = warm.settings;
+  s.cameraPosition = {0.f, 1.f, 6.f};
+  s.view = glm::lookAt(s.cameraPosition, glm::vec3(0.f), glm::vec3(0.f, 1.f, 0.f));
+  s.projection = glm::perspective(glm::radians(60.f), float(warm.size.x) / float(warm.size.y), 0.3f, 100.f);
+  // Everything is drawn a hair's breadth across, so the passes run, every program is used in the very
+  // state and into the very targets the frame uses, and almost no pixel changes; the next frame draws
+  // over all of it.
+  const glm::mat4 speck = glm::scale(glm::mat4(1.f), glm::vec3(1e-4f));
+  const render_detail::Sphere bounds = render_detail::placeSphere(m.meshes[m.warmBox.id - 1].bounds, speck);
+  for (const Material& material : materials) {
+    if (materialIsFinite(material)) warm.draws.push_back({m.warmBox, material, speck, bounds});
+  }
+  if (particles) {
+    warm.particles.push_back(glm::vec3(0.f));
+    warm.particleGroups.push_back({0, 1, 1e-4f, glm::vec4(1.f)});
+  }
+  const glm::vec2 corner = glm::vec2(warm.size) * 0.5f;
+  for (TextureHandle texture : {TextureHandle{}, m.warmCoverage})
+    warm.overlay.push_back({corner, corner, {0.f, 0.f}, {1.f, 1.f}, glm::vec4(1.f), texture});
+  warm.buildBatches();
+  std::swap(m.last, warm);
+  m.uploadFrame();
+  m.render(0, m.last.size, m.viewSamples);
+  std::swap(m.last, warm);
+  // Screenshots draw the last frame again from these buffers.
+  m.uploadFrame();
 }
 
 glm::ivec2 Renderer::frameSize() const { return impl_->last.size; }
@@ -438,14 +507,18 @@ bool Renderer::saveScreenshot(const std::string& pngPath, int multiplier) {
                ")");
     return false;
   }
-  // Drawn multisampled, then resolved into a plain target that can be read.
+  // Drawn multisampled, then resolved into a plain target that can be read. A window whose view is
+  // scaled or multisampled by the renderer gets its screenshot the same way the screen does.
+  int windowSamples = impl_->viewSamples;
+  bool viewOffscreen = windowSamples > 0 || impl_->viewSizeFor(impl_->last.size) != impl_->last.size;
+  int samples = viewOffscreen ? 0 : std::min(4, maxSamples);
   OffscreenTarget drawn, resolved;
-  if (!drawn.build(size, std::min(4, maxSamples), true) || !resolved.build(size, 0, false)) {
+  if (!drawn.build(size, samples, true) || !resolved.build(size, 0, false)) {
     Log::error("Renderer: screenshot '" + pngPath + "' could not get an offscreen framebuffer");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return false;
   }
-  impl_->render(drawn.framebuffer, size);
+  impl_->render(drawn.framebuffer, size, std::min(windowSamples, maxSamples));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.framebuffer);
   glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);

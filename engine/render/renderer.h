@@ -4,8 +4,11 @@
 // 2D overlay quads) and draws it on OpenGL ES 3.0: shadow maps from the sun
 // (a fine cascade near the camera, a coarse one out to the shadow distance),
 // the lit scene with fog, the sky, particles, then the overlay. Meshes out of
-// a pass's view are left out of it. It knows nothing of scene objects;
-// components feed it.
+// a pass's view are left out of it; the camera's opaque draws go front to back.
+// The 3D view may draw at a render scale (offscreen, stretched to the window)
+// and multisampled; the overlay always draws at the window's resolution.
+// Linked programs can be kept between runs as the driver's binaries. It knows
+// nothing of scene objects; components feed it.
 //
 // Colours are given as they appear on screen (0..1 per channel); lighting is
 // worked out in linear light internally. Main thread only; the Window that
@@ -132,6 +135,27 @@ struct TextureOptions {
 struct RendererOptions {
   /// Side in texels of each of the sun's two shadow cascades (default 1024).
   int shadowMapSize = 1024;
+  /// Folder where linked shader programs are kept as the driver's binaries between runs (the game
+  /// uses $XDG_CACHE_HOME/tractor); empty compiles every program on every start (default).
+  std::string programCacheFolder;
+  /// Most pixels the 3D view draws before the automatic render scale draws it smaller and stretches
+  /// it to the window (default 1,050,000: a 1280 x 720 window draws at full size, a 2340 x 1080
+  /// phone screen at 0.64 per side). The 2D overlay always draws at the window's own resolution.
+  /// Drivers that draw in software always draw the view at full size unless a scale is set: the
+  /// stretch costs them as much as it saves.
+  int viewPixelBudget = 1'050'000;
+  /// Multisample anti-aliasing samples per pixel of the 3D view, drawn offscreen and resolved; -1 (the
+  /// default) takes the window's choice (Window::msaaSamples()). Capped by the driver.
+  int msaaSamples = -1;
+};
+
+/// What the program cache did while the renderer was made.
+struct ProgramCacheReport {
+  bool enabled = false;
+  int loaded = 0;
+  int compiled = 0;
+  int rejected = 0;
+  int stored = 0;
 };
 
 /// Draws frames into the window. See the file comment for the order of passes.
@@ -174,6 +198,22 @@ class Renderer {
   void drawOverlay(std::span<const OverlayQuad> quads);
   /// Renders the queued frame into the window's back buffer (the caller swaps).
   void endFrame();
+
+  /// Scale per side of the 3D view against the window (0.25..1), or 0 (the default) to pick it from
+  /// RendererOptions::viewPixelBudget. Out-of-range values are clamped.
+  void setRenderScale(float scale);
+  /// The scale per side the next frame's 3D view draws at.
+  float renderScale() const;
+  /// Pixel size of the 3D view for a window of that size, after the render scale.
+  glm::ivec2 viewSize(glm::ivec2 windowSize) const;
+
+  /// Draws each shader program once, in the states these materials need and into the targets the next
+  /// frame draws into, too small to be seen, so the driver finishes its work on them before they are
+  /// needed on screen. The shadow map, the sky, the overlay (both kinds of texture) and, if asked,
+  /// particles are warmed too. Call between beginFrame() and endFrame(); the frame then draws over it.
+  void warmUp(std::span<const Material> materials, bool particles);
+  /// How the shader programs were made.
+  ProgramCacheReport programCacheReport() const;
 
   /// GL draw calls the last endFrame() issued, all passes included.
   int drawCallsLastFrame() const { return drawCalls_; }

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/log/log.h"
 #include "engine/render/detail/renderer_impl.h"
 #include "engine/render/detail/shader_sources.h"
+#include "engine/render/window.h"
 
 namespace engine {
 namespace {
@@ -23,6 +25,8 @@ using namespace render_detail;
 constexpr float kOpaqueAlphaCutoff = 0.5f;
 // Shadow lookups move this many texels off the surface along its normal (default 1.5).
 constexpr float kNormalOffsetTexels = 1.5f;
+// Smallest scale per side the 3D view may draw at.
+constexpr float kMinRenderScale = 0.25f;
 // Shadows fade out over the last fifth of the shadow distance.
 constexpr float kShadowFadeStart = 0.8f;
 // Depth bias while drawing the shadow map: slope factor and constant units.
@@ -75,11 +79,11 @@ std::string litVariantHeader(unsigned features) {
 // ---- set-up ------------------------------------------------------------------------------------------
 
 bool Renderer::Impl::buildPrograms(std::string* error) {
+  ProgramCache& cache = *programCache;
   for (unsigned features = 0; features < kLitVariantCount; ++features) {
     std::string header = litVariantHeader(features);
     LitVariant& variant = litVariants[features];
-    if (!variant.program.build("lit", (header + kLitVertex).c_str(), (header + kLitFragment).c_str(), error))
-      return false;
+    if (!variant.program.build(cache, "lit", header + kLitVertex, header + kLitFragment, error)) return false;
     const GlProgram& l = variant.program;
     variant.uniforms = {l.uniform("uViewProj"),     l.uniform("uShadowNear"),   l.uniform("uShadowFar"),
                         l.uniform("uNormalOffset"), l.uniform("uCascadeSplit"), l.uniform("uUvScale"),
@@ -93,13 +97,17 @@ bool Renderer::Impl::buildPrograms(std::string* error) {
     glUniform1i(variant.uniforms.texture, 0);
     glUniform1i(variant.uniforms.shadowMap, 1);
   }
-  if (!depthProgram.build("shadow", kDepthVertex, kDepthFragment, error) ||
-      !skyProgram.build("sky", kSkyVertex, kSkyFragment, error) ||
-      !sunProgram.build("sun", kSunVertex, kSunFragment, error) ||
-      !particleProgram.build("particle", kParticleVertex, kParticleFragment, error) ||
-      !overlayProgram.build("overlay", kOverlayVertex, kOverlayFragment, error)) {
+  if (!depthProgram.build(cache, "shadow", kDepthVertex, kDepthFragment, error) ||
+      !skyProgram.build(cache, "sky", kSkyVertex, kSkyFragment, error) ||
+      !sunProgram.build(cache, "sun", kSunVertex, kSunFragment, error) ||
+      !particleProgram.build(cache, "particle", kParticleVertex, kParticleFragment, error) ||
+      !overlayProgram.build(cache, "overlay", kOverlayVertex, kOverlayFragment, error) ||
+      !upscaleProgram.build(cache, "upscale", kUpscaleVertex, kUpscaleFragment, error)) {
     return false;
   }
+  upscale = {upscaleProgram.uniform("uTexture"), upscaleProgram.uniform("uUvMax")};
+  upscaleProgram.use();
+  glUniform1i(upscale.texture, 0);
   depth = {depthProgram.uniform("uLightViewProj")};
   const GlProgram& s = skyProgram;
   sky = {s.uniform("uViewProj"), s.uniform("uTop"),      s.uniform("uHorizon"),  s.uniform("uGround"),
@@ -260,9 +268,140 @@ void Renderer::Impl::uploadFrame() {
   }
 }
 
-int Renderer::Impl::render(GLuint framebuffer, glm::ivec2 size) {
-  const FrameSettings& s = last.settings;
+glm::ivec2 Renderer::Impl::viewSizeFor(glm::ivec2 windowSize) const {
+  float scale = renderScaleSetting;
+  // Automatic on a software driver: full size. Stretching the view over the window costs such a
+  // rasteriser about as much per pixel as drawing the lit scene, so a smaller view saves it nothing.
+  if (!(scale > 0.f) && window.softwareRenderer()) return windowSize;
+  if (!(scale > 0.f)) {
+    // Automatic: the largest scale that keeps the view within its pixel budget.
+    double pixels = static_cast<double>(windowSize.x) * static_cast<double>(windowSize.y);
+    double budget = static_cast<double>(std::max(options.viewPixelBudget, 1));
+    scale = pixels > budget ? static_cast<float>(std::sqrt(budget / pixels)) : 1.f;
+  }
+  scale = std::clamp(scale, kMinRenderScale, 1.f);
+  if (scale >= 1.f) return windowSize;
+  return glm::max(glm::ivec2(glm::round(glm::vec2(windowSize) * scale)), glm::ivec2(1));
+}
+
+namespace {
+
+GLuint makeRenderbuffer(GLenum format, glm::ivec2 size, int samples) {
+  GLuint id = 0;
+  glGenRenderbuffers(1, &id);
+  glBindRenderbuffer(GL_RENDERBUFFER, id);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, size.x, size.y);
+  return id;
+}
+
+bool framebufferComplete() { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+
+}  // namespace
+
+bool Renderer::Impl::ensureSceneTarget(glm::ivec2 size, int samples) {
+  if (sceneTarget.framebuffer != 0 && sceneTarget.size == size && sceneTarget.samples == samples) return true;
+  if (sceneTargetRefused) return false;
+  freeSceneTarget();
+  SceneTarget& t = sceneTarget;
+  t.size = size;
+  t.samples = samples;
+  glGenTextures(1, &t.color);
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+  // Stretched with bilinear filtering: the cheapest smooth enlargement.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &t.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  bool complete = true;
+  if (samples > 0) {
+    complete = framebufferComplete();
+    t.msaaColor = makeRenderbuffer(GL_RGBA8, size, samples);
+    t.msaaDepth = makeRenderbuffer(GL_DEPTH_COMPONENT24, size, samples);
+    glGenFramebuffers(1, &t.msaaFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.msaaFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.msaaColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.msaaDepth);
+  } else {
+    t.depth = makeRenderbuffer(GL_DEPTH_COMPONENT24, size, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  }
+  complete = complete && framebufferComplete();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    // Drawing straight into the window at its full size is slower but right; said once.
+    Log::warning("Renderer: the driver refuses a " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                 " target with " + std::to_string(samples) +
+                 " samples for the 3D view, so it draws into the window at full size");
+    freeSceneTarget();
+    sceneTargetRefused = true;
+  }
+  return complete;
+}
+
+void Renderer::Impl::freeSceneTarget() {
+  SceneTarget& t = sceneTarget;
+  const GLuint framebuffers[] = {t.framebuffer, t.msaaFramebuffer};
+  const GLuint renderbuffers[] = {t.depth, t.msaaColor, t.msaaDepth};
+  glDeleteFramebuffers(std::size(framebuffers), framebuffers);
+  glDeleteRenderbuffers(std::size(renderbuffers), renderbuffers);
+  if (t.color != 0) glDeleteTextures(1, &t.color);
+  t = {};
+}
+
+int Renderer::Impl::render(GLuint framebuffer, glm::ivec2 size, int samples) {
   int drawCalls = 0;
+  // The scale is the window's, so a larger screenshot keeps the look of the screen, only bigger.
+  glm::ivec2 windowView = viewSizeFor(last.size);
+  glm::ivec2 view =
+      windowView == last.size || last.size.x <= 0 || last.size.y <= 0
+          ? size
+          : glm::max(glm::ivec2(glm::round(glm::vec2(size) * glm::vec2(windowView) / glm::vec2(last.size))),
+                     glm::ivec2(1));
+  bool offscreen = (view != size || samples > 0) && ensureSceneTarget(view, samples);
+  if (!offscreen) {
+    renderView(framebuffer, size, drawCalls);
+  } else {
+    renderView(sceneTarget.drawFramebuffer(), view, drawCalls);
+    if (samples > 0) {
+      // Resolved into the view's own texture: a resolve needs the same format on both sides, and the
+      // window's may be another.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget.msaaFramebuffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneTarget.framebuffer);
+      glBlitFramebuffer(0, 0, view.x, view.y, 0, 0, view.x, view.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    upscalePass(framebuffer, size, drawCalls);
+  }
+  overlayPass(drawCalls);
+  glBindVertexArray(0);
+  return drawCalls;
+}
+
+void Renderer::Impl::upscalePass(GLuint framebuffer, glm::ivec2 size, int& drawCalls) {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  upscaleProgram.use();
+  glUniform2f(upscale.uvMax, 1.f, 1.f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, sceneTarget.color);
+  glBindVertexArray(skyVao);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  ++drawCalls;
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+}
+
+void Renderer::Impl::renderView(GLuint framebuffer, glm::ivec2 size, int& drawCalls) {
+  const FrameSettings& s = last.settings;
   bool anyOpaque =
       std::any_of(last.batches.begin(), last.batches.end(), [](const Batch& b) { return !b.transparent; });
   ShadowCascades shadows{};
@@ -288,14 +427,12 @@ int Renderer::Impl::render(GLuint framebuffer, glm::ivec2 size) {
   if (s.skyEnabled) skyPass(drawCalls);
   litPass(true, shadows, drawCalls);
   particlePass(drawCalls);
-  overlayPass(drawCalls);
-  glBindVertexArray(0);
-  return drawCalls;
 }
 
 void Renderer::Impl::cullPasses(const ShadowCascades& shadows) {
   const FrameSettings& s = last.settings;
   passDraws[kCameraPass].cull(last, s.projection * s.view, [](const Batch&) { return true; });
+  passDraws[kCameraPass].sortForCamera(s.cameraPosition);
   for (int cascade = 0; cascade < 2; ++cascade) {
     PassDraws& draws = passDraws[kNearCascadePass + cascade];
     if (shadows.on()) {
@@ -342,7 +479,8 @@ void Renderer::Impl::shadowPass(const ShadowCascades& shadows, int& drawCalls) {
   glPolygonOffset(kShadowSlopeBias, kShadowConstantBias);
   depthProgram.use();
   for (int cascade = 0; cascade < 2; ++cascade) {
-    glViewport(cascade * size, 0, size, size);
+    const int side = cascade == 0 ? size : farCascadeSize(size);
+    glViewport(cascade * size, 0, side, side);
     setMat4(depth.lightViewProj, shadows.fits[cascade].lightViewProj);
     const auto pass = static_cast<MeshPass>(kNearCascadePass + cascade);
     for (const Batch& batch : passDraws[pass].batches) drawBatch(batch, pass, drawCalls);

@@ -53,6 +53,21 @@ bool isKnownMesh(const std::string& name) {
 
 glm::vec3 rgb(const glm::vec4& c) { return glm::vec3(c); }
 
+// Round meshes that span fewer pixels of the view's height than this draw with their simpler version
+// (default 40 px): at that size 24 sides and 8 look the same, and trees come by the hundred.
+constexpr float kLowDetailPixels = 40.f;
+// Sides of the simpler cylinders and cones, rings and sides of the simpler sphere.
+constexpr int kLowDetailSegments = 8;
+constexpr int kLowDetailRings = 5;
+
+bool hasLowDetail(const std::string& name) { return name == "cylinder" || name == "cone" || name == "sphere"; }
+
+// Largest length along the object's axes in the world (m): the unit mesh scaled.
+float largestScale(const glm::mat4& world) {
+  return std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                   glm::length(glm::vec3(world[2]))});
+}
+
 }  // namespace
 
 // ---- components ----------------------------------------------------------
@@ -223,19 +238,50 @@ void RenderSystem::detached(Context& context) {
   context_ = nullptr;
 }
 
-MeshHandle RenderSystem::meshFor(const std::string& name, bool& known) {
+MeshHandle RenderSystem::meshFor(const std::string& name, bool lowDetail, bool& known) {
   known = isKnownMesh(name);
-  const std::string& key = known ? name : std::string("box");
+  const std::string& base = known ? name : std::string("box");
+  lowDetail = lowDetail && hasLowDetail(base);
+  std::string key = lowDetail ? base + " low" : base;
   for (auto& [n, h] : meshCache_)
     if (n == key) return h;
-  MeshData data = key == "cylinder" ? makeCylinder()
-                  : key == "sphere" ? makeSphere()
-                  : key == "plane"  ? makePlane()
-                  : key == "cone"   ? makeCone()
-                                    : makeBox();
+  int segments = lowDetail ? kLowDetailSegments : 24;
+  MeshData data = base == "cylinder" ? makeCylinder(segments)
+                  : base == "sphere" ? makeSphere(lowDetail ? kLowDetailRings : 12, segments)
+                  : base == "plane"  ? makePlane()
+                  : base == "cone"   ? makeCone(segments)
+                                     : makeBox();
   MeshHandle h = renderer_->createMesh(data);
-  meshCache_.emplace_back(key, h);
+  meshCache_.emplace_back(std::move(key), h);
   return h;
+}
+
+Material RenderSystem::materialOf(const MeshRenderer& m, bool known) {
+  Material mat;
+  mat.color = known ? m.color : glm::vec4(1.f, 0.f, 1.f, 1.f);
+  mat.texture = known ? textureFor(m.texture) : TextureHandle{};
+  mat.emission = m.emission;
+  mat.uvScale = m.uvScale;
+  mat.glint = m.glint;
+  mat.castShadows = m.castShadows;
+  return mat;
+}
+
+void RenderSystem::warmUp(Runtime& rt) {
+  // Every surface of the scene, shown or not yet, so a level or a dialog switched on later finds its
+  // shaders ready instead of compiling them in play.
+  std::vector<Material> materials;
+  for (MeshRenderer* m : rt.findAll<MeshRenderer>(true)) {
+    Material mat = materialOf(*m, isKnownMesh(m->mesh));
+    // Only what decides the shader and its state matters: texture, highlight, see-through, shadows.
+    bool seen = std::any_of(materials.begin(), materials.end(), [&](const Material& other) {
+      return other.texture == mat.texture && (other.glint > 0.f) == (mat.glint > 0.f) &&
+             (other.color.a < 1.f) == (mat.color.a < 1.f) && other.castShadows == mat.castShadows;
+    });
+    if (!seen) materials.push_back(mat);
+  }
+  renderer_->warmUp(materials, !rt.findAll<SnowParticles>(true).empty());
+  warmedMaterials_ = static_cast<int>(materials.size());
 }
 
 TextureHandle RenderSystem::textureFor(const std::string& name) {
@@ -284,20 +330,26 @@ void RenderSystem::render(Runtime& rt) {
   fs.shadowsEnabled = env.shadows;
   renderer_->beginFrame(fs);
   frameBegun_ = true;
+  if (warmUpPending_) {
+    warmUpPending_ = false;
+    warmUp(rt);
+  }
 
+  // How many pixels of the view's height one metre spans at one metre's distance.
+  float fieldOfView = Camera::main(context) ? Camera::main(context)->fieldOfView : 60.f;
+  float pixelsPerMetre = static_cast<float>(renderer_->viewSize(size).y) /
+                         (2.f * std::tan(glm::radians(std::clamp(fieldOfView, 1.f, 179.f)) * 0.5f));
   meshesDrawn_ = 0;
+  lowDetailDrawn_ = 0;
   for (MeshRenderer* m : drawables(context).meshes) {
     if (!m->isActiveAndEnabled()) continue;
+    const glm::mat4& world = m->transform().localToWorld();
+    float distance = glm::distance(glm::vec3(world[3]), fs.cameraPosition);
+    bool lowDetail = lowDetailEnabled_ && largestScale(world) * pixelsPerMetre < kLowDetailPixels * distance;
     bool known = true;
-    MeshHandle mesh = meshFor(m->mesh, known);
-    Material mat;
-    mat.color = known ? m->color : glm::vec4(1.f, 0.f, 1.f, 1.f);
-    mat.texture = known ? textureFor(m->texture) : TextureHandle{};
-    mat.emission = m->emission;
-    mat.uvScale = m->uvScale;
-    mat.glint = m->glint;
-    mat.castShadows = m->castShadows;
-    renderer_->draw(mesh, mat, m->transform().localToWorld());
+    MeshHandle mesh = meshFor(m->mesh, lowDetail, known);
+    if (lowDetail && hasLowDetail(m->mesh)) ++lowDetailDrawn_;
+    renderer_->draw(mesh, materialOf(*m, known), world);
     ++meshesDrawn_;
   }
   for (SnowParticles* s : drawables(context).snow) {
@@ -321,7 +373,10 @@ void RenderSystem::endFrame(Runtime&) {
   if (present_ && window_) window_->swap();
 }
 
-void RenderSystem::sceneUnloading(Runtime& rt) { environment(rt.context()) = Environment(); }
+void RenderSystem::sceneUnloading(Runtime& rt) {
+  environment(rt.context()) = Environment();
+  warmUpPending_ = warmUpEnabled_;
+}
 
 void RenderSystem::requestScreenshot(std::string path, int multiplier) {
   screenshots_.emplace_back(std::move(path), std::clamp(multiplier, 1, 8));

@@ -143,9 +143,22 @@ class RenderSystem : public System {
 
   /// Mesh renderers drawn last frame (for tests and benchmarks).
   int meshesDrawn() const { return meshesDrawn_; }
+  /// Of those, the round ones drawn with their simpler mesh because they were small on screen.
+  int lowDetailDrawn() const { return lowDetailDrawn_; }
+  /// Kinds of surface the last warm-up drew (each scene's first frame warms every surface it holds).
+  int warmedMaterials() const { return warmedMaterials_; }
+  /// Turns the simpler round meshes for things small on screen on or off (default on).
+  void setLowDetail(bool on) { lowDetailEnabled_ = on; }
+  /// Turns the warm-up of each new scene's shaders on or off (default on).
+  void setWarmUp(bool on) {
+    warmUpPending_ = on;
+    warmUpEnabled_ = on;
+  }
 
  private:
-  MeshHandle meshFor(const std::string& name, bool& known);
+  MeshHandle meshFor(const std::string& name, bool lowDetail, bool& known);
+  Material materialOf(const MeshRenderer& m, bool known);
+  void warmUp(Runtime& rt);
   TextureHandle textureFor(const std::string& name);
 
   Renderer* renderer_;
@@ -153,6 +166,11 @@ class RenderSystem : public System {
   Context* context_ = nullptr;  // of the runtime this system is added to
   bool present_ = true;
   int meshesDrawn_ = 0;
+  int lowDetailDrawn_ = 0;
+  int warmedMaterials_ = 0;
+  bool warmUpEnabled_ = true;
+  bool lowDetailEnabled_ = true;
+  bool warmUpPending_ = true;
   std::vector<std::pair<std::string, MeshHandle>> meshCache_;
   std::vector<std::pair<std::string, TextureHandle>> textureCache_;
   std::vector<std::pair<std::string, int>> screenshots_;

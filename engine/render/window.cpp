@@ -126,29 +126,25 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
 
   std::unique_ptr<Window> window(new Window());
   window->headless_ = options.headless;
-  // Some drivers refuse multisampled surfaces, and software ones pay dearly for them: a plain surface
-  // is better than no window or a slow one.
-  for (int samples : {std::max(options.msaaSamples, 0), 0}) {
-    requestContextAttributes(samples);
-    window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       options.width, options.height, windowFlags(options));
-    if (window->window_ != nullptr) window->context_ = SDL_GL_CreateContext(window->window_);
-    if (window->context_ != nullptr) {
-      SDL_GL_MakeCurrent(window->window_, window->context_);
-      window->software_ = driverIsSoftware();
-      glGetIntegerv(GL_SAMPLES, &window->samples_);
-      if (samples == 0 || !window->software_) break;
-      Log::info("Window: the driver draws in software, so multisampling is off");
-      SDL_GL_DeleteContext(window->context_);
-      window->context_ = nullptr;
-    }
-    if (samples == 0) break;
-    if (window->window_ != nullptr) SDL_DestroyWindow(window->window_);
-    window->window_ = nullptr;
-  }
+  // The surface itself never multisamples: the renderer multisamples the 3D view offscreen when the
+  // driver can afford it. Whether it can is known only once a context exists, so asking the window
+  // for samples would mean building the window and its context twice on a software driver.
+  requestContextAttributes(0);
+  window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, windowFlags(options));
+  if (window->window_ != nullptr) window->context_ = SDL_GL_CreateContext(window->window_);
   if (window->window_ == nullptr || window->context_ == nullptr) {
     reportFailure(error, std::string("Window: could not create an OpenGL ES 3.0 context: ") + SDL_GetError());
     return nullptr;
+  }
+  SDL_GL_MakeCurrent(window->window_, window->context_);
+  window->software_ = driverIsSoftware();
+  if (options.msaaSamples > 0 && window->software_) {
+    Log::info("Window: the driver draws in software, so multisampling is off");
+  } else if (options.msaaSamples > 0) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    window->samples_ = std::min(options.msaaSamples, static_cast<int>(most));
   }
   SDL_GL_MakeCurrent(window->window_, window->context_);
   if (!contextIsEs3()) {
@@ -164,6 +160,11 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
 }
 
 Window::~Window() {
+  // The process is ending: the system takes the context, the surface and the window back at once, and
+  // tearing them down by hand (or finishing a frame nobody will see) would only make the player wait,
+  // tens of milliseconds on a software driver.
+  if (leaveToExit_) return;
+  if (frameFence_ != nullptr) glDeleteSync(static_cast<GLsync>(frameFence_));
   if (context_ != nullptr) SDL_GL_DeleteContext(context_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -177,8 +178,20 @@ void Window::refreshSize() {
 void Window::swap() {
   SDL_GL_SwapWindow(window_);
   if (frameLimited_) limiter_.wait();
+  if (!headless_) return;
+  // An offscreen surface's swap neither starts the driver drawing nor waits for anything, so frames
+  // pile up and are drawn in one long stall. Pace it as a double-buffered window paces: the frame
+  // just queued starts drawing now, and the program may run at most one frame ahead of the driver.
+  GLsync queued = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+  if (frameFence_ != nullptr) {
+    auto previous = static_cast<GLsync>(frameFence_);
+    constexpr GLuint64 kOneSecond = 1'000'000'000;
+    glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, kOneSecond);
+    glDeleteSync(previous);
+  }
+  frameFence_ = queued;
 }
-
 void Window::toggleFullscreen() {
   Uint32 next = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (SDL_SetWindowFullscreen(window_, next) != 0) {

@@ -34,8 +34,9 @@ struct WindowOptions {
   /// Waits for the display refresh on swap. Where the driver refuses (software drivers do), a frame
   /// limiter holds the display's rate instead; headless windows are never held back.
   bool vsync = true;
-  /// Multisample anti-aliasing samples per pixel (default 4; 0 = off). Falls back to 0 if refused, and
-  /// on drivers that draw in software, where it would nearly halve the frame rate.
+  /// Multisample anti-aliasing samples per pixel of the 3D view (default 4; 0 = off), drawn offscreen by
+  /// the renderer. Capped by the driver, and 0 on drivers that draw in software, where it would nearly
+  /// halve the frame rate.
   int msaaSamples = 4;
 };
 
@@ -81,6 +82,8 @@ class Window {
   /// Reads the drawable and window sizes from SDL again (pollEvents() does this itself).
   void refreshSize();
   /// Presents the back buffer, then holds the frame rate when the driver does not wait for the display.
+  /// Headless, it starts the frame's drawing and waits for the one before, so frame times mean what a
+  /// window's do.
   void swap();
   /// True when swap() paces frames itself (no vsync from the driver, and not headless).
   bool frameLimited() const { return frameLimited_; }
@@ -101,8 +104,12 @@ class Window {
   bool hasIcon() const { return hasIcon_; }
   /// True if the window was opened with the offscreen driver.
   bool headless() const { return headless_; }
-  /// Multisample anti-aliasing samples per pixel of the window's surface (0 = none).
+  /// Multisample anti-aliasing samples per pixel the 3D view draws with (0 = none); the window's own
+  /// surface never multisamples.
   int msaaSamples() const { return samples_; }
+  /// At exit: the destructor leaves the context, surface and window to the process's end. For the program's
+  /// last window, never for one a program goes on without.
+  void leaveToExit() { leaveToExit_ = true; }
   /// True if the OpenGL driver draws on the processor rather than a graphics card.
   bool softwareRenderer() const { return software_; }
 
@@ -144,6 +151,9 @@ class Window {
   int samples_ = 0;
   bool software_ = false;
   bool quitRequested_ = false;
+  bool leaveToExit_ = false;
+  /// Headless: the fence after the last frame queued (a GLsync), waited on after the next one.
+  void* frameFence_ = nullptr;
   bool dispatching_ = false;
   int nextHookId_ = 1;
   std::vector<Hook> hooks_;

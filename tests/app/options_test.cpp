@@ -130,7 +130,8 @@ TEST(Options, HelpListsEveryOptionAndEachOneParses) {
                                        "--frames",     "--fixed-dt", "--screenshot", "--size",
                                        "--fullscreen", "--windowed", "--seed",       "--autoplay",
                                        "--validate",   "--verbose",  "--help",       "--version",
-                                       "--script",     "--dump-scene", "--offline",  "--test-build", "--check-script"};
+                                       "--script",     "--dump-scene", "--offline",  "--test-build", "--check-script",
+                                       "--render-scale"};
   for (const std::string& name : names) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }

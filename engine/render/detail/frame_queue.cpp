@@ -83,4 +83,32 @@ void FrameQueue::buildBatches() {
   }
 }
 
+float PassDraws::distanceFrom(const Sphere& sphere, glm::vec3 point) {
+  return sphere.radius < 0.f ? 0.f : glm::distance(sphere.centre, point);
+}
+
+void PassDraws::sortForCamera(glm::vec3 eye) {
+  // Instances within each batch, nearest first, through a scratch copy of the matrices.
+  sorted_.clear();
+  for (Batch& batch : batches) {
+    order_.resize(batch.count);
+    std::iota(order_.begin(), order_.end(), batch.first);
+    auto distance = [&](std::uint32_t i) { return glm::distance(glm::vec3(instances[i][3]), eye); };
+    if (batch.transparent) {
+      std::sort(order_.begin(), order_.end(), [&](auto a, auto b) { return distance(a) > distance(b); });
+    } else {
+      std::sort(order_.begin(), order_.end(), [&](auto a, auto b) { return distance(a) < distance(b); });
+    }
+    for (std::uint32_t i : order_) sorted_.push_back(instances[i]);
+  }
+  instances.swap(sorted_);
+  // Batch positions in the instance list stay as they are; only the order of drawing changes.
+  std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
+    if (a.transparent != b.transparent) return !a.transparent;
+    if (a.transparent) return a.nearest > b.nearest;
+    if (a.material.castShadows != b.material.castShadows) return a.material.castShadows;
+    return a.nearest < b.nearest;
+  });
+}
+
 }  // namespace engine::render_detail

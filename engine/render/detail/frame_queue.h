@@ -6,6 +6,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <limits>
 #include <vector>
 
 #include "engine/render/renderer.h"
@@ -38,6 +39,8 @@ struct Batch {
   std::uint32_t first = 0;
   std::uint32_t count = 0;
   bool transparent = false;
+  /// Distance from the camera to the nearest instance's centre (m), once culled for the camera.
+  float nearest = std::numeric_limits<float>::max();
 };
 
 /// One drawParticles() call: particles [first, first + count) of FrameQueue::particles.
@@ -95,13 +98,26 @@ struct PassDraws {
       for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
         if (!planes.touches(frame.instanceBounds[i])) continue;
         instances.push_back(frame.instances[i]);
+        kept.nearest =
+            std::min(kept.nearest, distanceFrom(frame.instanceBounds[i], frame.settings.cameraPosition));
         ++kept.count;
       }
       if (kept.count > 0) batches.push_back(kept);
     }
   }
 
+  /// Orders the kept draws for the camera: opaque ones front to back, each batch's instances too, so
+  /// the depth test turns hidden pixels away before they are shaded; surfaces that cast no shadow
+  /// (the ground, which everything stands on) after the rest; see-through ones back to front, so
+  /// each blends over what lies behind it.
+  void sortForCamera(glm::vec3 eye);
+
+  /// How far a sphere's centre lies from a point (m); unknown bounds count as right there.
+  static float distanceFrom(const Sphere& sphere, glm::vec3 point);
+
  private:
+  std::vector<glm::mat4> sorted_;
+  std::vector<std::uint32_t> order_;
   /// The six planes of a clip matrix's view, facing inwards.
   struct ViewPlanes {
     explicit ViewPlanes(const glm::mat4& viewProj);

@@ -4,10 +4,12 @@
 
 #include <GLES3/gl3.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/render/detail/frame_queue.h"
 #include "engine/render/detail/gl_program.h"
+#include "engine/render/detail/program_cache.h"
 #include "engine/render/detail/shadow_fit.h"
 #include "engine/render/renderer.h"
 
@@ -77,6 +79,25 @@ struct ParticleUniforms {
 struct OverlayUniforms {
   GLint screenSize, texture;
 };
+struct UpscaleUniforms {
+  GLint texture, uvMax;
+};
+
+/// The 3D view's own colour and depth when it draws at a smaller size than the window.
+/// With multisampling the view draws into the multisampled buffers and is resolved into color (or
+/// straight into the window when it is not scaled).
+struct SceneTarget {
+  GLuint framebuffer = 0;
+  GLuint color = 0;
+  GLuint depth = 0;
+  GLuint msaaFramebuffer = 0;
+  GLuint msaaColor = 0;
+  GLuint msaaDepth = 0;
+  int samples = 0;
+  glm::ivec2 size{0};
+  /// Where the 3D passes draw.
+  GLuint drawFramebuffer() const { return samples > 0 ? msaaFramebuffer : framebuffer; }
+};
 
 }  // namespace engine::render_detail
 
@@ -94,7 +115,17 @@ struct Renderer::Impl {
 
   // One frame, in renderer_passes.cpp.
   void uploadFrame();
-  int render(GLuint framebuffer, glm::ivec2 size);
+  /// Draws the last frame into framebuffer: the 3D view at the render scale, the overlay at full size.
+  /// samples > 0 draws the view multisampled offscreen and resolves it.
+  int render(GLuint framebuffer, glm::ivec2 size, int samples);
+  /// The 3D passes (shadows, lit surfaces, sky, see-through surfaces, particles) into one target.
+  void renderView(GLuint framebuffer, glm::ivec2 size, int& drawCalls);
+  /// Stretches the scene target over size pixels of framebuffer.
+  void upscalePass(GLuint framebuffer, glm::ivec2 size, int& drawCalls);
+  /// Scene target of this size and multisampling; false if the driver refuses one.
+  bool ensureSceneTarget(glm::ivec2 size, int samples);
+  void freeSceneTarget();
+  glm::ivec2 viewSizeFor(glm::ivec2 windowSize) const;
   void shadowPass(const render_detail::ShadowCascades& shadows, int& drawCalls);
   void litPass(bool transparent, const render_detail::ShadowCascades& shadows, int& drawCalls);
   void skyPass(int& drawCalls);
@@ -115,9 +146,21 @@ struct Renderer::Impl {
   const render_detail::LitUniforms& useLit(unsigned features, const render_detail::ShadowCascades& shadows,
                                            float alphaCutoff);
 
+  std::unique_ptr<render_detail::ProgramCache> programCache;
   render_detail::LitVariant litVariants[render_detail::kLitVariantCount];
   unsigned litPassSerial = 0;
-  render_detail::GlProgram depthProgram, skyProgram, sunProgram, particleProgram, overlayProgram;
+  render_detail::GlProgram depthProgram, skyProgram, sunProgram, particleProgram, overlayProgram,
+      upscaleProgram;
+  render_detail::UpscaleUniforms upscale{};
+  /// Multisampling of the 3D view (0 = none).
+  int viewSamples = 0;
+  /// 0 picks the scale from options.viewPixelBudget.
+  float renderScaleSetting = 0.f;
+  render_detail::SceneTarget sceneTarget;
+  bool sceneTargetRefused = false;
+  /// A small box and a one-channel texture that warmUp() draws with.
+  MeshHandle warmBox{};
+  TextureHandle warmCoverage{};
   render_detail::DepthUniforms depth{};
   render_detail::SkyUniforms sky{};
   render_detail::SunUniforms sun{};

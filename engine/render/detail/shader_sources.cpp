@@ -280,4 +280,24 @@ void main() {
 }
 )";
 
+// A square over the whole screen, drawn as a strip of two triangles with its corners from gl_VertexID
+// and no buffers; the plainest texture copy there is.
+const char* const kUpscaleVertex = R"(#version 300 es
+uniform vec2 uUvMax;
+out vec2 vUv;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  vUv = corner * uUvMax;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTexture;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv); }
+)";
+
 }  // namespace engine::render_detail

@@ -21,5 +21,8 @@ extern const char* const kParticleFragment;
 /// 2D overlay quads in pixels.
 extern const char* const kOverlayVertex;
 extern const char* const kOverlayFragment;
+/// The 3D view drawn at a smaller size, stretched over the window with one bilinear tap per pixel.
+extern const char* const kUpscaleVertex;
+extern const char* const kUpscaleFragment;
 
 }  // namespace engine::render_detail

@@ -73,14 +73,16 @@ ShadowCascades fitCascades(const FrameSettings& settings, int mapSize) {
   float distance = std::max(settings.shadowDistance, 0.1f);
   cascades.split = distance * kNearCascadeShare;
   cascades.fits[0] = fitShadow(settings, mapSize, 0.f, cascades.split);
-  cascades.fits[1] = fitShadow(settings, mapSize, 0.f, distance);
+  cascades.fits[1] = fitShadow(settings, farCascadeSize(mapSize), 0.f, distance);
   for (int i = 0; i < 2; ++i) {
-    // Clip space -1..1 to 0..1, then into the cascade's half of the texture.
+    // Clip space -1..1 to 0..1, then into the cascade's square of the texture: the near cascade fills
+    // the left half, the far one the bottom-left quarter of the right half.
+    float share = i == 0 ? 1.f : static_cast<float>(farCascadeSize(mapSize)) / static_cast<float>(mapSize);
     glm::mat4 toTexture(1.f);
-    toTexture[0][0] = 0.25f;
-    toTexture[1][1] = 0.5f;
+    toTexture[0][0] = 0.25f * share;
+    toTexture[1][1] = 0.5f * share;
     toTexture[2][2] = 0.5f;
-    toTexture[3] = glm::vec4(0.25f + 0.5f * static_cast<float>(i), 0.5f, 0.5f, 1.f);
+    toTexture[3] = glm::vec4(0.5f * static_cast<float>(i) + 0.25f * share, 0.5f * share, 0.5f, 1.f);
     cascades.lookup[i] = toTexture * cascades.fits[i].lightViewProj;
   }
   return cascades;

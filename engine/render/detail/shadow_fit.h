@@ -41,12 +41,17 @@ struct ShadowCascades {
   /// Distance in front of the camera where lookups move from the near cascade to the far one (m).
   float split = 0.f;
   /// World to shadow-texture coordinates (x, y in 0..1 across the whole texture) and depth (0..1),
-  /// per cascade; the near cascade fills the left half of the texture, the far one the right.
+  /// per cascade; the near cascade fills the left half of the texture, the far one the lower left
+  /// quarter of the right half.
   glm::mat4 lookup[2]{glm::mat4(1.f), glm::mat4(1.f)};
   bool on() const { return fits[1].radius > 0.f; }
 };
 
-/// Fits both cascades, each mapSize texels a side.
+/// Side in texels of the far cascade: half the near one's. Its texels are coarse anyway, and seen far
+/// off they shade few pixels, so a quarter of the texels to draw costs the shadow little.
+inline int farCascadeSize(int mapSize) { return mapSize / 2; }
+
+/// Fits both cascades: the near one mapSize texels a side, the far one farCascadeSize(mapSize).
 ShadowCascades fitCascades(const FrameSettings& settings, int mapSize);
 
 /// The sun's travel direction as a unit vector; straight down if the given one is zero.

@@ -112,5 +112,30 @@ TEST(ShadowFitTest, CascadesLookUpTheirOwnHalfOfTheTexture) {
   }
 }
 
+TEST(ShadowFitTest, FarCascadeHasHalfTheTexelsAndLooksUpItsOwnQuarter) {
+  for (const FitCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ShadowCascades cascades = fitCascades(c.settings, kMapSize);
+    ASSERT_TRUE(cascades.on());
+    // Half the texels a side over the same stretch as a full-size map: each texel twice as wide.
+    ShadowFit fullSize = fitShadow(c.settings, kMapSize, 0.f, c.settings.shadowDistance);
+    EXPECT_FLOAT_EQ(cascades.fits[1].texelWorld, 2.f * fullSize.texelWorld);
+    glm::mat4 toWorld = glm::inverse(c.settings.projection * c.settings.view);
+    for (float distance : {cascades.split, c.settings.shadowDistance * 0.6f, c.settings.shadowDistance - 1.f}) {
+      glm::vec4 clip = c.settings.projection * glm::vec4(0, 0, -distance, 1);
+      for (glm::vec2 edge : {glm::vec2(-1, -1), glm::vec2(1, 1), glm::vec2(0, 0)}) {
+        glm::vec4 world = toWorld * glm::vec4(edge, clip.z / clip.w, 1.f);
+        glm::vec4 p = cascades.lookup[1] * (world / world.w);
+        SCOPED_TRACE(testing::Message() << "distance " << distance);
+        // The lower left quarter of the right half: the texels the far pass draws into.
+        EXPECT_GE(p.x, 0.5f);
+        EXPECT_LE(p.x, 0.75f);
+        EXPECT_GE(p.y, 0.f);
+        EXPECT_LE(p.y, 0.5f);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine::render_detail

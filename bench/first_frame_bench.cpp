@@ -1,0 +1,101 @@
+// Time to the first frame of the gameplay scene, from opening the window to the frame drawn: window,
+// renderer and shaders, the scene build, the warm-up and the first frame, headless on two cores.
+// Four starts side by side in one run, each measured afresh every iteration:
+//   today cold:  the driver's own shader cache off, no program cache, no warm-up (shaders as before);
+//   ours cold:   the driver's cache off, our program cache empty, warm-up on;
+//   today warm:  the driver's cache filled by an earlier start, no program cache, no warm-up;
+//   ours warm:   the driver's cache and our program cache filled by an earlier start, warm-up on.
+// The counters carry each median and the ratios ours/today. Run it as
+//   taskset -c 0,1 env LP_NUM_THREADS=2 build/default/bench/first_frame_bench
+// The driver's cache is Mesa's, steered by MESA_SHADER_CACHE_DISABLE and MESA_SHADER_CACHE_DIR, which
+// it reads each time a window's display is opened.
+
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "bench/gameplay_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Start {
+  bool driverCache = false;
+  bool programCache = false;
+  bool warmUp = false;
+};
+
+// One start in milliseconds, or a negative number with the error in *error.
+double firstFrame(const Start& start, const fs::path& programFolder, const fs::path& driverFolder,
+                  std::string* error) {
+  if (start.driverCache) {
+    unsetenv("MESA_SHADER_CACHE_DISABLE");
+    setenv("MESA_SHADER_CACHE_DIR", driverFolder.c_str(), 1);
+  } else {
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  }
+  engine::RendererOptions options;
+  if (start.programCache) options.programCacheFolder = programFolder.string();
+  auto begin = Clock::now();
+  bench::Gameplay game;
+  *error = game.open(1280, 720, options, start.warmUp);
+  if (!error->empty()) return -1.0;
+  game.runtime->tick(1.f / 60.f);
+  glFinish();
+  return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void BM_FirstFrame(benchmark::State& state) {
+  fs::path root = fs::temp_directory_path() / ("tractor-first-frame-" + std::to_string(::getpid()));
+  const fs::path warmDriver = root / "driver-warm", warmPrograms = root / "programs-warm";
+  std::string error;
+  // Fill the warm caches once before timing.
+  firstFrame({true, true, true}, warmPrograms, warmDriver, &error);
+  firstFrame({true, false, false}, warmPrograms, warmDriver, &error);
+  const Start starts[4] = {
+      {false, false, false}, {false, true, true}, {true, false, false}, {true, true, true}};
+  std::vector<double> times[4];
+  int round = 0;
+  for (auto _ : state) {
+    double ours = 0;
+    for (int i = 0; i < 4; ++i) {
+      // Cold starts get empty folders of their own.
+      fs::path programs = i == 1 ? root / ("programs-cold-" + std::to_string(round)) : warmPrograms;
+      double ms = firstFrame(starts[i], programs, warmDriver, &error);
+      if (ms < 0) {
+        state.SkipWithError(error.c_str());
+        break;
+      }
+      times[i].push_back(ms);
+      if (i == 1) ours = ms;
+    }
+    state.SetIterationTime(ours / 1000.0);
+    ++round;
+  }
+  unsetenv("MESA_SHADER_CACHE_DISABLE");
+  unsetenv("MESA_SHADER_CACHE_DIR");
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  state.counters["today_cold_ms"] = median(times[0]);
+  state.counters["ours_cold_ms"] = median(times[1]);
+  state.counters["today_warm_ms"] = median(times[2]);
+  state.counters["ours_warm_ms"] = median(times[3]);
+  state.counters["cold_ours_vs_today"] = median(times[1]) / median(times[0]);
+  state.counters["warm_ours_vs_today"] = median(times[3]) / median(times[2]);
+}
+BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
