@@ -24,7 +24,7 @@ bool toFloat(const std::string& s, float& out) {
 
 const char* usageText() {
   return "usage: tractor [--data-dir DIR] [--content DIR] [--headless] [--scene NAME]\n"
-         "               [--frames N] [--fixed-dt SECONDS] [--screenshot FILE.png]\n"
+         "               [--frames N] [--fixed-dt SECONDS] [--seed N] [--screenshot FILE.png]\n"
          "               [--autoplay] [--validate] [--help] [--version]\n"
          "\n"
          "  --data-dir DIR      where the stored settings, the event log and screenshots live\n"
@@ -34,6 +34,7 @@ const char* usageText() {
          "  --scene NAME        start in this scene instead of the first one\n"
          "  --frames N          quit after at most N frames\n"
          "  --fixed-dt SECONDS  every frame advances game and real time by exactly SECONDS\n"
+         "  --seed N            fix every random draw (environment, lighting), so a run repeats\n"
          "  --screenshot FILE   write the last frame to FILE (PNG) on exit\n"
          "  --autoplay          a built-in driver plays the levels\n"
          "  --validate          check all content; exit 2 on any error\n"
@@ -52,18 +53,27 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       }
       return std::string(argv[++i]);
     };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--autoplay") o.autoplay = true;
-    else if (a == "--validate") o.validate = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version") o.version = true;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--autoplay")
+      o.autoplay = true;
+    else if (a == "--validate")
+      o.validate = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--version")
+      o.version = true;
     else if (a == "--data-dir" || a == "--content" || a == "--scene" || a == "--screenshot") {
       auto v = value(a == "--scene" ? "a scene name" : a == "--screenshot" ? "a file name" : "a folder");
       if (!v) return std::nullopt;
-      if (a == "--data-dir") o.dataDir = *v;
-      else if (a == "--content") o.contentDir = *v;
-      else if (a == "--scene") o.scene = *v;
-      else o.screenshot = *v;
+      if (a == "--data-dir")
+        o.dataDir = *v;
+      else if (a == "--content")
+        o.contentDir = *v;
+      else if (a == "--scene")
+        o.scene = *v;
+      else
+        o.screenshot = *v;
     } else if (a == "--frames") {
       auto v = value("a number of frames");
       if (!v) return std::nullopt;
@@ -71,6 +81,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         error = "--frames needs a whole number of frames, not '" + *v + "'";
         return std::nullopt;
       }
+    } else if (a == "--seed") {
+      auto v = value("a seed");
+      if (!v) return std::nullopt;
+      int seed = -1;
+      if (!toInt(*v, seed) || seed < 0) {
+        error = "--seed needs a whole number of 0 or more, not '" + *v + "'";
+        return std::nullopt;
+      }
+      o.seed = seed;
     } else if (a == "--fixed-dt") {
       auto v = value("a number of seconds");
       if (!v) return std::nullopt;

@@ -1,28 +1,28 @@
 #include "app/run.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include <SDL2/SDL.h>
-
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
-#include "engine/vehicle/vehicle_components.h"
+#include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
-#include "engine/ui/ui_system.h"
-#include "engine/core/runtime.h"
-#include "engine/log/log.h"
 #include "engine/store/store.h"
+#include "engine/ui/ui_system.h"
+#include "engine/vehicle/vehicle_components.h"
 #include "game/devtools/autoplay_driver.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
@@ -160,6 +160,7 @@ int runGame(const Options& options) {
     context.setUi(&uiSystem);
     context.setAnalytics(&analytics);
     context.setVehicleSettings(&engine::VehicleSettings::shared());
+    if (options.seed >= 0) context.random().seed(static_cast<std::uint32_t>(options.seed));
     engine::Runtime runtime(context);
     runtime.setContentProvider(&library);
     engine::Platform::onQuit([&runtime] { runtime.requestQuit(); });
@@ -168,7 +169,8 @@ int runGame(const Options& options) {
     runtime.addSystem(&uiSystem);
     runtime.addSystem(&audioSystem);
 
-    std::string scene = options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
+    std::string scene =
+        options.scene.empty() ? Vantrel::GameSettings::getStartupLoadingSceneName() : options.scene;
     if (!runtime.loadSceneNow(scene, &error)) {
       std::fprintf(stderr, "tractor: %s\n", error.c_str());
       status = 2;

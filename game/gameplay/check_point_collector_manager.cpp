@@ -47,7 +47,11 @@ void CheckPointCollectorManager::CheckpointCovered() {
     ++currentCheckPoint;
     if (engine::SceneObject* next = checkpoints[currentCheckPoint].get()) next->setActive(true);
   } else {
+    chainComplete_ = true;
+    // The counter reads "5 / 5" before the completion event ends the level.
+    showCounter();
     lastCheckPointCompletionEvent.fire();
+    return;
   }
   showCounter();
 }
@@ -71,7 +75,7 @@ void CheckPointCollectorManager::findCounterText() {
 
 void CheckPointCollectorManager::showCounter() {
   if (engine::Text* text = checkPointCountText.get())
-    text->text = std::to_string(currentCheckPoint) + " / " + std::to_string(count());
+    text->text = std::to_string(covered()) + " / " + std::to_string(count());
 }
 
 }  // namespace Vantrel::Utilities

@@ -157,6 +157,71 @@ TEST_F(VehicleTest, BrakeStopsItFromTopSpeed) {
   EXPECT_LT(stoppingDistance, 20.0f);
 }
 
+// From top speed the pedals let go (coasting on engine braking and rolling resistance) or the
+// brake pressed: the tractor stops within a few metres and stays stopped.
+struct StopCase {
+  const char* name;
+  float brake;
+  float withinMetres;   // the stop must take less than this
+  float atLeastMetres;  // and more than this: a heavy tractor does not stop like a wall
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class VehicleStopTest : public VehicleTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(VehicleStopTest, StopsFromTopSpeedWithinAFewMetres) {
+  drive(15.0f, 1, 0, 0);
+  ASSERT_GT(vehicle->speedKmh(), 32.0f);
+  const float from = pose().position.z;
+  float stoppedAfter = -1.0f;
+  float t = 0.0f;
+  drive(6.0f, 0, GetParam().brake, 0, [&] {
+    t += kStep;
+    if (stoppedAfter < 0.0f && std::fabs(vehicle->speedKmh()) < 0.5f) stoppedAfter = t;
+  });
+  const float distance = pose().position.z - from;
+  RecordProperty("stopping_distance_m", std::to_string(distance));
+  EXPECT_GT(stoppedAfter, 0.0f) << "still rolling after 6 s";
+  EXPECT_LT(distance, GetParam().withinMetres);
+  EXPECT_GT(distance, GetParam().atLeastMetres);
+  EXPECT_LT(std::fabs(vehicle->speedKmh()), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pedals, VehicleStopTest,
+                         ::testing::Values(StopCase{"coasting", 0.0f, 12.0f, 4.0f},
+                                           StopCase{"full_brake", 1.0f, 8.0f, 2.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pressing the brake while rolling down a 12 degree slope stops the tractor and holds it there.
+TEST(VehicleSlopeTest, BrakesStopAndHoldItRollingDownASlope) {
+  PhysicsWorld hill;
+  BodyDesc ramp = bodyAt({0, -0.5f, 0}, 0.0f, {boxCollider({200, 0.5f, 200}, kGround)});
+  // Tilted about x so that +z (the tractor's forward) runs downhill.
+  ramp.rotation = glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0));
+  hill.createBody(ramp);
+  BodyDesc desc = tractorBody({0, 0.1f, 0});
+  desc.rotation = ramp.rotation;
+  BodyId id = hill.createBody(desc).id;
+  Vehicle tractor(hill, id);
+  auto run = [&](float seconds, float throttle, float brake) {
+    tractor.setInput(throttle, brake, 0, false);
+    for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i) {
+      tractor.update(kStep);
+      hill.step(kStep);
+    }
+  };
+  run(1.0f, 0, 0);
+  run(3.0f, 1, 0);
+  ASSERT_GT(tractor.speedKmh(), 15.0f) << "it should be rolling downhill before braking";
+  run(3.0f, 0, 1);
+  EXPECT_LT(std::fabs(tractor.speedKmh()), 0.5f);
+  const glm::vec3 held = hill.getTransform(id).position;
+  run(5.0f, 0, 1);
+  EXPECT_LT(glm::distance(hill.getTransform(id).position, held), 0.05f) << "the brakes let it creep";
+  run(5.0f, 0, 0);
+  EXPECT_LT(glm::distance(hill.getTransform(id).position, held), 0.1f) << "released, it rolled off";
+}
+
 TEST_F(VehicleTest, ReverseThrottleBacksUpAtReverseSpeed) {
   float fastestBack = 0.0f;
   drive(10.0f, -1, 0, 0, [&] { fastestBack = std::min(fastestBack, vehicle->speedKmh()); });
