@@ -1,13 +1,19 @@
 #pragma once
 // The built-in driver behind --autoplay: it confirms an objective screen,
 // reads the current level's goal (an unfinished parking zone, or the active
-// checkpoint of a chain), drives the tractor there through the vehicle
+// checkpoint of a chain), drives the tractor there (backing into a zone close behind it) through the vehicle
 // controller's driver input, and moves on from the stand-in result screens,
 // level after level. It lives on an object kept across scenes.
 
 #include <glm/glm.hpp>
 
 #include "engine/core/behaviour.h"
+
+class GameController;
+namespace engine {
+class Transform;
+class VehicleController;
+}  // namespace engine
 
 class AutoplayDriver : public engine::Behaviour {
  public:
@@ -18,6 +24,9 @@ class AutoplayDriver : public engine::Behaviour {
 
  private:
   void drive();
+  void steerTowards(engine::VehicleController& controller, const engine::Transform& t, glm::vec3 target,
+                    bool stopThere);
+  void reportOutcome(const GameController& gc, bool won);
   void moveOnFromScreens();
   bool goal(glm::vec3& where, bool& stopThere) const;
 
@@ -26,4 +35,5 @@ class AutoplayDriver : public engine::Behaviour {
   int outcomes_ = 0;
   bool sawOutcome_ = false;
   bool finished_ = false;
+  bool reversing_ = false;  // backing into the current zone; kept until the level ends
 };

@@ -68,6 +68,13 @@ void CheckPointCollectorManager::findCounterText() {
       checkPointCountTextTag.empty() ? nullptr : runtime().findWithTag(checkPointCountTextTag);
   if (engine::Text* text = tagged ? tagged->getComponent<engine::Text>() : nullptr)
     checkPointCountText = text;
+  // A towing cutscene hides the HUD on the first frame; the counter is still the HUD's.
+  if (!checkPointCountText && !checkPointCountTextTag.empty())
+    for (engine::Text* text : runtime().findAll<engine::Text>(true))
+      if (text->object().tag() == checkPointCountTextTag) {
+        checkPointCountText = text;
+        break;
+      }
   if (!checkPointCountText)
     engine::Log::error("gameplay (check_point_collector_manager.cpp): no UI text tagged '" +
                        checkPointCountTextTag + "' for the checkpoint counter of '" + object().path() + "'");

@@ -3,6 +3,7 @@
 #include "game/gameplay/check_point_collector_manager.h"
 #include "game/gameplay/collision_and_trigger_handler.h"
 #include "game/gameplay/parking_handler.h"
+#include "game/gameplay/tractor_sounds.h"
 #include "game/gameplay/trigger_handler.h"
 
 namespace game {
@@ -16,6 +17,7 @@ void registerGameplayTypes(engine::Registry& r) {
   r.addBehaviour<Vantrel::Utilities::CollisionAndTriggerHandler>(
       "Vantrel.Utilities.CollisionAndTriggerHandler");
   r.addBehaviour<Vantrel::Utilities::TriggerHandler>("Vantrel.Utilities.TriggerHandler");
+  r.addBehaviour<TractorSounds>("TractorSounds");
 }
 
 }  // namespace game
