@@ -188,15 +188,55 @@ def sound_manager():
     return obj("Sound Manager", comps=[{"type": "Vantrel.SoundManager"}])
 
 
+BACKING = "#101010C8"  # dark edge round every control: it stays visible on snow, night and bright sky
+POP = {"type": "Vantrel.Utilities.OnClickCanvasButton", "onClick": []}
+
+
+def inset(px):
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [-2 * px, -2 * px]}
+
+
 def button(name, r, text, calls, color="#F2C230", text_color="#202020", size=36):
-    # Pedals and steer buttons are held, not pressed: they stay silent.
+    # Pedals and steer buttons are held, not pressed: they stay silent and do not pop.
+    comps = [{"type": "Image", "color": BACKING}, {"type": "Button", "onClick": ([CLICK] + calls) if calls else []}]
     if calls:
-        calls = [CLICK] + calls
-    return ui(name, r, [{"type": "Image", "color": color}, {"type": "Button", "onClick": calls}],
-              [label("Label", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}, text, size, text_color)])
+        comps.append(dict(POP))
+    return ui(name, r, comps, [
+        ui("Face", inset(5), [{"type": "Image", "color": color, "raycastTarget": False}]),
+        label("Label", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}, text, size, text_color)])
+
+
+def glide(style):
+    """Dialog cards slide in from one side each time they show."""
+    return {"type": "Vantrel.Utilities.UiAnimationHandler", "animationStyle": style}
 
 
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}
+
+
+def gauge_frame(w, h):
+    """A dark frame drawn over the gauge's edges and its label above it."""
+    t = 4
+    bars = [ui("Frame Top", rect([0.5, 1], [0, 0], [w + 2 * t, t], [0.5, 0]), [{"type": "Image", "color": "#101010"}]),
+            ui("Frame Bottom", rect([0.5, 0], [0, 0], [w + 2 * t, t], [0.5, 1]), [{"type": "Image", "color": "#101010"}]),
+            ui("Frame Left", rect([0, 0.5], [0, 0], [t, h], [1, 0.5]), [{"type": "Image", "color": "#101010"}]),
+            ui("Frame Right", rect([1, 0.5], [0, 0], [t, h], [0, 0.5]), [{"type": "Image", "color": "#101010"}])]
+    return bars + [label("Gauge Label", rect([0.5, 1], [0, 26], [w, 40]), "Parking...", 30)]
+
+
+def steering_wheel():
+    """The on-screen wheel: a dark rim, a hub and three grips that go round as it turns."""
+    W = "Canvas/Driving Controls/Steering Wheel"
+    grips = [ui("Grip %d" % i, rect([0.5, 0.5], [0, 110], [46, 46]),
+                [{"type": "Image", "color": "#F2C230", "sprite": "disc", "raycastTarget": False}]) for i in range(3)]
+    return ui("Steering Wheel", rect([0, 0], [230, 200], [300, 300]),
+              [{"type": "Image", "color": BACKING, "sprite": "disc"}, {"type": "SteeringWheelControl"},
+               {"type": "SteeringWheelDrawing", "wheel": W, "grips": [W + "/Grip %d" % i for i in range(3)]}],
+              [ui("Rim", inset(14), [{"type": "Image", "color": "#FFFFFF90", "sprite": "disc", "raycastTarget": False}]),
+               ui("Well", inset(40), [{"type": "Image", "color": "#202020B0", "sprite": "disc", "raycastTarget": False}]),
+               ui("Hub", rect([0.5, 0.5], [0, 0], [90, 90]),
+                  [{"type": "Image", "color": "#F2C230", "sprite": "disc", "raycastTarget": False}])] + grips,
+              active=False)
 
 
 def hud():
@@ -206,19 +246,22 @@ def hud():
     hud_children = [
         panel("Timer Back", rect([0.5, 1], [0, -60], [260, 90]), "#00000080", [
             label("Timer Text", FULL, "00:00", 56)]),
-        label("Hurry", rect([0.5, 1], [0, -150], [500, 60]), "<color=red>Hurry up!</color>", 44, active=False),
+        label("Hurry", rect([0.5, 1], [0, -190], [500, 60]), "<color=red>Hurry up!</color>", 44, active=False),
         label("Checkpoint Counter", rect([0, 1], [190, -60], [320, 70]), "0 / 5", 44, tag="CheckpointCounter",
               active=False),
-        ui("Parking Indicator", rect([0.5, 1], [0, -220], [520, 34]),
-           [], active=False),
+        ui("Parking Indicator", rect([0.5, 1], [0, -260], [520, 34]), [], gauge_frame(520, 34), active=False),
         button("Reset", rect([1, 1], [-120, -60], [180, 80]), "Reset", [call(gc, "GameController", "resetCar")]),
         ui("Control Switch", rect([1, 1], [-120, -160], [180, 80]),
-           [{"type": "Image", "color": "#F2C230"},
-            {"type": "Button", "onClick": [CLICK, call("Controls", "CarControls", "changeControls")]}], icons),
+           [{"type": "Image", "color": BACKING},
+            {"type": "Button", "onClick": [CLICK, call("Controls", "CarControls", "changeControls")]}, dict(POP)],
+           [ui("Face", inset(5), [{"type": "Image", "color": "#F2C230", "raycastTarget": False}])] + icons),
+        panel("Objective Back", rect([0.5, 1], [0, -132], [760, 50]), "#00000070", [
+            label("Objective Line", FULL, "", 30)]),
     ]
     # The parking indicator is a filled image; its component list is written out here in full.
     hud_children[3]["components"] = [{"type": "Image", "color": "#2ECC71", "sprite": "white",
                                        "imageType": "Filled", "fillMethod": "Horizontal"}]
+    assert hud_children[3]["name"] == "Parking Indicator"
     driving = [
         ui("Pedals", rect([1, 0], [-200, 170], [320, 260]), None, [
             button("Gas", rect([1, 0.5], [-80, 0], [150, 240]), "Gas", [], "#27AE60", "#FFFFFF"),
@@ -226,12 +269,11 @@ def hud():
         ui("Steer Buttons", rect([0, 0], [230, 150], [400, 180]), None, [
             button("Left", rect([0, 0.5], [90, 0], [170, 170]), "<", [], "#FFFFFFB0", "#202020", 60),
             button("Right", rect([1, 0.5], [-90, 0], [170, 170]), ">", [], "#FFFFFFB0", "#202020", 60)]),
-        ui("Steering Wheel", rect([0, 0], [230, 200], [300, 300]),
-           [{"type": "Image", "color": "#FFFFFFA0"}, {"type": "SteeringWheelControl"}], active=False),
+        steering_wheel(),
     ]
     dialogs = [
         panel("Objective Screen", FULL, "#000000A0", [
-            panel("Card", rect([0.5, 0.5], [0, 0], [900, 420]), "#FDFEFE", [
+            ui("Card", rect([0.5, 0.5], [0, 0], [900, 420]), [{"type": "Image", "color": "#FDFEFE"}, glide("FromTop")], [
                 label("Title", rect([0.5, 1], [0, -60], [800, 80]), "<color=#1E5AA8>Objective</color>", 56, "#202020"),
                 label("Objective Text", rect([0.5, 0.5], [0, 10], [800, 160]), "Drive well!", 40, "#202020"),
                 button("OK", rect([0.5, 0], [0, 70], [260, 90]), "OK",
@@ -250,10 +292,23 @@ def hud():
                             driving)] + dialogs) | {"rect": FULL}
 
 
+def guidance():
+    """The way to the current goal: an arrow over the tractor and a beacon on the goal."""
+    return obj("Guidance", comps=[{"type": "GuidanceMarker", "arrow": "Guidance/Arrow", "beacon": "Guidance/Beacon",
+                                   "objectiveLine": "Canvas/HUD/Objective Back/Objective Line"}], children=[
+        obj("Arrow", active=False, children=[
+            mesh("Head", "cone", [0, 0, -0.9], [1.1, 1.2, 1.1], "#F2C230", rot=[-90, 0, 0], emission=[0.5, 0.4, 0.05]),
+            mesh("Shaft", "box", [0, 0, 0.1], [0.4, 0.25, 1.2], "#F2C230", emission=[0.5, 0.4, 0.05])]),
+        obj("Beacon", active=False, children=[
+            mesh("Pillar", "cylinder", [0, 6, 0], [0.35, 12, 0.35], "#F2C230", emission=[0.7, 0.55, 0.1]),
+            mesh("Tip", "cone", [0, 12.8, 0], [1.4, 1.6, 1.4], "#F2C230", rot=[180, 0, 0], emission=[0.7, 0.55, 0.1])])])
+
+
 def outcome_dialog(name, text, clip):
     """The win or loss card; its jingle plays each time it shows."""
-    d = panel(name, FULL, "#00000090", [label("Text", rect([0.5, 0.5], [0, 0], [1000, 200]), text, 72)],
-              active=False)
+    card = label("Text", rect([0.5, 0.5], [0, 0], [1000, 200]), text, 72)
+    card["components"].append(glide("FromBottom"))
+    d = panel(name, FULL, "#00000090", [card], active=False)
     d["components"].append({"type": "AudioSource", "clip": clip, "playOnStart": True, "volume": 0.8})
     return d
 
@@ -634,6 +689,7 @@ def gameplay_scene():
         obj("Vehicle Camera", [0, 6, 12], comps=[{"type": "Camera", "fieldOfView": 60, "depth": 0},
                                                   {"type": "VehicleCamera", "distance": 9, "height": 4, "damping": 6}]),
         levels(),
+        guidance(),
         hud(),
         obj("Timer", comps=[{"type": "Timer", "MaxTime": 90, "Interval": 1, "TimerText": "Canvas/HUD/Timer Back/Timer Text",
                              "HurryText": "Canvas/HUD/Hurry"}]),

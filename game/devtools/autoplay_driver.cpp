@@ -7,9 +7,8 @@
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
 #include "engine/vehicle/vehicle_components.h"
-#include "game/gameplay/check_point_collector_manager.h"
 #include "game/gameplay/game_controller.h"
-#include "game/gameplay/parking_handler.h"
+#include "game/gameplay/level_goal.h"
 #include "game/gameplay/timer.h"
 #include "game/menus/placeholder_screen.h"
 
@@ -28,27 +27,12 @@ void AutoplayDriver::onFrame() {
     moveOnFromScreens();
 }
 
-// The active checkpoint of a chain comes first (a gate pad, the arches before a drop zone), then
-// the first parking zone of the level that is not full yet.
 bool AutoplayDriver::goal(glm::vec3& where, bool& stopThere) const {
-  engine::Runtime& rt = runtime();
-  for (auto* chain : rt.findAll<Vantrel::Utilities::CheckPointCollectorManager>()) {
-    if (!chain->object().activeInHierarchy()) continue;
-    int i = chain->currentCheckPoint;
-    if (i < 0 || i >= static_cast<int>(chain->checkpoints.size())) continue;
-    if (engine::SceneObject* cp = chain->checkpoints[i].get(); cp && cp->activeInHierarchy()) {
-      where = cp->transform().position();
-      stopThere = false;
-      return true;
-    }
-  }
-  for (game::ParkingZone* zone : rt.findAll<game::ParkingZone>()) {
-    if (zone->isFillingComplete || !zone->object().activeInHierarchy()) continue;
-    where = zone->transform().position();
-    stopThere = true;
-    return true;
-  }
-  return false;
+  LevelGoal g;
+  if (!findLevelGoal(runtime(), g)) return false;
+  where = g.position;
+  stopThere = g.stopThere;
+  return true;
 }
 
 void AutoplayDriver::reportOutcome(const GameController& gc, bool won) {

@@ -1,5 +1,6 @@
 #include "game/gameplay/game_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
@@ -181,6 +182,11 @@ void GameController::setUpTowProcedure() {
   for (ObjectDefiner* d : v->vehicle->getComponentsInChildren<ObjectDefiner>(true))
     if (d->object_Type == Object_Type::Chain || d->object_Type == level->object_Type)
       d->object().setActive(true);
+  if (engine::VehicleCamera* cam =
+          vehicleCamera ? vehicleCamera->getComponent<engine::VehicleCamera>() : nullptr) {
+    cam->distance = std::max(cam->distance, towCameraDistance);
+    cam->height = std::max(cam->height, towCameraHeight);
+  }
 }
 
 void GameController::objectiveOkClickListener() {
@@ -285,6 +291,8 @@ void GameController::describe(engine::FieldTable<GameController>& t) {
       .field("coinsReward", &GameController::coinsReward)
       .field("directionalLight", &GameController::directionalLight)
       .field("environmentSelections", &GameController::environmentSelections)
+      .field("towCameraDistance", &GameController::towCameraDistance)
+      .field("towCameraHeight", &GameController::towCameraHeight)
       .op("LevelCompleted", &GameController::LevelCompleted)
       .op("TimedLevelComplete", &GameController::TimedLevelComplete)
       .op("levelFailed", &GameController::levelFailed)
