@@ -289,7 +289,10 @@ def hud():
                                                          "pedals": "Canvas/Driving Controls/Pedals",
                                                          "steerButtons": "Canvas/Driving Controls/Steer Buttons",
                                                          "steeringWheel": "Canvas/Driving Controls/Steering Wheel"}],
-                            driving)] + dialogs) | {"rect": FULL}
+                            driving),
+                         ui("Fader", FULL, [{"type": "Image", "color": "#000000", "raycastTarget": False},
+                                            {"type": "BlackOutFadeInOut", "blackScreenImage": "Canvas/Fader"}])] +
+               dialogs) | {"rect": FULL}
 
 
 def guidance():
@@ -377,8 +380,10 @@ def parking_zone(name, pos, size, events, image="Canvas/HUD/Parking Indicator", 
 
 
 GC = "Game Controller"
-WIN = [call("Timer", "Timer", "StopTimer"), call(GC, "GameController", "LevelCompleted")]
-LOSE = [call("Timer", "Timer", "StopTimer"), call(GC, "GameController", "levelFailed")]
+# The world fades to black behind the outcome card over the 2 s before the next screen.
+FADE = call("Canvas/Fader", "BlackOutFadeInOut", "fadeIn")
+WIN = [call("Timer", "Timer", "StopTimer"), call(GC, "GameController", "LevelCompleted"), FADE]
+LOSE = [call("Timer", "Timer", "StopTimer"), call(GC, "GameController", "levelFailed"), FADE]
 
 
 def level_path(n):
@@ -728,7 +733,12 @@ def screen_canvas(children):
 def screens():
     loading = screen_canvas([label("Title", rect([0.5, 0.5], [0, 80], [1200, 120]), "Loading...", 80),
                              ui("Bar", rect([0.5, 0.5], [0, -60], [800, 40]),
-                                [{"type": "Image", "color": "#FFFFFF40"}, {"type": "Slider", "value": 0.5}])])
+                                [{"type": "Image", "color": "#FFFFFF40"},
+                                 {"type": "Slider", "value": 0, "interactable": False, "fillImage": "Canvas/Bar/Fill"},
+                                 {"type": "LoadingBar", "slider": "Canvas/Bar"}],
+                                [ui("Fill", FULL, [{"type": "Image", "color": "#F2C230", "sprite": "white",
+                                                    "imageType": "Filled", "fillMethod": "Horizontal",
+                                                    "raycastTarget": False}])])])
     def manager(with_bar=True):
         c = {"type": "Vantrel.LoadingManager", "loadingScreen": "Canvas", "loadingText": "Canvas/Title"}
         if with_bar:

@@ -4,6 +4,7 @@
 #include "game/ui/animator_adapters.h"
 #include "game/ui/black_out_fade.h"
 #include "game/ui/guidance_marker.h"
+#include "game/ui/loading_bar.h"
 #include "game/ui/screen_components.h"
 #include "game/ui/steering_wheel_drawing.h"
 #include "game/ui/text_effects.h"
@@ -27,6 +28,7 @@ void registerUiBehaviours(engine::Registry& r) {
   r.addBehaviour<Vantrel::Utilities::Comment>("Vantrel.Utilities.Comment");
   r.addBehaviour<GuidanceMarker>("GuidanceMarker");
   r.addBehaviour<SteeringWheelDrawing>("SteeringWheelDrawing");
+  r.addBehaviour<LoadingBar>("LoadingBar");
 }
 
 }  // namespace game

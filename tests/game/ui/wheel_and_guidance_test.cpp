@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "game/ui/guidance_marker.h"
+#include "game/ui/loading_bar.h"
 #include "game/ui/steering_wheel_drawing.h"
 
 namespace {
@@ -82,5 +83,21 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"checkpoint", false, 2, 5, 33.6f, "Checkpoint 2 / 5 - 34 m"},
                       LineCase{"last_checkpoint_close", false, 5, 5, 0.2f, "Checkpoint 5 / 5 - 0 m"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadingBarTest, FillsOverTheLoadingWaitAndStopsFull) {
+  engine::Context ctx;
+  engine::Runtime rt{ctx};
+  engine::SceneObject& bar = rt.createObject("Bar");
+  engine::Slider& slider = bar.addComponent<engine::Slider>();
+  slider.setValue(0.5f);
+  LoadingBar& loading = bar.addComponent<LoadingBar>();
+  loading.slider = engine::Ref<engine::Slider>(&slider);
+  rt.tick(kFrame);
+  EXPECT_LT(slider.value, 0.05f) << "it starts empty";
+  for (int i = 0; i < 74; ++i) rt.tick(kFrame);  // 1.25 s in all
+  EXPECT_NEAR(slider.value, 0.5f, 0.02f);
+  for (int i = 0; i < 120; ++i) rt.tick(kFrame);
+  EXPECT_FLOAT_EQ(slider.value, 1.f);
+}
 
 }  // namespace
