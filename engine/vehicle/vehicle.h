@@ -43,8 +43,9 @@ struct VehicleTuning {
   float directionChangeKmh = 1.0f;
   // Front wheel angle at full steer, degrees. Default 35.
   float maxSteerAngleDeg = 35.0f;
-  // Share of the full steer angle left at top speed (1 = none taken away), 0..1. Default 0.5.
-  float steerAtTopSpeed = 0.5f;
+  // Share of the full steer angle left at top speed (1 = none taken away), 0..1. At 0.5 full
+  // lock at 35 km/h pulled 1 g sideways, right at the tyres' limit: twitchy. Default 0.45.
+  float steerAtTopSpeed = 0.45f;
   // How fast the wheels turn towards the steer input, full-lock units per second. Default 2.5.
   float steerRate = 2.5f;
   // How fast the wheels come back towards centre, full-lock units per second. Default 3.5.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "engine/physics/physics_world.h"
 #include "tests/engine/physics/physics_test_util.h"
@@ -259,8 +260,57 @@ TEST_F(VehicleTest, SteeringFollowsTheInputSmoothlyAndLessAtSpeed) {
   drive(15.0f, 1, 0, 0);
   drive(2.0f, 1, 0, -1);
   const float atSpeed = std::fabs(vehicle->speedKmh()) / vehicle->tuning().topSpeedKmh;
-  EXPECT_NEAR(vehicle->steeringInput(), -(1.0f - 0.5f * atSpeed), 0.05f);
+  EXPECT_NEAR(vehicle->steeringInput(), -(1.0f - (1.0f - vehicle->tuning().steerAtTopSpeed) * atSpeed),
+              0.05f);
 }
+
+// Full lock held at a steady speed: the turn is tight and quick at walking pace, and at top
+// speed it stays a sweep the tyres can hold (yaw rate and sideways pull both moderate).
+struct SteerCase {
+  const char* name;
+  float kmh;
+  float minYawDegPerS;
+  float maxYawDegPerS;
+  float maxSidewaysG;
+};
+void PrintTo(const SteerCase& c, std::ostream* os) { *os << c.name; }
+
+class VehicleSteerFeel : public VehicleTest, public ::testing::WithParamInterface<SteerCase> {};
+
+TEST_P(VehicleSteerFeel, FullLockTurnsNeitherTwitchyNorSluggish) {
+  const SteerCase c = GetParam();
+  // Hold the speed with a little throttle feedback while the wheel is at full lock.
+  float yaw = 0.0f, sideways = 0.0f;
+  int samples = 0;
+  for (int i = 0; i < static_cast<int>(12.0f / kStep); ++i) {
+    const float throttle = std::clamp((c.kmh - vehicle->speedKmh()) * 0.5f, 0.0f, 1.0f);
+    const bool turning = i * kStep > 6.0f;
+    vehicle->setInput(throttle, vehicle->speedKmh() > c.kmh + 2.0f ? 0.3f : 0.0f, turning ? 1.0f : 0.0f,
+                      false);
+    vehicle->update(kStep);
+    world.step(kStep);
+    if (i * kStep > 8.0f) {
+      const float w = std::fabs(world.angularVelocity(body).y);
+      yaw += glm::degrees(w);
+      sideways += w * std::fabs(vehicle->forwardSpeed()) / 9.81f;
+      ++samples;
+    }
+  }
+  ASSERT_GT(samples, 0);
+  yaw /= samples;
+  sideways /= samples;
+  RecordProperty("yaw_deg_per_s", std::to_string(yaw));
+  RecordProperty("sideways_g", std::to_string(sideways));
+  EXPECT_GT(yaw, c.minYawDegPerS) << "sluggish";
+  EXPECT_LT(yaw, c.maxYawDegPerS) << "twitchy";
+  EXPECT_LT(sideways, c.maxSidewaysG) << "more than the tyres hold";
+  EXPECT_GT(up().y, 0.8f) << "it leaned over";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, VehicleSteerFeel,
+                         ::testing::Values(SteerCase{"walking_5_kmh", 5.0f, 12.0f, 45.0f, 0.3f},
+                                           SteerCase{"top_35_kmh", 33.0f, 25.0f, 70.0f, 0.95f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VehicleTest, DrivingIntoAZoneReportsTheTractorsCollider) {
   world.createBody(bodyAt({0, 1, 15}, 0.0f, {boxCollider({3, 2, 2}, 50, true)}));
