@@ -33,6 +33,17 @@ BodyDesc tractorBody(glm::vec3 at) {
   return desc;
 }
 
+// A ramp tilted `degrees` about x (so that +z, the tractor's forward, runs downhill) and the
+// tractor standing on it, turned with it.
+BodyId tractorOnRamp(PhysicsWorld& hill, float degrees, float halfSize) {
+  BodyDesc ramp = bodyAt({0, -0.5f, 0}, 0.0f, {boxCollider({halfSize, 0.5f, halfSize}, kGround)});
+  ramp.rotation = glm::angleAxis(glm::radians(degrees), glm::vec3(1, 0, 0));
+  hill.createBody(ramp);
+  BodyDesc desc = tractorBody({0, 0.1f, 0});
+  desc.rotation = ramp.rotation;
+  return hill.createBody(desc).id;
+}
+
 class VehicleTest : public ::testing::Test {
  protected:
   VehicleTest() {
@@ -127,12 +138,7 @@ TEST_F(VehicleTest, ParkedWithNoInputDoesNotCreepOrJitter) {
 TEST_F(VehicleTest, ParkedOnASlopeTheBrakesHoldWhileTheWheelsAreDrawn) {
   // The same tractor parked on a 10 degree ramp; the wheels are drawn between steps as in the game.
   PhysicsWorld hill;
-  BodyDesc ramp = bodyAt({0, -0.5f, 0}, 0.0f, {boxCollider({50, 0.5f, 50}, kGround)});
-  ramp.rotation = glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0));
-  hill.createBody(ramp);
-  BodyDesc desc = tractorBody({0, 0.1f, 0});
-  desc.rotation = ramp.rotation;
-  BodyId parked = hill.createBody(desc).id;
+  BodyId parked = tractorOnRamp(hill, 10.0f, 50.0f);
   Vehicle tractor(hill, parked);
   auto run = [&](int steps) {
     for (int i = 0; i < steps; ++i) {
@@ -196,13 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Pedals, VehicleStopTest,
 // Pressing the brake while rolling down a 12 degree slope stops the tractor and holds it there.
 TEST(VehicleSlopeTest, BrakesStopAndHoldItRollingDownASlope) {
   PhysicsWorld hill;
-  BodyDesc ramp = bodyAt({0, -0.5f, 0}, 0.0f, {boxCollider({200, 0.5f, 200}, kGround)});
-  // Tilted about x so that +z (the tractor's forward) runs downhill.
-  ramp.rotation = glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0));
-  hill.createBody(ramp);
-  BodyDesc desc = tractorBody({0, 0.1f, 0});
-  desc.rotation = ramp.rotation;
-  BodyId id = hill.createBody(desc).id;
+  BodyId id = tractorOnRamp(hill, 12.0f, 200.0f);
   Vehicle tractor(hill, id);
   auto run = [&](float seconds, float throttle, float brake) {
     tractor.setInput(throttle, brake, 0, false);
