@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/vehicle/vehicle_camera.h"
 #include "spine_fixture.h"
 
 using spine_test::Gameplay;
@@ -402,7 +403,13 @@ TEST_P(Towing, ATowingLevelGivesTheTractorItsChainAndTheLevelsLoadOnly) {
   const TowCase& c = GetParam();
   gc.levelInfo[1].isModelTractors = c.towing;
   gc.levelInfo[1].object_Type = c.load;
+  auto& chase = vehicleCamera.addComponent<engine::VehicleCamera>();
+  chase.distance = 9.f;
+  chase.height = 4.f;
   start(1, 1);
+  // Towing, the driving camera stands back and up to look over the load.
+  EXPECT_FLOAT_EQ(chase.distance, c.towing ? gc.towCameraDistance : 9.f);
+  EXPECT_FLOAT_EQ(chase.height, c.towing ? gc.towCameraHeight : 4.f);
   EXPECT_EQ(on("Tractor_B", "Chain"), c.chain);
   EXPECT_EQ(on("Tractor_B", "Car_2"), c.car2);
   EXPECT_EQ(on("Tractor_B", "Car_3"), c.car3);
