@@ -206,6 +206,12 @@ def button(name, r, text, calls, color="#F2C230", text_color="#202020", size=36)
         label("Label", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}, text, size, text_color)])
 
 
+def fade_in(canvas="Canvas"):
+    """Last on its canvas, so it covers everything: the scene opens from black."""
+    return ui("Fade In", FULL, [{"type": "Image", "color": "#000000", "raycastTarget": False},
+                                {"type": "SceneFadeIn", "image": canvas + "/Fade In", "seconds": 0.5}])
+
+
 def glide(style):
     """Dialog cards slide in from one side each time they show."""
     return {"type": "Vantrel.Utilities.UiAnimationHandler", "animationStyle": style}
@@ -292,7 +298,7 @@ def hud():
                             driving),
                          ui("Fader", FULL, [{"type": "Image", "color": "#000000", "raycastTarget": False},
                                             {"type": "BlackOutFadeInOut", "blackScreenImage": "Canvas/Fader"}])] +
-               dialogs) | {"rect": FULL}
+               dialogs + [fade_in()]) | {"rect": FULL}
 
 
 def guidance():
@@ -727,7 +733,7 @@ def gameplay_scene():
 def screen_canvas(children):
     return obj("Canvas", comps=[{"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [1920, 1080],
                                                      "matchWidthOrHeight": 0.5}],
-               children=[panel("Background", FULL, "#1E5AA8")] + children) | {"rect": FULL}
+               children=[panel("Background", FULL, "#1E5AA8")] + children + [fade_in()]) | {"rect": FULL}
 
 
 def screens():

@@ -5,6 +5,7 @@
 #include "game/ui/black_out_fade.h"
 #include "game/ui/guidance_marker.h"
 #include "game/ui/loading_bar.h"
+#include "game/ui/scene_fade_in.h"
 #include "game/ui/screen_components.h"
 #include "game/ui/steering_wheel_drawing.h"
 #include "game/ui/text_effects.h"
@@ -29,6 +30,7 @@ void registerUiBehaviours(engine::Registry& r) {
   r.addBehaviour<GuidanceMarker>("GuidanceMarker");
   r.addBehaviour<SteeringWheelDrawing>("SteeringWheelDrawing");
   r.addBehaviour<LoadingBar>("LoadingBar");
+  r.addBehaviour<SceneFadeIn>("SceneFadeIn");
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "engine/core/transform.h"
 #include "game/ui/guidance_marker.h"
 #include "game/ui/loading_bar.h"
+#include "game/ui/scene_fade_in.h"
 #include "game/ui/steering_wheel_drawing.h"
 
 namespace {
@@ -98,6 +99,25 @@ TEST(LoadingBarTest, FillsOverTheLoadingWaitAndStopsFull) {
   EXPECT_NEAR(slider.value, 0.5f, 0.02f);
   for (int i = 0; i < 120; ++i) rt.tick(kFrame);
   EXPECT_FLOAT_EQ(slider.value, 1.f);
+}
+
+TEST(SceneFadeInTest, StartsBlackAndClearsOnRealTimeEvenOnAHeldGame) {
+  engine::Context ctx;
+  engine::Runtime rt{ctx};
+  engine::SceneObject& screen = rt.createObject("Fade In");
+  engine::Image& black = screen.addComponent<engine::Image>();
+  black.color = {0.f, 0.f, 0.f, 0.f};
+  SceneFadeIn& fade = screen.addComponent<SceneFadeIn>();
+  fade.image = engine::Ref<engine::Image>(&black);
+  rt.clock().setTimeScale(0.01f);
+  rt.tick(kFrame);
+  EXPECT_GT(black.color.a, 0.9f) << "the scene opens from black";
+  EXPECT_TRUE(black.enabledDrawing);
+  for (int i = 0; i < 14; ++i) rt.tick(kFrame);  // 0.25 s of real time
+  EXPECT_NEAR(black.color.a, 0.5f, 0.05f);
+  for (int i = 0; i < 30; ++i) rt.tick(kFrame);
+  EXPECT_FLOAT_EQ(black.color.a, 0.f);
+  EXPECT_FALSE(black.enabledDrawing) << "a clear fader should not cost a draw";
 }
 
 }  // namespace
