@@ -305,9 +305,10 @@ def guidance():
     """The way to the current goal: an arrow over the tractor and a beacon on the goal."""
     return obj("Guidance", comps=[{"type": "GuidanceMarker", "arrow": "Guidance/Arrow", "beacon": "Guidance/Beacon",
                                    "objectiveLine": "Canvas/HUD/Objective Back/Objective Line"}], children=[
+        # Flat, lying on the air like a road arrow: the chase camera above and behind sees its top.
         obj("Arrow", active=False, children=[
-            mesh("Head", "cone", [0, 0, -0.9], [1.1, 1.2, 1.1], "#F2C230", rot=[-90, 0, 0], emission=[0.5, 0.4, 0.05]),
-            mesh("Shaft", "box", [0, 0, 0.1], [0.4, 0.25, 1.2], "#F2C230", emission=[0.5, 0.4, 0.05])]),
+            mesh("Head", "cone", [0, 0, -1.0], [1.6, 1.4, 0.3], "#F2C230", rot=[-90, 0, 0], emission=[0.5, 0.4, 0.05]),
+            mesh("Shaft", "box", [0, 0, 0.2], [0.55, 0.2, 1.4], "#F2C230", emission=[0.5, 0.4, 0.05])]),
         obj("Beacon", active=False, children=[
             mesh("Pillar", "cylinder", [0, 6, 0], [0.35, 12, 0.35], "#F2C230", emission=[0.7, 0.55, 0.1]),
             mesh("Tip", "cone", [0, 12.8, 0], [1.4, 1.6, 1.4], "#F2C230", rot=[180, 0, 0], emission=[0.7, 0.55, 0.1])])])
