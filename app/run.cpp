@@ -16,6 +16,7 @@
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
 #include "engine/input/input.h"
+#include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/platform.h"

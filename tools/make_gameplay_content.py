@@ -182,12 +182,76 @@ def panel(name, r, color, children=None, active=None):
     return ui(name, r, [{"type": "Image", "color": color}], children, active)
 
 
+CLICK = call("Sound Manager", "Vantrel.SoundManager", "playButtonClickSound")
+
+
+def sound_manager():
+    """Every scene holds its own sound manager: the click and the event sounds."""
+    return obj("Sound Manager", comps=[{"type": "Vantrel.SoundManager"}])
+
+
+BACKING = "#101010C8"  # dark edge round every control: it stays visible on snow, night and bright sky
+POP = {"type": "Vantrel.Utilities.OnClickCanvasButton", "onClick": []}
+
+
+def inset(px):
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [-2 * px, -2 * px]}
+
+
 def button(name, r, text, calls, color="#F2C230", text_color="#202020", size=36):
-    return ui(name, r, [{"type": "Image", "color": color}, {"type": "Button", "onClick": calls}],
+    # Pedals and steer buttons are held, not pressed: they stay silent and do not pop.
+    comps = [{"type": "Image", "color": BACKING}, {"type": "Button", "onClick": ([CLICK] + calls) if calls else []}]
+    if calls:
+        comps.append(dict(POP))
+    return ui(name, r, comps, [
+        ui("Face", inset(5), [{"type": "Image", "color": color, "raycastTarget": False}]),
+        label("Label", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}, text, size, text_color)])
+
+
+def flat_button(name, r, text, calls, color="#F2C230", text_color="#202020", size=36):
+    """A menu or dialog button: a flat face with its label straight on it (the contrast check reads the
+    pair). The screen's own handler plays the click; the button pops."""
+    return ui(name, r, [{"type": "Image", "color": color}, {"type": "Button", "onClick": calls}, dict(POP)],
               [label("Label", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}, text, size, text_color)])
 
 
+def fade_in(canvas="Canvas"):
+    """Last on its canvas, so it covers everything: the scene opens from black."""
+    return ui("Fade In", FULL, [{"type": "Image", "color": "#000000", "raycastTarget": False},
+                                {"type": "SceneFadeIn", "image": canvas + "/Fade In", "seconds": 0.5}])
+
+
+def glide(style):
+    """Dialog cards slide in from one side each time they show."""
+    return {"type": "Vantrel.Utilities.UiAnimationHandler", "animationStyle": style}
+
+
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}
+
+
+def gauge_frame(w, h):
+    """A dark frame drawn over the gauge's edges and its label above it."""
+    t = 4
+    bars = [ui("Frame Top", rect([0.5, 1], [0, 0], [w + 2 * t, t], [0.5, 0]), [{"type": "Image", "color": "#101010"}]),
+            ui("Frame Bottom", rect([0.5, 0], [0, 0], [w + 2 * t, t], [0.5, 1]), [{"type": "Image", "color": "#101010"}]),
+            ui("Frame Left", rect([0, 0.5], [0, 0], [t, h], [1, 0.5]), [{"type": "Image", "color": "#101010"}]),
+            ui("Frame Right", rect([1, 0.5], [0, 0], [t, h], [0, 0.5]), [{"type": "Image", "color": "#101010"}])]
+    return bars + [label("Gauge Label", rect([0.5, 1], [0, 26], [w, 40]), "Parking...", 30)]
+
+
+def steering_wheel():
+    """The on-screen wheel: a dark rim, a hub and three grips that go round as it turns."""
+    W = "Canvas/Driving Controls/Steering Wheel"
+    grips = [ui("Grip %d" % i, rect([0.5, 0.5], [0, 110], [46, 46]),
+                [{"type": "Image", "color": "#F2C230", "sprite": "disc", "raycastTarget": False}]) for i in range(3)]
+    return ui("Steering Wheel", rect([0, 0], [230, 200], [300, 300]),
+              [{"type": "Image", "color": BACKING, "sprite": "disc"}, {"type": "SteeringWheelControl"},
+               {"type": "SteeringWheelDrawing", "wheel": W, "grips": [W + "/Grip %d" % i for i in range(3)]}],
+              [ui("Rim", inset(14), [{"type": "Image", "color": "#FFFFFF90", "sprite": "disc", "raycastTarget": False}]),
+               ui("Well", inset(40), [{"type": "Image", "color": "#202020B0", "sprite": "disc", "raycastTarget": False}]),
+               ui("Hub", rect([0.5, 0.5], [0, 0], [90, 90]),
+                  [{"type": "Image", "color": "#F2C230", "sprite": "disc", "raycastTarget": False}])] + grips,
+              active=False)
 
 
 def hud():
@@ -197,19 +261,22 @@ def hud():
     hud_children = [
         panel("Timer Back", rect([0.5, 1], [0, -60], [260, 90]), "#00000080", [
             label("Timer Text", FULL, "00:00", 56)]),
-        label("Hurry", rect([0.5, 1], [0, -150], [500, 60]), "<color=red>Hurry up!</color>", 44, active=False),
+        label("Hurry", rect([0.5, 1], [0, -190], [500, 60]), "<color=red>Hurry up!</color>", 44, active=False),
         label("Checkpoint Counter", rect([0, 1], [190, -60], [320, 70]), "0 / 5", 44, tag="CheckpointCounter",
               active=False),
-        ui("Parking Indicator", rect([0.5, 1], [0, -220], [520, 34]),
-           [], active=False),
+        ui("Parking Indicator", rect([0.5, 1], [0, -260], [520, 34]), [], gauge_frame(520, 34), active=False),
         button("Reset", rect([1, 1], [-120, -60], [180, 80]), "Reset", [call(gc, "GameController", "resetCar")]),
         ui("Control Switch", rect([1, 1], [-120, -160], [180, 80]),
-           [{"type": "Image", "color": "#F2C230"},
-            {"type": "Button", "onClick": [call("Controls", "CarControls", "changeControls")]}], icons),
+           [{"type": "Image", "color": BACKING},
+            {"type": "Button", "onClick": [CLICK, call("Controls", "CarControls", "changeControls")]}, dict(POP)],
+           [ui("Face", inset(5), [{"type": "Image", "color": "#F2C230", "raycastTarget": False}])] + icons),
+        panel("Objective Back", rect([0.5, 1], [0, -132], [760, 50]), "#00000070", [
+            label("Objective Line", FULL, "", 30)]),
     ]
     # The parking indicator is a filled image; its component list is written out here in full.
     hud_children[3]["components"] = [{"type": "Image", "color": "#2ECC71", "sprite": "white",
                                        "imageType": "Filled", "fillMethod": "Horizontal"}]
+    assert hud_children[3]["name"] == "Parking Indicator"
     driving = [
         ui("Pedals", rect([1, 0], [-200, 170], [320, 260]), None, [
             button("Gas", rect([1, 0.5], [-80, 0], [150, 240]), "Gas", [], "#27AE60", "#FFFFFF"),
@@ -217,21 +284,17 @@ def hud():
         ui("Steer Buttons", rect([0, 0], [230, 150], [400, 180]), None, [
             button("Left", rect([0, 0.5], [90, 0], [170, 170]), "<", [], "#FFFFFFB0", "#202020", 60),
             button("Right", rect([1, 0.5], [-90, 0], [170, 170]), ">", [], "#FFFFFFB0", "#202020", 60)]),
-        ui("Steering Wheel", rect([0, 0], [230, 200], [300, 300]),
-           [{"type": "Image", "color": "#FFFFFFA0"}, {"type": "SteeringWheelControl"}], active=False),
+        steering_wheel(),
     ]
     dialogs = [
         panel("Objective Screen", FULL, "#000000A0", [
-            panel("Card", rect([0.5, 0.5], [0, 0], [900, 420]), "#FDFEFE", [
+            ui("Card", rect([0.5, 0.5], [0, 0], [900, 420]), [{"type": "Image", "color": "#FDFEFE"}, glide("FromTop")], [
                 label("Title", rect([0.5, 1], [0, -60], [800, 80]), "<color=#1E5AA8>Objective</color>", 56, "#202020"),
                 label("Objective Text", rect([0.5, 0.5], [0, 10], [800, 160]), "Drive well!", 40, "#202020"),
                 button("OK", rect([0.5, 0], [0, 70], [260, 90]), "OK",
                        [call(gc, "GameController", "objectiveOkClickListener")])])], active=False),
-        panel("Complete Dialog", FULL, "#00000090", [
-            label("Text", rect([0.5, 0.5], [0, 0], [1000, 200]), "<color=green>Level Complete!</color>\n+1000 coins",
-                  72)], active=False),
-        panel("Failed Dialog", FULL, "#00000090", [
-            label("Text", rect([0.5, 0.5], [0, 0], [1000, 200]), "<color=red>Time's up!</color>", 72)], active=False),
+        outcome_dialog("Complete Dialog", "<color=green>Level Complete!</color>\n+1000 coins", "success"),
+        outcome_dialog("Failed Dialog", "<color=red>Level failed!</color>", "failure"),
     ]
     return obj("Canvas", comps=[{"type": "Canvas", "sortOrder": 0},
                                 {"type": "CanvasScaler", "referenceResolution": [1920, 1080],
@@ -241,7 +304,32 @@ def hud():
                                                          "pedals": "Canvas/Driving Controls/Pedals",
                                                          "steerButtons": "Canvas/Driving Controls/Steer Buttons",
                                                          "steeringWheel": "Canvas/Driving Controls/Steering Wheel"}],
-                            driving)] + dialogs) | {"rect": FULL}
+                            driving),
+                         ui("Fader", FULL, [{"type": "Image", "color": "#000000", "raycastTarget": False},
+                                            {"type": "BlackOutFadeInOut", "blackScreenImage": "Canvas/Fader"}])] +
+               dialogs + [fade_in()]) | {"rect": FULL}
+
+
+def guidance():
+    """The way to the current goal: an arrow over the tractor and a beacon on the goal."""
+    return obj("Guidance", comps=[{"type": "GuidanceMarker", "arrow": "Guidance/Arrow", "beacon": "Guidance/Beacon",
+                                   "objectiveLine": "Canvas/HUD/Objective Back/Objective Line"}], children=[
+        # Flat, lying on the air like a road arrow: the chase camera above and behind sees its top.
+        obj("Arrow", active=False, children=[
+            mesh("Head", "cone", [0, 0, -1.0], [1.6, 1.4, 0.3], "#F2C230", rot=[-90, 0, 0], emission=[0.5, 0.4, 0.05]),
+            mesh("Shaft", "box", [0, 0, 0.2], [0.55, 0.2, 1.4], "#F2C230", emission=[0.5, 0.4, 0.05])]),
+        obj("Beacon", active=False, children=[
+            mesh("Pillar", "cylinder", [0, 6, 0], [0.35, 12, 0.35], "#F2C230", emission=[0.7, 0.55, 0.1]),
+            mesh("Tip", "cone", [0, 12.8, 0], [1.4, 1.6, 1.4], "#F2C230", rot=[180, 0, 0], emission=[0.7, 0.55, 0.1])])])
+
+
+def outcome_dialog(name, text, clip):
+    """The win or loss card; its jingle plays each time it shows."""
+    card = label("Text", rect([0.5, 0.5], [0, 0], [1000, 200]), text, 72)
+    card["components"].append(glide("FromBottom"))
+    d = panel(name, FULL, "#00000090", [card], active=False)
+    d["components"].append({"type": "AudioSource", "clip": clip, "playOnStart": True, "volume": 0.8})
+    return d
 
 
 def player_tractor(index, name, handling):
@@ -267,6 +355,7 @@ def player_tractor(index, name, handling):
          "rightButton": "Canvas/Driving Controls/Steer Buttons/Right",
          "steeringWheel": "Canvas/Driving Controls/Steering Wheel"},
         {"type": "SteeringWheelRotation", "steerWheel": path + "/Cab Wheel", "RB": path},
+        {"type": "TractorSounds"},
     ], children=[obj("Model", template=name),
                  obj("Cab Wheel", [0, 2.0, 0.35], [-60, 0, 0], children=[
                      mesh("Rim", "cylinder", [0, 0, 0], [0.5, 0.04, 0.5], "#303030"),
@@ -287,14 +376,18 @@ def scenery(kind, ground, tree_template, seed):
     return obj("Env_" + kind, active=False, children=[
         mesh("Ground", "plane", [0, 0.01, 0], [600, 1, 600], ground),
         mesh("Track", "plane", [0, 0.02, -40], [14, 1, 120], "#9C8462"),
-        obj("Barn", [-34, 0, -62], [0, 40, 0], template="Barn"),
-        obj("Hay Bales", [-24, 0, -42], comps=[{"type": "ObjectDefiner", "object_Type": "Car_2"}],
-            template="Hay_Bales"),
+        obj("Barn", [-34, 0, -62], [0, 40, 0], template="Barn",
+            comps=[{"type": "BoxCollider", "center": [0, 2.5, 0], "size": [8, 5, 10]}]),
+        obj("Hay Bales", [-36, 0, -22], [0, 20, 0], template="Hay_Bales",
+            comps=[{"type": "BoxCollider", "center": [0, 1.1, 0], "size": [3.0, 2.2, 1.4]}]),
+        # The tow pick-up sign: the towing cutscene takes it away with the load.
+        obj("Tow Point", [-9, 0, 6], [0, 30, 0], template="Sign_Board",
+            comps=[{"type": "ObjectDefiner", "object_Type": "Sign_Boards"}]),
         obj("Woods", children=trees), obj("Fence Line", children=fences)])
 
 
-def parking_zone(name, pos, size, events, image="Canvas/HUD/Parking Indicator"):
-    return obj(name, pos, comps=[
+def parking_zone(name, pos, size, events, image="Canvas/HUD/Parking Indicator", yaw=0):
+    return obj(name, pos, [0, yaw, 0], comps=[
         {"type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [size[0], 3, size[1]]},
         {"type": "ParkingHandler", "comparingTag": "Player", "parkingImage": image, "ParkingCompleteEvent": events}],
         children=[mesh("Mark", "plane", [0, 0.04, 0], [size[0], 1, size[1]], "#F4D03F", emission=[0.25, 0.2, 0.0])] +
@@ -302,63 +395,289 @@ def parking_zone(name, pos, size, events, image="Canvas/HUD/Parking Indicator"):
                   for i, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))])
 
 
-def levels():
-    gc = "Game Controller"
-    win = [call("Timer", "Timer", "StopTimer"), call(gc, "GameController", "LevelCompleted")]
-    level1 = obj("Level 1", active=False, children=[
-        obj("Start", [0, 0, 0], [0, 0, 0]),
-        parking_zone("Parking Zone", [0, 0, -45], [5, 7], win)])
-    path = [(0, -20), (8, -45), (-6, -70), (-22, -55), (-20, -25)]
-    checkpoints = []
-    for i, (x, z) in enumerate(path):
-        heading = 0 if i == 0 else math.degrees(math.atan2(-(x - path[i - 1][0]), -(z - path[i - 1][1])))
-        checkpoints.append(obj("Checkpoint %d" % (i + 1), [x, 0, z], [0, round(heading, 1), 0], comps=[
+GC = "Game Controller"
+# The world fades to black behind the outcome card over the 2 s before the next screen.
+FADE = call("Canvas/Fader", "BlackOutFadeInOut", "fadeIn")
+WIN = [call("Timer", "Timer", "StopTimer"), call(GC, "GameController", "LevelCompleted"), FADE]
+LOSE = [call("Timer", "Timer", "StopTimer"), call(GC, "GameController", "levelFailed"), FADE]
+
+
+def level_path(n):
+    return "Levels/Level %d" % n
+
+
+def to_world(origin, yaw, local):
+    """A point `local` (x right, y up, z behind) of an object at `origin` turned `yaw` degrees about y."""
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+    x, y, z = local
+    return [round(origin[0] + c * x + s * z, 2), round(origin[1] + y, 2), round(origin[2] - s * x + c * z, 2)]
+
+
+def heading(frm, to):
+    """The yaw (degrees) of an object at `frm` facing `to`, both (x, z)."""
+    return round(math.degrees(math.atan2(-(to[0] - frm[0]), -(to[1] - frm[1]))), 1)
+
+
+def start(pos, yaw):
+    return obj("Start", pos, [0, yaw, 0])
+
+
+def checkpoint_chain(n, points, first_from, events=None, extra_calls=None):
+    """A chain of checkpoint arches through `points` (x, z), each turned to face along the way."""
+    arches = []
+    for i, (x, z) in enumerate(points):
+        before = first_from if i == 0 else points[i - 1]
+        calls = [call(level_path(n) + "/Checkpoints", "Vantrel.Utilities.CheckPointCollectorManager",
+                      "CheckpointCovered")] + (extra_calls or {}).get(i, [])
+        arches.append(obj("Checkpoint %d" % (i + 1), [x, 0, z], [0, heading(before, (x, z)), 0], comps=[
             {"type": "BoxCollider", "isTrigger": True, "center": [0, 2, 0], "size": [7, 4, 2.5]},
-            {"type": "CollisionAndTriggerHandler", "isTriggerToBeCalled": True,
-             "triggerCallBack": [call("Levels/Level 2/Checkpoints", "Vantrel.Utilities.CheckPointCollectorManager",
-                                      "CheckpointCovered")]}],
+            {"type": "CollisionAndTriggerHandler", "isTriggerToBeCalled": True, "triggerCallBack": calls}],
             children=[obj("Arch", template="Checkpoint_Arch")]))
-    level2 = obj("Level 2", active=False, children=[
-        obj("Start", [0, 0, 0], [0, 0, 0]),
-        obj("Checkpoints", comps=[{"type": "Vantrel.Utilities.CheckPointCollectorManager",
-                                   "checkPointCountTextTag": "CheckpointCounter",
-                                   "lastCheckPointCompletionEvent": win}], children=checkpoints)])
+    return obj("Checkpoints", comps=[{"type": "Vantrel.Utilities.CheckPointCollectorManager",
+                                      "checkPointCountTextTag": "CheckpointCounter",
+                                      "lastCheckPointCompletionEvent": WIN if events is None else events}],
+               children=arches)
+
+
+def solid(name, pos, size, color, yaw=0, template=None):
+    """A box the tractor bumps into: a wall, a parked car's body."""
+    children = None if template else [mesh("Look", "box", [0, size[1] / 2, 0], size, color)]
+    return obj(name, pos, [0, yaw, 0], template=template, children=children,
+               comps=[{"type": "BoxCollider", "center": [0, size[1] / 2, 0], "size": size}])
+
+
+def tow_cutscene(n, at, yaw, towed, later=None):
+    """The towing intro: the model of the player's tractor where the drivable one stands, hooking up
+    `towed`; two intro cameras; and the timed steps that end it in one frame (model hidden, driving
+    camera and HUD back). `later` are further timed entries after the cutscene."""
+    L = level_path(n)
+    template = "Sign_Board" if towed == "Sign_Boards" else towed
+    hitch = [0, 0, 5.0] if towed == "Sign_Boards" else [0, 0, 6.6]
     models = []
     for i, (name, _, _, _) in enumerate(TRACTORS):
-        models.append(obj("Model Tractor %d" % (i + 1), [-18, 0, -36], [0, 60, 0], active=False,
+        models.append(obj("Model Tractor %d" % (i + 1), at, [0, yaw, 0], active=False,
                           comps=[{"type": "VehiclesDefiner", "vehicle_Type": "Tractor_%d" % (i + 1)}],
                           children=[obj("Chain", [0, 0.9, 2.9], active=False,
                                         comps=[{"type": "ObjectDefiner", "object_Type": "Chain"}],
                                         children=[mesh("Links", "box", [0, 0, 0], [0.12, 0.12, 2.4], "#555555")]),
-                                    obj("Model", template=name)]))
+                                    obj("Model", template=name),
+                                    obj("Load", hitch, [0, 180, 0], template=template)]))
+    look = to_world(at, yaw, [0, 1.5, 2.5])
+    eye1 = to_world(at, yaw, [-7, 4.5, -8])
+    eye2 = to_world(at, yaw, [6, 3.0, 11])
     cams = [obj("Intro Start", active=False),
-            obj("Intro Camera 1", [-8, 7, -20], look_at([-8, 7, -20], [-18, 1.5, -36]), active=False,
+            obj("Intro Camera 1", eye1, look_at(eye1, look), active=False,
                 comps=[{"type": "Camera", "fieldOfView": 50, "depth": 5}]),
-            obj("Intro Camera 2", [-30, 4, -48], look_at([-30, 4, -48], [-18, 1.5, -36]), active=False,
+            obj("Intro Camera 2", eye2, look_at(eye2, look), active=False,
                 comps=[{"type": "Camera", "fieldOfView": 45, "depth": 5}]),
             obj("Intro End", active=False)]
-    L3 = "Levels/Level 3"
-    level3 = obj("Level 3", active=False, children=[
-        obj("Start", [0, 0, 0], [0, 0, 0]),
-        obj("Models", children=models),
-        obj("Cutscene", comps=[
-            {"type": "MultipleVehiclesHandler"},
-            {"type": "LevelAnimationController", "vehicleCamera": "Vehicle Camera",
-             "camerasManagement": [{"cameraObj": L3 + "/Intro Cameras/" + c["name"], "timeToActive": t}
-                                   for c, t in zip(cams, (0.0, 2.0, 4.0, 6.0))]},
-            {"type": "TimedObjectHandler", "objectsWithTime": [
-                {"time": 0.2, "timedEvent": [call(L3 + "/Cutscene", "LevelAnimationController", "startAnimation")]},
-                {"time": 1.5, "timedEvent": [call(L3 + "/Cutscene", "MultipleVehiclesHandler", "turnOnChain")]},
-                {"time": 4.5, "timedEvent": [call(L3 + "/Cutscene", "MultipleVehiclesHandler", "turnOffTractor"),
-                                             call("UI Toggle", "UIToggleHandler", "enableUI")]}]}]),
-        obj("Intro Cameras", children=cams),
-        parking_zone("Drop Zone", [-30, 0, -58], [8, 10], win)])
-    free = obj("Free Mode", active=False, children=[
-        obj("Start", [0, 0, 5], [0, 0, 0]),
-        obj("Ramp", [12, 0.6, -30], [-8, 0, 0], comps=[
-            {"type": "MeshRenderer", "mesh": "box", "color": "#A0A0A0"},
-            {"type": "BoxCollider", "size": [1, 1, 1]}], scale=[6, 1.2, 10])])
-    return obj("Levels", children=[level1, level2, level3, free])
+    cut = L + "/Cutscene"
+    # The cutscene ends in one bound event: model hidden, HUD and driving camera back together.
+    # The intro's own last switch (5 s) comes after that event (4.2 s) and is dropped by it.
+    steps = [{"time": 0.2, "timedEvent": [call(cut, "LevelAnimationController", "startAnimation")]},
+             {"time": 1.5, "timedEvent": [call(cut, "MultipleVehiclesHandler", "turnOnChain")]},
+             {"time": 2.5, "timedEvent": [call(cut, "MultipleVehiclesHandler", "turnOffTractor"),
+                                          call("UI Toggle", "UIToggleHandler", "enableUI"),
+                                          call(cut, "LevelAnimationController", "finishAnimation")]}]
+    return [obj("Models", children=models),
+            obj("Cutscene", comps=[
+                {"type": "MultipleVehiclesHandler"},
+                {"type": "LevelAnimationController", "vehicleCamera": "Vehicle Camera",
+                 "camerasManagement": [{"cameraObj": L + "/Intro Cameras/" + c["name"], "timeToActive": t}
+                                       for c, t in zip(cams, (0.0, 2.0, 5.0, 6.0))]},
+                {"type": "TimedObjectHandler", "objectsWithTime": steps + (later or [])}]),
+            obj("Intro Cameras", children=cams)]
+
+
+def fence_row(name, frm, to, deadly):
+    """Fence segments (3.1 m each) from `frm` to `to` (x, z); deadly ones lose the level on contact."""
+    length = math.hypot(to[0] - frm[0], to[1] - frm[1])
+    count = max(1, round(length / 3.1))
+    yaw = heading(frm, to) + 90
+    parts = []
+    for i in range(count):
+        f = (i + 0.5) / count
+        comps = [{"type": "BoxCollider", "center": [0, 0.6, 0], "size": [3.1, 1.2, 0.3]}]
+        if deadly:
+            comps.append({"type": "CollisionAndTriggerHandler", "isCollisionToBeCalled": True,
+                          "collisionCallBack": LOSE})
+        parts.append(obj("Fence %d" % i, [round(frm[0] + (to[0] - frm[0]) * f, 2), 0,
+                                           round(frm[1] + (to[1] - frm[1]) * f, 2)], [0, yaw, 0],
+                         template="Fence", comps=comps))
+    return obj(name, children=parts)
+
+
+def barrier(name, pos, yaw, states, parameters, handler=None):
+    """A striped boom across the way, moved by its animator; its blocker is a collider the clips
+    switch off when the way opens."""
+    comps = [{"type": "Animator", "parameters": parameters, "states": states, "defaultState": states[0]["name"]}]
+    if handler:
+        comps.append(handler)
+    return obj(name, pos, [0, yaw, 0], comps=comps, children=[
+        mesh("Post", "box", [-4.6, 0.8, 0], [0.4, 1.6, 0.4], "#555555"),
+        obj("Arm", [-4.4, 1.2, 0], children=[
+            mesh("Boom", "box", [4.4, 0, 0], [8.8, 0.3, 0.3], "#E74C3C", emission=[0.3, 0.05, 0.03]),
+            mesh("Stripe", "box", [4.4, 0, 0], [1.2, 0.32, 0.32], "#FFFFFF")]),
+        obj("Blocker", comps=[{"type": "BoxCollider", "center": [0, 1.0, 0], "size": [9.0, 2.0, 0.6]}])])
+
+
+def raise_clip(name, seconds):
+    return {"name": name, "length": seconds, "tracks": [
+        {"target": "Arm", "property": "localEulerAngles", "keys": [{"time": 0, "value": [0, 0, 0]},
+                                                                   {"time": seconds, "value": [0, 0, 80]}]},
+        {"target": "Blocker", "property": "active", "keys": [{"time": 0, "value": [0, 0, 0]}]}]}
+
+
+# ---- the ten levels, in rising difficulty ----------------------------------
+
+def level_1():
+    """Open parking: straight up the track into a wide zone."""
+    return obj("Level 1", active=False, children=[
+        start([0, 0, 0], 0),
+        parking_zone("Parking Zone", [0, 0, -40], [6, 8], WIN)])
+
+
+def level_2():
+    """Checkpoints along the track and round the field."""
+    path = [(0, -20), (8, -45), (-6, -70), (-22, -55), (-20, -25)]
+    return obj("Level 2", active=False, children=[start([0, 0, 0], 0), checkpoint_chain(2, path, (0, 0))])
+
+
+def level_3():
+    """The first tow: the white car to a wide zone off the track."""
+    return obj("Level 3", active=False, children=[start([0, 0, 0], 0)] + tow_cutscene(3, [0, 0, 0], 0, "Car_1") + [
+        parking_zone("Drop Zone", [14, 0, -48], [9, 12], WIN, yaw=heading((0, 0), (14, -48)))])
+
+
+def level_4():
+    """A tight spot between two parked cars."""
+    cars = [solid("Parked Car %d" % i, [25 + dx, 0, -42], [1.8, 1.5, 4.0], None, template=t)
+            for i, (dx, t) in enumerate(((-3.4, "Car_3"), (3.4, "Car_5")))]
+    return obj("Level 4", active=False, children=[
+        start([25, 0, 0], 0),
+        obj("Parked Cars", children=cars),
+        parking_zone("Parking Spot", [25, 0, -42], [4.2, 6], WIN)])
+
+
+def level_5():
+    """Tow the red car through a chain of checkpoints."""
+    path = [(0, -25), (2, -55), (16, -68), (28, -45), (20, -15)]
+    return obj("Level 5", active=False, children=[start([0, 0, 0], 0)] + tow_cutscene(5, [0, 0, 0], 0, "Car_2") + [
+        checkpoint_chain(5, path, (0, 0))])
+
+
+def level_6():
+    """Tow the blue car down a fenced lane: touching the fence loses the level."""
+    x0 = 0
+    return obj("Level 6", active=False, children=[start([x0, 0, 0], 0)] + tow_cutscene(6, [x0, 0, 0], 0, "Car_3") + [
+        fence_row("Fence Left", (x0 - 4.6, -12), (x0 - 4.6, -62), True),
+        fence_row("Fence Right", (x0 + 4.6, -12), (x0 + 4.6, -62), True),
+        checkpoint_chain(6, [(x0, -20), (x0, -55), (x0, -72)], (x0, 0))])
+
+
+def level_7():
+    """Tow the yellow car into a pen: the pad before it opens the gate (a one-shot contact reaction)."""
+    L = level_path(7)
+    gate = barrier("Gate", [0, 0, -46], 0, [
+        {"name": "Closed", "transitions": [{"to": "Opening", "conditions": [{"parameter": "open"}]}]},
+        raise_clip("Opening", 1.2)], [{"name": "open", "type": "Trigger"}])
+    # The pad under the first arch: driving over it opens the gate (a one-shot contact reaction).
+    pad = obj("Gate Pad", [0, 0, -26], children=[
+        mesh("Plate", "plane", [0, 0.05, 0], [6, 1, 3], "#3498DB", emission=[0.05, 0.2, 0.4])])
+    pen = [fence_row("Pen Front Left", (-14, -46), (-4.6, -46), False),
+           fence_row("Pen Front Right", (4.6, -46), (14, -46), False),
+           fence_row("Pen Left", (-14, -46), (-14, -72), False),
+           fence_row("Pen Right", (14, -46), (14, -72), False),
+           fence_row("Pen Back", (-14, -72), (14, -72), False)]
+    return obj("Level 7", active=False, children=[start([0, 0, 0], 0)] + tow_cutscene(7, [0, 0, 0], 0, "Car_4") + [
+        checkpoint_chain(7, [(0, -26)], (0, 0), events=[],
+                         extra_calls={0: [call(L + "/Gate", "Animator", "setTrigger", "open")]}), gate, pad, obj("Pen", children=pen),
+        parking_zone("Drop Zone", [0, 0, -62], [9, 12], WIN)])
+
+
+def level_8():
+    """Tow the sign board over the level crossing: the boom lifts on a timed event once the train is by."""
+    L = level_path(8)
+    boom = barrier("Crossing", [0, 0, -32], 0, [
+        {"name": "Down", "transitions": [{"to": "Up", "conditions": [{"parameter": "lift"}]}]},
+        raise_clip("Up", 1.5)], [{"name": "lift", "type": "Trigger"}])
+    rails = [mesh("Rail %d" % i, "box", [0, 0.06, -36 + 1.5 * i], [60, 0.12, 0.15], "#6E6E6E") for i in range(2)]
+    later = [{"time": 3.0, "timedEvent": [call(L + "/Crossing", "Animator", "setTrigger", "lift")]}]
+    return obj("Level 8", active=False, children=[start([0, 0, 0], 0)] +
+               tow_cutscene(8, [0, 0, 0], 0, "Sign_Boards", later) + [
+        boom, obj("Railway", children=rails),
+        checkpoint_chain(8, [(0, -45)], (0, 0), events=[]),
+        parking_zone("Drop Zone", [-10, 0, -64], [9, 12], WIN, yaw=heading((0, -45), (-10, -64)))])
+
+
+def level_9():
+    """Tow the purple car past the loader: its arm swings three times (an animator state counting
+    its passes) and then lifts out of the way."""
+    swing = {"name": "Swing", "length": 2.0, "behaviours": ["AnimatorStateHandler"],
+             "tracks": [{"target": "Arm", "property": "localEulerAngles",
+                         "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 1.0, "value": [0, 0, 25]},
+                                  {"time": 2.0, "value": [0, 0, 0]}]}],
+             "transitions": [{"to": "Raised", "afterClipEnds": True, "conditions": [{"parameter": "move"}]},
+                             {"to": "Swing", "afterClipEnds": True}]}
+    loader = barrier("Loader", [0, 0, -36], 0, [swing, raise_clip("Raised", 1.0)],
+                     [{"name": "move", "type": "Bool"}],
+                     {"type": "AnimatorStateHandler", "moveParameter": "move",
+                      "animatorEvents": [{"onStateEnterEvents": [], "onStateExitEvents": []} for _ in range(3)]})
+    return obj("Level 9", active=False, children=[start([0, 0, 0], 0)] + tow_cutscene(9, [0, 0, 0], 0, "Car_5") + [
+        loader,
+        checkpoint_chain(9, [(0, -48)], (0, 0), events=[]),
+        parking_zone("Drop Zone", [20, 0, -66], [9, 12], WIN, yaw=heading((0, -48), (20, -66)))])
+
+
+def shed(name, pos, yaw=0):
+    """An open-fronted shed (the front faces the object's forward): walls and roof are solid."""
+    w, d, h = 5.6, 8.0, 3.6
+    return obj(name, pos, [0, yaw, 0], children=[
+        solid("Wall Left", [-w / 2 - 0.15, 0, 0], [0.3, h, d], "#8E5B3A"),
+        solid("Wall Right", [w / 2 + 0.15, 0, 0], [0.3, h, d], "#8E5B3A"),
+        solid("Wall Back", [0, 0, d / 2 + 0.15], [w + 0.6, h, 0.3], "#7A4C30"),
+        obj("Roof", [0, h, 0], comps=[{"type": "MeshRenderer", "mesh": "box", "color": "#4A4A4A"},
+                                      {"type": "BoxCollider", "size": [1, 1, 1]}], scale=[w + 1.2, 0.25, d + 0.8])])
+
+
+def level_10():
+    """Back into the shed: it stands behind the start, open towards the tractor."""
+    return obj("Level 10", active=False, children=[
+        start([20, 0, -40], 0),
+        shed("Shed", [20, 0, -24]),
+        parking_zone("Shed Bay", [20, 0, -24.5], [4.4, 6.2], WIN)])
+
+
+def free_mode():
+    """The free drive: ramps, a shed to back into, parked cars and a few arches to aim for."""
+    arches = [obj("Arch %d" % i, [x, 0, z], [0, yaw, 0], template="Checkpoint_Arch")
+              for i, (x, z, yaw) in enumerate(((0, -30, 0), (24, -60, 60), (-20, -70, -30)))]
+    ramps = [obj("Ramp %d" % i, [x, h / 2, z], [-a, yaw, 0], scale=[6, h, 10], comps=[
+        {"type": "MeshRenderer", "mesh": "box", "color": "#A0A0A0"}, {"type": "BoxCollider", "size": [1, 1, 1]}])
+        for i, (x, z, h, a, yaw) in enumerate(((12, -30, 1.2, 8, 0), (-18, -20, 1.6, 10, 90), (30, -10, 1.0, 6, 45)))]
+    return obj("Free Mode", active=False, children=[
+        start([0, 0, 5], 0), obj("Ramps", children=ramps), obj("Arches", children=arches),
+        shed("Shed", [-25, 0, 5], 90),
+        solid("Parked Car", [20, 0, 8], [1.8, 1.5, 4.0], None, template="Car_4")])
+
+
+LEVELS = [  # builder, objective, countdown (s), towed object or None, shows the checkpoint counter
+    (level_1, "Park the tractor in the yellow zone until the gauge is full.", 30, None, False),
+    (level_2, "Drive through all five checkpoints.", 45, None, True),
+    (level_3, "Tow the white car to the yellow zone.", 40, "Car_1", False),
+    (level_4, "Park in the gap between the two cars.", 35, None, False),
+    (level_5, "Tow the red car through the five checkpoints.", 55, "Car_2", True),
+    (level_6, "Tow the blue car down the lane. Do not touch the fence!", 45, "Car_3", True),
+    (level_7, "Drive over the blue pad to open the gate, then tow the yellow car into the pen.", 45, "Car_4", True),
+    (level_8, "Wait for the crossing to open, then take the sign board to the yellow zone.", 45, "Sign_Boards",
+     True),
+    (level_9, "Wait for the loader to lift its arm, then tow the purple car to the zone.", 45, "Car_5", True),
+    (level_10, "Back the tractor into the shed.", 30, None, False),
+]
+
+
+def levels():
+    return obj("Levels", children=[build() for build, _, _, _, _ in LEVELS] + [free_mode()])
 
 
 def day_night(sky_day):
@@ -370,17 +689,14 @@ def day_night(sky_day):
 
 def gameplay_scene():
     gc = "Game Controller"
-    lv = [("Park the tractor in the yellow zone until the gauge is full.", 90, "Levels/Level 1", False, "Chain"),
-          ("Drive through all five checkpoints.", 150, "Levels/Level 2", False, "Chain"),
-          ("Tow the red car to the yellow zone by the barn.", 150, "Levels/Level 3", True, "Car_2")]
     level_info = []
-    for i, (text, time, parent, model, towed) in enumerate(lv):
-        info = {"vehiclePosition": parent + "/Start", "levelTime": time, "parentLevelObject": parent,
-                "isModelTractors": model, "object_Type": towed,
-                "objectiveInfo": {"objectiveText": text, "objectiveOkEvent": []},
-                "objectsToEnable": ["Canvas/HUD/Checkpoint Counter"] if i == 1 else [],
-                "objectsToDisable": []}
-        level_info.append(info)
+    for i, (_, text, time, towed, counter) in enumerate(LEVELS):
+        parent = level_path(i + 1)
+        level_info.append({"vehiclePosition": parent + "/Start", "levelTime": time, "parentLevelObject": parent,
+                           "isModelTractors": towed is not None, "object_Type": towed or "Chain",
+                           "objectiveInfo": {"objectiveText": text, "objectiveOkEvent": []},
+                           "objectsToEnable": ["Canvas/HUD/Checkpoint Counter"] if counter else [],
+                           "objectsToDisable": []})
     objects = [
         obj("Render Settings", comps=[{"type": "RenderSettings", "skybox": "Sky Day", "ambientLight": "#8A96A8",
                                        "fogColor": "#C9DCEB", "fogStart": 70, "fogEnd": 300}]),
@@ -394,6 +710,7 @@ def gameplay_scene():
         obj("Vehicle Camera", [0, 6, 12], comps=[{"type": "Camera", "fieldOfView": 60, "depth": 0},
                                                   {"type": "VehicleCamera", "distance": 9, "height": 4, "damping": 6}]),
         levels(),
+        guidance(),
         with_pause(hud()),
         obj("Timer", comps=[{"type": "Timer", "MaxTime": 90, "Interval": 1, "TimerText": "Canvas/HUD/Timer Back/Timer Text",
                              "HurryText": "Canvas/HUD/Hurry"}]),
@@ -403,6 +720,7 @@ def gameplay_scene():
         obj("UI Toggle", comps=[{"type": "UIToggleHandler",
                                  "objectsToDisable": ["Canvas/HUD", "Canvas/Driving Controls"]}]),
         obj("Analytics", comps=[{"type": "AnalyticsEventsHandler", "isToShowLogs": False}]),
+        sound_manager(),
         obj(gc, comps=[{
             "type": "GameController",
             "levelInfo": level_info,
@@ -497,24 +815,29 @@ def screenshot_camera():
 def screen_canvas(children):
     return obj("Canvas", comps=[{"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [1920, 1080],
                                                      "matchWidthOrHeight": 0.5}],
-               children=[panel("Background", FULL, "#1E5AA8")] + children) | {"rect": FULL}
+               children=[panel("Background", FULL, "#1E5AA8")] + children + [fade_in()]) | {"rect": FULL}
 
 
 def screens():
     loading = screen_canvas([label("Title", rect([0.5, 0.5], [0, 80], [1200, 120]), "Loading...", 80),
                              ui("Bar", rect([0.5, 0.5], [0, -60], [800, 40]),
-                                [{"type": "Image", "color": "#FFFFFF40"}, {"type": "Slider", "value": 0.5}])])
+                                [{"type": "Image", "color": "#FFFFFF40"},
+                                 {"type": "Slider", "value": 0, "interactable": False, "fillImage": "Canvas/Bar/Fill"},
+                                 {"type": "LoadingBar", "slider": "Canvas/Bar"}],
+                                [ui("Fill", FULL, [{"type": "Image", "color": "#F2C230", "sprite": "white",
+                                                    "imageType": "Filled", "fillMethod": "Horizontal",
+                                                    "raycastTarget": False}])])])
     def manager(with_bar=True):
         c = {"type": "Vantrel.LoadingManager", "loadingScreen": "Canvas", "loadingText": "Canvas/Title"}
         if with_bar:
             c["slider"] = "Canvas/Bar"
         return obj("Loading Manager", comps=[c])
     save("scenes", "Loading", {"name": "Loading", "objects": [obj("Camera", comps=[{"type": "Camera"}]),
-                                                               loading, manager()]})
+                                                               loading, manager(), sound_manager()]})
     save("scenes", "StartupLoading", {"name": "StartupLoading", "objects": [
         obj("Camera", comps=[{"type": "Camera"}]), screen_canvas([
             label("Title", rect([0.5, 0.5], [0, 80], [1400, 160]), "<color=yellow>Tractor</color>", 120)]),
-        manager(False)] + startup_services()})
+        manager(False), sound_manager()] + startup_services()})
     # The main menu is written by make_menu_content.py, the result screen by result_scene().
 
 
@@ -528,7 +851,7 @@ BACKDROP = "#000000C0"  # dims what lies behind a dialog; its full-screen size a
 
 
 def dialog_button(name, pos, text, calls, color=YELLOW, text_color=INK, size=(300, 100)):
-    return button(name, rect([0.5, 0.5], pos, list(size)), text, calls, color, text_color, 44)
+    return flat_button(name, rect([0.5, 0.5], pos, list(size)), text, calls, color, text_color, 44)
 
 
 def with_pause(canvas):

@@ -13,8 +13,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gameplay_content import (FULL, ROOT, TRACTORS, button, call, label, look_at, mesh, obj, panel, rect,  # noqa: E402
+from make_gameplay_content import (FULL, ROOT, TRACTORS, call, label, look_at, mesh, obj, panel, rect,  # noqa: E402
                                    save, ui)
+from make_gameplay_content import flat_button as button  # noqa: E402
 
 # Prices in coins, tractor by tractor. A level pays 1000 and the welcome bonus 500: the bonus buys the
 # second tractor at once, the third takes two more wins and the fourth four more, so the whole garage is

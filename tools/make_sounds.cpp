@@ -131,12 +131,12 @@ Samples failure() {
   return s;
 }
 
-Samples engineHum() {
-  // A four-cylinder diesel idling at 810 rpm fires 27 times a second. Every part of the
-  // sound repeats a whole number of times in the 2 s loop, and the firing pulses wrap
-  // around the end of the buffer, so the loop point is just another sample.
+// A four-cylinder diesel firing `firingHz` times a second (810 rpm idles at 27). Every part
+// of the sound repeats a whole number of times in the 2 s loop (whole firing rates only), and
+// the firing pulses wrap around the end of the buffer, so the loop point is just another sample.
+// The tractor crossfades four of these as the engine speeds up.
+Samples engineLoop(double firingHz, double knock) {
   const double loopSeconds = 2.0;
-  const double firingHz = 27.0;
   Samples s = silence(loopSeconds);
   const std::size_t n = s.size();
 
@@ -156,7 +156,7 @@ Samples engineHum() {
   for (int k = 0; k < firings; ++k) {
     const std::size_t start = static_cast<std::size_t>(std::lround(k * kRate / firingHz));
     // Every fourth knock is a little harder: one cylinder is never quite like the others.
-    const double strength = k % 4 == 0 ? 0.5 : 0.35;
+    const double strength = (k % 4 == 0 ? 0.5 : 0.35) * knock;
     double filtered = 0.0;
     for (std::size_t i = 0; i < burst; ++i) {
       filtered += 0.08 * (noise.next() - filtered);
@@ -165,6 +165,55 @@ Samples engineHum() {
     }
   }
   normalise(s, 0.55);
+  return s;
+}
+
+Samples engineHum() { return engineLoop(27.0, 1.0); }
+// 1350, 1950 and 2550 rpm: the knock grows with the load the engine pulls.
+Samples engineLow() { return engineLoop(45.0, 1.2); }
+Samples engineMid() { return engineLoop(65.0, 1.4); }
+Samples engineHigh() { return engineLoop(85.0, 1.6); }
+
+Samples chainRattle() {
+  // Links knocking on each other and on the drawbar: bright clinks at uneven times, looped
+  // over 1.5 s (the clinks wrap around the end like the engine's knocks).
+  Samples s = silence(1.5);
+  const std::size_t n = s.size();
+  Noise noise;
+  double at = 0.0;
+  while (at < 1.5) {
+    const std::size_t start = static_cast<std::size_t>(at * kRate);
+    const double hz = 1800.0 + 900.0 * (noise.next() + 1.0);
+    const double gain = 0.5 + 0.25 * noise.next();
+    const std::size_t len = static_cast<std::size_t>(0.05 * kRate);
+    for (std::size_t i = 0; i < len; ++i) {
+      const double t = timeOf(i);
+      const double ring = std::sin(kTwoPi * hz * t) + 0.6 * std::sin(kTwoPi * hz * 1.47 * t);
+      s[(start + i) % n] +=
+          gain * std::min(1.0, t / 0.0008) * std::exp(-t / 0.009) * (ring + 0.5 * noise.next());
+    }
+    at += 0.045 + 0.05 * (noise.next() + 1.0);
+  }
+  normalise(s, 0.5);
+  return s;
+}
+
+Samples impactThud() {
+  // A soft, dull knock of metal on wood or a car body: a low falling tone under a puff of noise.
+  Samples s = silence(0.35);
+  Noise noise;
+  double filtered = 0.0;
+  double phase = 0.0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const double t = timeOf(i);
+    phase += kTwoPi * (95.0 - 40.0 * std::min(1.0, t / 0.2)) / kRate;
+    filtered += 0.05 * (noise.next() - filtered);
+    const double body = std::sin(phase) * std::exp(-t / 0.07);
+    const double puff = filtered * std::exp(-t / 0.02);
+    s[i] = std::min(1.0, t / 0.002) * (body + 2.0 * puff);
+  }
+  fadeOut(s, 0.05);
+  normalise(s, 0.6);
   return s;
 }
 
@@ -219,11 +268,11 @@ int main(int argc, char** argv) {
     const char* file;
     Samples (*make)();
   };
-  const Sound sounds[] = {{"button_click.wav", buttonClick},
-                          {"coin_tick.wav", coinTick},
-                          {"success.wav", success},
-                          {"failure.wav", failure},
-                          {"engine_hum.wav", engineHum}};
+  const Sound sounds[] = {{"button_click.wav", buttonClick}, {"coin_tick.wav", coinTick},
+                          {"success.wav", success},          {"failure.wav", failure},
+                          {"engine_hum.wav", engineHum},     {"engine_low.wav", engineLow},
+                          {"engine_mid.wav", engineMid},     {"engine_high.wav", engineHigh},
+                          {"chain_rattle.wav", chainRattle}, {"impact.wav", impactThud}};
   for (const Sound& sound : sounds) {
     const std::filesystem::path path = folder / sound.file;
     const Samples samples = sound.make();

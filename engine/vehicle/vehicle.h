@@ -28,20 +28,24 @@ struct VehicleTuning {
   float limiterBandKmh = 4.0f;
   // Drive force at full throttle, shared by the driven wheels, N. Default 7500.
   float engineForce = 7500.0f;
-  // Brake force at full brake, shared by all wheels, N. Default 16000.
-  float brakeForce = 16000.0f;
+  // Brake force at full brake, shared by all wheels, N; about 0.8 g on 3000 kg, under what the
+  // tyres can take. Default 24000.
+  float brakeForce = 24000.0f;
   // Handbrake force, shared by the rear wheels, N. Default 12000.
   float handbrakeForce = 12000.0f;
-  // Engine braking and rolling resistance with the throttle released, N. Default 1500.
-  float coastBrakeForce = 1500.0f;
+  // Engine braking and rolling resistance with the throttle released, N. A tractor's engine
+  // holds it back hard once the pedal is up: 15000 N on 3000 kg is 5 m/s^2, so it stops from
+  // 35 km/h in about 9 m and 2 s. Default 15000.
+  float coastBrakeForce = 15000.0f;
   // With no throttle below this speed the brakes hold the tractor still, km/h. Default 1.5.
   float holdSpeedKmh = 1.5f;
   // Throttle against the direction of travel brakes until below this speed, km/h. Default 1.
   float directionChangeKmh = 1.0f;
   // Front wheel angle at full steer, degrees. Default 35.
   float maxSteerAngleDeg = 35.0f;
-  // Share of the full steer angle left at top speed (1 = none taken away), 0..1. Default 0.5.
-  float steerAtTopSpeed = 0.5f;
+  // Share of the full steer angle left at top speed (1 = none taken away), 0..1. At 0.5 full
+  // lock at 35 km/h pulled 1 g sideways, right at the tyres' limit: twitchy. Default 0.45.
+  float steerAtTopSpeed = 0.45f;
   // How fast the wheels turn towards the steer input, full-lock units per second. Default 2.5.
   float steerRate = 2.5f;
   // How fast the wheels come back towards centre, full-lock units per second. Default 3.5.

@@ -2,11 +2,17 @@
 
 #include "engine/vehicle/vehicle_camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <optional>
 
+#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/physics/components.h"
+#include "engine/physics/physics_system.h"
+#include "engine/platform/platform.h"
 
 namespace engine {
 namespace {
@@ -35,11 +41,51 @@ bool VehicleCamera::acquireTarget() {
   return true;
 }
 
-glm::vec3 VehicleCamera::wantedPosition(const SceneObject& t) {
+float VehicleCamera::targetYaw(const SceneObject& t) {
   glm::vec3 ahead = t.transform().forward();
   ahead.y = 0.0f;
-  if (glm::length(ahead) > 1e-3f) heading_ = glm::normalize(ahead);
-  return t.transform().position() - heading_ * distance + glm::vec3(0.0f, height, 0.0f);
+  // Our forward is -z: the yaw that takes -z to the flat heading.
+  if (glm::length(ahead) > 1e-3f) targetYaw_ = std::atan2(-ahead.x, -ahead.z);
+  return targetYaw_;
+}
+
+float VehicleCamera::framingFactor(float aspect) const {
+  if (!(aspect > 0.0f) || aspect >= tunedAspect) return 1.0f;
+  // The vertical view angle is fixed, so the width seen at a distance shrinks with the aspect;
+  // the square root splits the difference between keeping the width and keeping the height.
+  return std::clamp(std::sqrt(tunedAspect / aspect), 1.0f, std::max(1.0f, maxPortraitFactor));
+}
+
+glm::vec3 VehicleCamera::offsetFor(float yaw) const {
+  const glm::ivec2 screen = context().platform().screenSize();
+  const float aspect =
+      screen.y > 0 ? static_cast<float>(screen.x) / static_cast<float>(screen.y) : tunedAspect;
+  const float k = framingFactor(aspect);
+  const glm::vec3 heading(-std::sin(yaw), 0.0f, -std::cos(yaw));
+  return -heading * distance * k + glm::vec3(0.0f, height * k, 0.0f);
+}
+
+float VehicleCamera::sweep(glm::vec3 from, glm::vec3 to) const {
+  PhysicsSystem* physics = runtime().context().findPhysics();
+  if (physics == nullptr) return -1.0f;
+  RayOptions options;
+  if (target)
+    if (const RigidBody* body = target->getComponent<RigidBody>()) options.ignore = body->bodyId();
+  const std::optional<RayHit> hit = physics->world().raycast(from, to, options);
+  return hit ? hit->distance : -1.0f;
+}
+
+// Swept from the looked-at point out to the wanted place: a solid in between pulls the camera
+// in front of it.
+glm::vec3 VehicleCamera::unblocked(const SceneObject& t, glm::vec3 wanted) const {
+  const glm::vec3 look = t.transform().position() + glm::vec3(0.0f, lookHeight, 0.0f);
+  const glm::vec3 out = wanted - look;
+  const float reach = glm::length(out);
+  if (reach < 1e-3f) return wanted;
+  const float blocked = sweep(look, wanted);
+  if (blocked < 0.0f) return wanted;
+  const float keep = std::clamp(blocked - wallMargin, std::min(minDistance, reach), reach);
+  return look + out * (keep / reach);
 }
 
 void VehicleCamera::lookAt(const SceneObject& t) {
@@ -53,7 +99,9 @@ void VehicleCamera::lookAt(const SceneObject& t) {
 void VehicleCamera::snap() {
   const SceneObject* t = target.get();
   if (t == nullptr) return;
-  transform().setPosition(wantedPosition(*t));
+  yaw_ = targetYaw(*t);
+  base_ = t->transform().position();
+  transform().setPosition(unblocked(*t, base_ + offsetFor(yaw_)));
   lookAt(*t);
 }
 
@@ -65,16 +113,18 @@ void VehicleCamera::onLateFrame() {
     snap();
     return;
   }
-  const glm::vec3 wanted = wantedPosition(t);
-  glm::vec3 at = transform().position();
-  if (glm::distance(at, wanted) > kSnapFactor * (distance + height)) {
-    at = wanted;
-  } else {
-    const float dt = runtime().clock().frameDeltaTime();
-    const float follow = 1.0f - std::exp(-std::fmax(0.0f, damping) * dt);
-    at += (wanted - at) * follow;
+  const glm::vec3 at = t.transform().position();
+  if (glm::distance(base_, at) > kSnapFactor * (distance + height)) {
+    snap();
+    return;
   }
-  transform().setPosition(at);
+  const float dt = runtime().clock().frameDeltaTime();
+  const float follow = 1.0f - std::exp(-std::fmax(0.0f, damping) * dt);
+  base_ += (at - base_) * follow;
+  // The shorter way round to the target's heading.
+  const float turn = std::remainder(targetYaw(t) - yaw_, 2.0f * 3.14159265f);
+  yaw_ += turn * (1.0f - std::exp(-std::fmax(0.0f, swingRate) * dt));
+  transform().setPosition(unblocked(t, base_ + offsetFor(yaw_)));
   lookAt(t);
 }
 
@@ -84,9 +134,16 @@ void VehicleCamera::describe(FieldTable<VehicleCamera>& t) {
       .field("height", &VehicleCamera::height)
       .field("damping", &VehicleCamera::damping)
       .field("lookHeight", &VehicleCamera::lookHeight)
+      .field("swingRate", &VehicleCamera::swingRate)
+      .field("wallMargin", &VehicleCamera::wallMargin)
+      .field("minDistance", &VehicleCamera::minDistance)
+      .field("tunedAspect", &VehicleCamera::tunedAspect)
+      .field("maxPortraitFactor", &VehicleCamera::maxPortraitFactor)
       .check([](const VehicleCamera& c) -> std::optional<std::string> {
         if (!(c.distance >= 0.0f)) return "distance must be 0 m or more";
         if (!(c.damping >= 0.0f)) return "damping must be 0 or more per second";
+        if (!(c.swingRate >= 0.0f)) return "swingRate must be 0 or more per second";
+        if (!(c.tunedAspect > 0.0f)) return "tunedAspect must be above 0";
         return std::nullopt;
       });
 }

@@ -1,6 +1,7 @@
 #include "game/devtools/autoplay_driver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 #include "engine/content/registry.h"
@@ -13,7 +14,9 @@
 #include "engine/vehicle/vehicle_components.h"
 #include "game/gameplay/check_point_collector_manager.h"
 #include "game/gameplay/game_controller.h"
+#include "game/gameplay/level_goal.h"
 #include "game/gameplay/parking_handler.h"
+#include "game/gameplay/timer.h"
 #include "game/menus/garage_manager.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/placeholder_screen.h"
@@ -25,6 +28,10 @@ constexpr double kScreenPause = 1.0;     // real seconds a screen is shown befor
 constexpr double kObjectivePause = 0.5;  // real seconds the objective is shown before confirming
 constexpr double kFreeDriveTime =
     20.0;  // real seconds of free driving before leaving through the pause screen
+
+constexpr float kStopRadius = 1.2f;      // m from a zone's centre at which the tractor stops
+constexpr float kReverseAngle = 2.2f;    // rad off the nose beyond which a close zone is backed into
+constexpr float kReverseReach = 30.f;    // m: zones farther than this are turned round for
 
 bool shown(const engine::Ref<engine::SceneObject>& o) { return o && o->activeInHierarchy(); }
 }  // namespace
@@ -218,23 +225,21 @@ bool AutoplayDriver::resultScreen() {
 // ---- driving ---------------------------------------------------------------
 
 bool AutoplayDriver::goal(glm::vec3& where, bool& stopThere) const {
-  engine::Runtime& rt = runtime();
-  for (game::ParkingZone* zone : rt.findAll<game::ParkingZone>()) {
-    if (zone->isFillingComplete) continue;
-    where = zone->transform().position();
-    stopThere = true;
-    return true;
-  }
-  for (auto* chain : rt.findAll<Vantrel::Utilities::CheckPointCollectorManager>()) {
-    int i = chain->currentCheckPoint;
-    if (i < 0 || i >= static_cast<int>(chain->checkpoints.size())) continue;
-    if (engine::SceneObject* cp = chain->checkpoints[i].get(); cp && cp->activeInHierarchy()) {
-      where = cp->transform().position();
-      stopThere = false;
-      return true;
-    }
-  }
-  return false;
+  LevelGoal g;
+  if (!findLevelGoal(runtime(), g)) return false;
+  where = g.position;
+  stopThere = g.stopThere;
+  return true;
+}
+
+void AutoplayDriver::reportOutcome(const GameController& gc, bool won) {
+  const LevelInfo* level = gc.getCurrentLevelInfo();
+  const Timer* timer = Timer::Instance.get();
+  if (!level || !timer) return;
+  char line[160];
+  std::snprintf(line, sizeof line, "autoplay: level %d %s with %.1f of %.0f s left", gc.currentLevelNo + 1,
+                won ? "won" : "lost", timer->CurrentTime, level->levelTime);
+  engine::Log::info(line);
 }
 
 void AutoplayDriver::drive() {
@@ -253,36 +258,57 @@ void AutoplayDriver::drive() {
     }
     return;
   }
-  bool outcomeShown = shown(gc.gameCompleteDialog) || shown(gc.gameFailedDialog);
+  const bool won = gc.gameCompleteDialog && gc.gameCompleteDialog->activeInHierarchy();
+  const bool outcomeShown = won || (gc.gameFailedDialog && gc.gameFailedDialog->activeInHierarchy());
   if (outcomeShown && !sawOutcome_) {
     sawOutcome_ = true;
     ++outcomes_;
+    reportOutcome(gc, won);
   }
   engine::SceneObject* tractor = gc.currentVehicle.get();
   auto* controller = tractor ? tractor->getComponent<engine::VehicleController>() : nullptr;
   if (!controller) return;
   glm::vec3 target{0.f};
   bool stopThere = false;
-  if (outcomeShown || !goal(target, stopThere)) {
+  // A cutscene holds the driving camera off: a player could not see to drive, so neither do we.
+  const bool cutscene = gc.vehicleCamera && !gc.vehicleCamera->activeInHierarchy();
+  if (outcomeShown || cutscene || !goal(target, stopThere)) {
     controller->setDriverInput(0.f, 1.f, 0.f);
     return;
   }
-  const engine::Transform& t = tractor->transform();
+  steerTowards(*controller, tractor->transform(), target, stopThere);
+}
+
+void AutoplayDriver::steerTowards(engine::VehicleController& controller, const engine::Transform& t,
+                                  glm::vec3 target, bool stopThere) {
   glm::vec3 to = target - t.position();
   to.y = 0.f;
-  float distance = glm::length(to);
-  glm::vec3 f = t.forward(), r = t.right();
-  float angle = std::atan2(glm::dot(to, r), glm::dot(to, f));
-  float steer = std::clamp(angle * 2.0f, -1.f, 1.f);
-  if (stopThere && distance < 1.2f) {
-    controller->setDriverInput(0.f, 1.f, 0.f);
+  const float distance = glm::length(to);
+  const glm::vec3 f = t.forward(), r = t.right();
+  const float ahead = glm::dot(to, f), side = glm::dot(to, r);
+  const float angle = std::atan2(side, ahead);
+  const float speed = controller.speedKmh();
+  if (stopThere && distance < kStopRadius) {
+    controller.setDriverInput(0.f, 1.f, 0.f);
     return;
   }
+  // A place to stop close behind the tractor (a shed at its back): reverse into it. Steering
+  // right while backing swings the tail right, so the steer follows the target's side.
+  if (stopThere &&
+      (reversing_ || (ahead < 0.f && std::abs(angle) > kReverseAngle && distance < kReverseReach))) {
+    reversing_ = true;
+    const float tailAngle = std::atan2(side, -ahead);
+    const float steer = std::clamp(tailAngle * 2.5f, -1.f, 1.f);
+    const float throttle = distance < 4.f ? 0.45f : 0.8f;
+    controller.setDriverInput(speed > 1.f ? 0.f : -throttle, speed > 1.f ? 1.f : 0.f, steer);
+    return;
+  }
+  const float steer = std::clamp(angle * 2.0f, -1.f, 1.f);
   // Slow down for sharp turns and when closing in on a place to stop.
   float throttle = std::abs(angle) > 1.2f ? 0.45f : 1.f;
   if (stopThere && distance < 12.f) throttle = std::min(throttle, 0.25f + distance / 16.f);
-  float brake = stopThere && distance < 5.f && controller->speedKmh() > 8.f ? 0.6f : 0.f;
-  controller->setDriverInput(brake > 0.f ? 0.f : throttle, brake, steer);
+  const float brake = stopThere && distance < 5.f && speed > 8.f ? 0.6f : 0.f;
+  controller.setDriverInput(brake > 0.f ? 0.f : throttle, brake, steer);
 }
 
 void AutoplayDriver::driveFree() {

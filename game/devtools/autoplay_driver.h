@@ -5,7 +5,7 @@
 // presses play, picks the highest open level, buys the next tractor in the
 // garage when the balance covers its price, plays the level (confirming the
 // objective and driving the tractor to the current goal through the vehicle
-// controller's driver input) and moves on from the result screen. Once the
+// controller's driver input, backing into a zone close behind it) and moves on from the result screen. Once the
 // free drive is open it drives it for a while and leaves it through the pause
 // screen, when the game has one. It closes what the ads put in front of the
 // game first, as a player would. It lives on an object kept across scenes.
@@ -17,9 +17,12 @@
 
 #include "engine/core/behaviour.h"
 
+class GameController;
 namespace engine {
 class Button;
-}
+class Transform;
+class VehicleController;
+}  // namespace engine
 
 class GarageManager;
 
@@ -40,6 +43,9 @@ class AutoplayDriver : public engine::Behaviour {
   bool closeAds();
   void drive();
   void driveFree();
+  void steerTowards(engine::VehicleController& controller, const engine::Transform& t, glm::vec3 target,
+                    bool stopThere);
+  void reportOutcome(const GameController& gc, bool won);
   void moveOnFromScreens();
   bool mainMenu();
   bool levelSelection();
@@ -63,6 +69,7 @@ class AutoplayDriver : public engine::Behaviour {
   bool backHeld_ = false;
   bool sawOutcome_ = false;
   bool finished_ = false;
+  bool reversing_ = false;  // backing into the current zone; kept until the level ends
   bool freeDriveDone_ = false;
   bool pausedFreeDrive_ = false;
   std::vector<int> tractorPrices_;  // remembered from the garage: decides whether to go back to buy

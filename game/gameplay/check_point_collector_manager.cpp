@@ -47,7 +47,11 @@ void CheckPointCollectorManager::CheckpointCovered() {
     ++currentCheckPoint;
     if (engine::SceneObject* next = checkpoints[currentCheckPoint].get()) next->setActive(true);
   } else {
+    chainComplete_ = true;
+    // The counter reads "5 / 5" before the completion event ends the level.
+    showCounter();
     lastCheckPointCompletionEvent.fire();
+    return;
   }
   showCounter();
 }
@@ -64,6 +68,13 @@ void CheckPointCollectorManager::findCounterText() {
       checkPointCountTextTag.empty() ? nullptr : runtime().findWithTag(checkPointCountTextTag);
   if (engine::Text* text = tagged ? tagged->getComponent<engine::Text>() : nullptr)
     checkPointCountText = text;
+  // A towing cutscene hides the HUD on the first frame; the counter is still the HUD's.
+  if (!checkPointCountText && !checkPointCountTextTag.empty())
+    for (engine::Text* text : runtime().findAll<engine::Text>(true))
+      if (text->object().tag() == checkPointCountTextTag) {
+        checkPointCountText = text;
+        break;
+      }
   if (!checkPointCountText)
     engine::Log::error("gameplay (check_point_collector_manager.cpp): no UI text tagged '" +
                        checkPointCountTextTag + "' for the checkpoint counter of '" + object().path() + "'");
@@ -71,7 +82,7 @@ void CheckPointCollectorManager::findCounterText() {
 
 void CheckPointCollectorManager::showCounter() {
   if (engine::Text* text = checkPointCountText.get())
-    text->text = std::to_string(currentCheckPoint) + " / " + std::to_string(count());
+    text->text = std::to_string(covered()) + " / " + std::to_string(count());
 }
 
 }  // namespace Vantrel::Utilities

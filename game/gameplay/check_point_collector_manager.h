@@ -4,7 +4,7 @@
 // The scene calls `CheckpointCovered` when the tractor reaches it (usually
 // from a contact handler on the checkpoint); covering the last one fires
 // `lastCheckPointCompletionEvent`. A UI text found by tag shows the counter
-// as "<index> / <count>".
+// as "<covered> / <count>", so the last one reads "5 / 5".
 
 #include <string>
 #include <vector>
@@ -36,6 +36,10 @@ class CheckPointCollectorManager : public engine::Behaviour {
   void findCounterText();
   void showCounter();
   int count() const { return static_cast<int>(checkpoints.size()); }
+  // The checkpoints behind the tractor: those before the active one, and the last one once the chain is done.
+  int covered() const { return currentCheckPoint + (chainComplete_ ? 1 : 0); }
+
+  bool chainComplete_ = false;  // the last checkpoint was covered
 };
 
 }  // namespace Vantrel::Utilities

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <random>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/log/log.h"
+#include "engine/physics/components.h"
 #include "engine/store/store.h"
 #include "engine/vehicle/vehicle_camera.h"
 #include "engine/vehicle/vehicle_components.h"
@@ -67,8 +70,10 @@ void GameController::onStart() {
   setEnvironment();
   currentLevelNo = storedLevel();
   initVehicles();
-  if (store().getInt(PrefsConstants::FREE_MODE, 0) == 1) initFreeMode();
-  else initLevel();
+  if (store().getInt(PrefsConstants::FREE_MODE, 0) == 1)
+    initFreeMode();
+  else
+    initLevel();
   if (showObjectiveScreen) {
     setActive(objectiveScreen, true);
     runtime().clock().setTimeScale(GameSettings::getPausedTimeScale(context()));
@@ -91,6 +96,8 @@ void GameController::setEnvironment() {
     engine::RenderSettings::setAmbientLight(context(), preset.ambientLight);
     break;
   }
+  engine::Log::info("GameController: environment " + engine::enumName(chosen.season) + ", " +
+                    engine::enumName(mode));
   if (chosen.season == Season::Winter) {
     const VehiclesWithTypes* v = getCurrentVehicleWithType();
     if (WeatherTypeDefiner* w = firstIn<WeatherTypeDefiner>(v ? v->vehicle.get() : nullptr))
@@ -102,7 +109,8 @@ void GameController::initVehicles() {
   if (vehicleArray.empty()) return;
   const int selected = storedVehicle();
   currentVehicle = vehicleArray[selected].vehicle;
-  for (std::size_t i = 0; i < vehicleArray.size(); ++i) setActive(vehicleArray[i].vehicle, static_cast<int>(i) == selected);
+  for (std::size_t i = 0; i < vehicleArray.size(); ++i)
+    setActive(vehicleArray[i].vehicle, static_cast<int>(i) == selected);
 }
 
 void GameController::place(engine::SceneObject& what, engine::SceneObject& marker) {
@@ -118,8 +126,10 @@ void GameController::initLevel() {
       continue;
     }
     if (currentVehicle && level.vehiclePosition) place(*currentVehicle, *level.vehiclePosition);
-    if (Timer* timer = Timer::Instance.get()) timer->StartTimer(level.levelTime);
-    else engine::Log::error("GameController: no countdown in the scene; the level runs without one");
+    if (Timer* timer = Timer::Instance.get())
+      timer->StartTimer(level.levelTime);
+    else
+      engine::Log::error("GameController: no countdown in the scene; the level runs without one");
     setActive(level.parentLevelObject, true);
     if (level.isModelTractors) {
       setUpTowProcedure();
@@ -127,8 +137,8 @@ void GameController::initLevel() {
     }
   }
   if (currentLevelNo < 0 || currentLevelNo >= static_cast<int>(levelInfo.size())) {
-    engine::Log::error("GameController: stored level " + std::to_string(currentLevelNo) + " is not one of the " +
-                       std::to_string(levelInfo.size()) + " levels");
+    engine::Log::error("GameController: stored level " + std::to_string(currentLevelNo) +
+                       " is not one of the " + std::to_string(levelInfo.size()) + " levels");
     return;
   }
   LevelInfo& current = levelInfo[currentLevelNo];
@@ -171,7 +181,13 @@ void GameController::setUpTowProcedure() {
   const LevelInfo* level = getCurrentLevelInfo();
   if (!v || !v->vehicle || !level) return;
   for (ObjectDefiner* d : v->vehicle->getComponentsInChildren<ObjectDefiner>(true))
-    if (d->object_Type == Object_Type::Chain || d->object_Type == level->object_Type) d->object().setActive(true);
+    if (d->object_Type == Object_Type::Chain || d->object_Type == level->object_Type)
+      d->object().setActive(true);
+  if (engine::VehicleCamera* cam =
+          vehicleCamera ? vehicleCamera->getComponent<engine::VehicleCamera>() : nullptr) {
+    cam->distance = std::max(cam->distance, towCameraDistance);
+    cam->height = std::max(cam->height, towCameraHeight);
+  }
 }
 
 void GameController::objectiveOkClickListener() {
@@ -226,12 +242,36 @@ void GameController::TimedLevelFailed(float time) {
   callLater("levelFailed", time, [this] { levelFailed(); });
 }
 
+// Back on its wheels where it stands, facing the way it was driving: only the heading of the
+// tractor's forward on the ground is kept. On its roof or on its nose that heading means
+// nothing, so the level's start heading is used instead.
 void GameController::resetCar() {
   engine::SceneObject* car = currentVehicle.get();
   if (!car) return;
-  car->transform().setRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
-  glm::vec3 p = car->transform().position();
-  car->transform().setPosition({p.x, p.y + 3.f, p.z});
+  engine::Transform& t = car->transform();
+  glm::vec3 forward = t.forward();
+  const bool upright = glm::dot(t.up(), glm::vec3(0.f, 1.f, 0.f)) > 0.f;
+  glm::vec3 flat{forward.x, 0.f, forward.z};
+  if (!upright || glm::length(flat) < 0.2f) {
+    const LevelInfo* level = getCurrentLevelInfo();
+    engine::SceneObject* start = store().getInt(PrefsConstants::FREE_MODE, 0) == 1
+                                     ? freeMode.vehiclePosition.get()
+                                 : level ? level->vehiclePosition.get()
+                                         : nullptr;
+    glm::vec3 f = start ? start->transform().forward() : glm::vec3(0.f, 0.f, -1.f);
+    flat = {f.x, 0.f, f.z};
+    if (glm::length(flat) < 1e-3f) flat = {0.f, 0.f, -1.f};
+  }
+  flat = glm::normalize(flat);
+  // Our objects face -z: the heading is the turn about y that takes -z to `flat`.
+  const float yaw = std::atan2(-flat.x, -flat.z);
+  t.setRotation(glm::angleAxis(yaw, glm::vec3(0.f, 1.f, 0.f)));
+  glm::vec3 p = t.position();
+  t.setPosition({p.x, p.y + 3.f, p.z});
+  if (auto* body = car->getComponent<engine::RigidBody>()) {
+    body->setVelocity(glm::vec3(0.f));
+    body->setAngularVelocity(glm::vec3(0.f));
+  }
 }
 
 engine::Routine GameController::showNextScreen(std::string nextSceneName, float delayTime) {
@@ -255,6 +295,8 @@ void GameController::describe(engine::FieldTable<GameController>& t) {
       .field("coinsReward", &GameController::coinsReward)
       .field("directionalLight", &GameController::directionalLight)
       .field("environmentSelections", &GameController::environmentSelections)
+      .field("towCameraDistance", &GameController::towCameraDistance)
+      .field("towCameraHeight", &GameController::towCameraHeight)
       .op("LevelCompleted", &GameController::LevelCompleted)
       .op("TimedLevelComplete", &GameController::TimedLevelComplete)
       .op("levelFailed", &GameController::levelFailed)

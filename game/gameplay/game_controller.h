@@ -28,7 +28,7 @@ class GameController : public engine::Behaviour {
   ObjectRef currentVehicle;
   float gameCompleteSceneTime = 2.f;  // real seconds between a win and the scene move
   ObjectRef gameCompleteDialog;
-  float gameFailedSceneTime = 2.f;    // real seconds between a loss and the scene move
+  float gameFailedSceneTime = 2.f;  // real seconds between a loss and the scene move
   ObjectRef gameFailedDialog;
   bool showObjectiveScreen = false;
   engine::Ref<engine::Text> objectiveText;
@@ -38,6 +38,10 @@ class GameController : public engine::Behaviour {
   engine::Ref<engine::DirectionalLight> directionalLight;
   std::vector<EnvironmentSelection> environmentSelections;
   int currentEnvironment = 0;
+  // While towing the driving camera stands farther back and higher, so that it looks over the
+  // load at the tractor instead of sitting behind the load, m. Defaults 14 and 6.
+  float towCameraDistance = 14.f;
+  float towCameraHeight = 6.f;
 
   void onCreate() override;
   void onStart() override;

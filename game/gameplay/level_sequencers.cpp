@@ -6,14 +6,24 @@ void LevelAnimationController::onStart() {
   for (const CameraWithProps& c : camerasManagement)
     if (c.cameraObj) c.cameraObj->setActive(false);
   if (camerasManagement.size() == 1)
-    engine::Log::warning("LevelAnimationController: " + object().path() +
-                         " has one camera entry; the driving camera would never come back, so the intro is skipped");
+    engine::Log::warning(
+        "LevelAnimationController: " + object().path() +
+        " has one camera entry; the driving camera would never come back, so the intro is skipped");
 }
 
 void LevelAnimationController::startAnimation() {
   // A single entry would switch the driving camera off for good: treat it as no intro.
   if (camerasManagement.size() < 2) return;
-  for (const CameraWithProps& c : camerasManagement) callLater("changeCamera", c.timeToActive, [this] { changeCamera(); });
+  for (const CameraWithProps& c : camerasManagement)
+    callLater("changeCamera", c.timeToActive, [this] { changeCamera(); });
+}
+
+void LevelAnimationController::finishAnimation() {
+  cancelCalls("changeCamera");
+  for (const CameraWithProps& c : camerasManagement)
+    if (c.cameraObj) c.cameraObj->setActive(false);
+  if (camerasManagement.size() >= 2) currentCameraId = static_cast<int>(camerasManagement.size()) - 1;
+  if (vehicleCamera) vehicleCamera->setActive(true);
 }
 
 void LevelAnimationController::changeCamera() {
@@ -37,7 +47,8 @@ void LevelAnimationController::describe(engine::FieldTable<LevelAnimationControl
   t.field("camerasManagement", &LevelAnimationController::camerasManagement)
       .field("vehicleCamera", &LevelAnimationController::vehicleCamera)
       .field("currentCameraId", &LevelAnimationController::currentCameraId)
-      .op("startAnimation", &LevelAnimationController::startAnimation);
+      .op("startAnimation", &LevelAnimationController::startAnimation)
+      .op("finishAnimation", &LevelAnimationController::finishAnimation);
 }
 
 void TimedObjectHandler::onStart() { startRoutine(fireInTurn()); }

@@ -23,6 +23,10 @@ class LevelAnimationController : public engine::Behaviour {
 
   void onStart() override;
   void startAnimation();
+  /// Ends the intro now: no intro camera stays on, the driving camera is back and the switches
+  /// still to come are dropped. A cutscene calls it in the same event that hides its models and
+  /// shows the HUD, so that all three change in one frame.
+  void finishAnimation();
   static void describe(engine::FieldTable<LevelAnimationController>& t);
 
  private:

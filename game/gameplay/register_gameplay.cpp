@@ -3,6 +3,7 @@
 #include "game/gameplay/check_point_collector_manager.h"
 #include "game/gameplay/collision_and_trigger_handler.h"
 #include "game/gameplay/parking_handler.h"
+#include "game/gameplay/tractor_sounds.h"
 #include "game/gameplay/trigger_handler.h"
 #include "game/gameplay/animator_state_handler.h"
 #include "game/gameplay/driving_controls.h"
@@ -35,6 +36,7 @@ void registerGameplayTypes(engine::Registry& r) {
   r.addBehaviour<ObjectDefiner>("ObjectDefiner");
   r.addBehaviour<VehiclesDefiner>("VehiclesDefiner");
   r.addBehaviour<WeatherTypeDefiner>("WeatherTypeDefiner");
+  r.addBehaviour<TractorSounds>("TractorSounds");
 }
 
 }  // namespace game

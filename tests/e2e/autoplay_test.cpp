@@ -51,6 +51,30 @@ TEST(Autoplay, WinsTheFirstLevelFromAFreshStart) {
   EXPECT_EQ(params[1][1], "1");
 }
 
+TEST(Autoplay, WinsAllTenLevelsInOneRun) {
+  e2e::TempDir dir("tractor-autoplay-ten");
+  {
+    auto store = engine::Store::open(dir.path / "store.db");
+    store->setInt("TotalLevels", 10);
+  }
+  // 24000 frames of 0.0166 s (398 s): every level's drive, its result screens and the loading between.
+  e2e::Result r = e2e::runTractor("--headless --autoplay --seed 5 --data-dir " + dir.path.string() +
+                                  " --fixed-dt 0.0166 --frames 24000");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("played 10 level(s); done"), std::string::npos) << r.output;
+
+  auto store = engine::Store::open(dir.path / "store.db");
+  EXPECT_EQ(store->getInt("UnlockedLevelsCount", -1), 10);
+  EXPECT_EQ(store->getInt("TotalCoins", -1), 10000);
+  std::vector<std::string> levelsWon;
+  for (const auto& e : readEvents(dir.path / "analytics-events.jsonl")) {
+    ASSERT_FALSE(e.is_discarded());
+    EXPECT_NE(e.value("name", ""), "LevelFail") << r.output;
+    if (e.value("name", "") == "LevelComplete") levelsWon.push_back(e["params"][1][1].get<std::string>());
+  }
+  EXPECT_EQ(levelsWon, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+}
+
 }  // namespace
 
 namespace {

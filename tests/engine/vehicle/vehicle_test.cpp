@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "engine/physics/physics_world.h"
 #include "tests/engine/physics/physics_test_util.h"
@@ -30,6 +31,17 @@ BodyDesc tractorBody(glm::vec3 at) {
                           boxCollider({0.6f, 0.6f, 0.6f}, kCab, false, {0, 1.9f, -0.8f})});
   desc.name = "tractor";
   return desc;
+}
+
+// A ramp tilted `degrees` about x (so that +z, the tractor's forward, runs downhill) and the
+// tractor standing on it, turned with it.
+BodyId tractorOnRamp(PhysicsWorld& hill, float degrees, float halfSize) {
+  BodyDesc ramp = bodyAt({0, -0.5f, 0}, 0.0f, {boxCollider({halfSize, 0.5f, halfSize}, kGround)});
+  ramp.rotation = glm::angleAxis(glm::radians(degrees), glm::vec3(1, 0, 0));
+  hill.createBody(ramp);
+  BodyDesc desc = tractorBody({0, 0.1f, 0});
+  desc.rotation = ramp.rotation;
+  return hill.createBody(desc).id;
 }
 
 class VehicleTest : public ::testing::Test {
@@ -126,12 +138,7 @@ TEST_F(VehicleTest, ParkedWithNoInputDoesNotCreepOrJitter) {
 TEST_F(VehicleTest, ParkedOnASlopeTheBrakesHoldWhileTheWheelsAreDrawn) {
   // The same tractor parked on a 10 degree ramp; the wheels are drawn between steps as in the game.
   PhysicsWorld hill;
-  BodyDesc ramp = bodyAt({0, -0.5f, 0}, 0.0f, {boxCollider({50, 0.5f, 50}, kGround)});
-  ramp.rotation = glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0));
-  hill.createBody(ramp);
-  BodyDesc desc = tractorBody({0, 0.1f, 0});
-  desc.rotation = ramp.rotation;
-  BodyId parked = hill.createBody(desc).id;
+  BodyId parked = tractorOnRamp(hill, 10.0f, 50.0f);
   Vehicle tractor(hill, parked);
   auto run = [&](int steps) {
     for (int i = 0; i < steps; ++i) {
@@ -155,6 +162,65 @@ TEST_F(VehicleTest, BrakeStopsItFromTopSpeed) {
   const float stoppingDistance = pose().position.z - braking;
   EXPECT_GT(stoppingDistance, 3.0f);
   EXPECT_LT(stoppingDistance, 20.0f);
+}
+
+// From top speed the pedals let go (coasting on engine braking and rolling resistance) or the
+// brake pressed: the tractor stops within a few metres and stays stopped.
+struct StopCase {
+  const char* name;
+  float brake;
+  float withinMetres;   // the stop must take less than this
+  float atLeastMetres;  // and more than this: a heavy tractor does not stop like a wall
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class VehicleStopTest : public VehicleTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(VehicleStopTest, StopsFromTopSpeedWithinAFewMetres) {
+  drive(15.0f, 1, 0, 0);
+  ASSERT_GT(vehicle->speedKmh(), 32.0f);
+  const float from = pose().position.z;
+  float stoppedAfter = -1.0f;
+  float t = 0.0f;
+  drive(6.0f, 0, GetParam().brake, 0, [&] {
+    t += kStep;
+    if (stoppedAfter < 0.0f && std::fabs(vehicle->speedKmh()) < 0.5f) stoppedAfter = t;
+  });
+  const float distance = pose().position.z - from;
+  RecordProperty("stopping_distance_m", std::to_string(distance));
+  EXPECT_GT(stoppedAfter, 0.0f) << "still rolling after 6 s";
+  EXPECT_LT(distance, GetParam().withinMetres);
+  EXPECT_GT(distance, GetParam().atLeastMetres);
+  EXPECT_LT(std::fabs(vehicle->speedKmh()), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pedals, VehicleStopTest,
+                         ::testing::Values(StopCase{"coasting", 0.0f, 12.0f, 4.0f},
+                                           StopCase{"full_brake", 1.0f, 8.0f, 2.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pressing the brake while rolling down a 12 degree slope stops the tractor and holds it there.
+TEST(VehicleSlopeTest, BrakesStopAndHoldItRollingDownASlope) {
+  PhysicsWorld hill;
+  BodyId id = tractorOnRamp(hill, 12.0f, 200.0f);
+  Vehicle tractor(hill, id);
+  auto run = [&](float seconds, float throttle, float brake) {
+    tractor.setInput(throttle, brake, 0, false);
+    for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i) {
+      tractor.update(kStep);
+      hill.step(kStep);
+    }
+  };
+  run(1.0f, 0, 0);
+  run(3.0f, 1, 0);
+  ASSERT_GT(tractor.speedKmh(), 15.0f) << "it should be rolling downhill before braking";
+  run(3.0f, 0, 1);
+  EXPECT_LT(std::fabs(tractor.speedKmh()), 0.5f);
+  const glm::vec3 held = hill.getTransform(id).position;
+  run(5.0f, 0, 1);
+  EXPECT_LT(glm::distance(hill.getTransform(id).position, held), 0.05f) << "the brakes let it creep";
+  run(5.0f, 0, 0);
+  EXPECT_LT(glm::distance(hill.getTransform(id).position, held), 0.1f) << "released, it rolled off";
 }
 
 TEST_F(VehicleTest, ReverseThrottleBacksUpAtReverseSpeed) {
@@ -194,8 +260,57 @@ TEST_F(VehicleTest, SteeringFollowsTheInputSmoothlyAndLessAtSpeed) {
   drive(15.0f, 1, 0, 0);
   drive(2.0f, 1, 0, -1);
   const float atSpeed = std::fabs(vehicle->speedKmh()) / vehicle->tuning().topSpeedKmh;
-  EXPECT_NEAR(vehicle->steeringInput(), -(1.0f - 0.5f * atSpeed), 0.05f);
+  EXPECT_NEAR(vehicle->steeringInput(), -(1.0f - (1.0f - vehicle->tuning().steerAtTopSpeed) * atSpeed),
+              0.05f);
 }
+
+// Full lock held at a steady speed: the turn is tight and quick at walking pace, and at top
+// speed it stays a sweep the tyres can hold (yaw rate and sideways pull both moderate).
+struct SteerCase {
+  const char* name;
+  float kmh;
+  float minYawDegPerS;
+  float maxYawDegPerS;
+  float maxSidewaysG;
+};
+void PrintTo(const SteerCase& c, std::ostream* os) { *os << c.name; }
+
+class VehicleSteerFeel : public VehicleTest, public ::testing::WithParamInterface<SteerCase> {};
+
+TEST_P(VehicleSteerFeel, FullLockTurnsNeitherTwitchyNorSluggish) {
+  const SteerCase c = GetParam();
+  // Hold the speed with a little throttle feedback while the wheel is at full lock.
+  float yaw = 0.0f, sideways = 0.0f;
+  int samples = 0;
+  for (int i = 0; i < static_cast<int>(12.0f / kStep); ++i) {
+    const float throttle = std::clamp((c.kmh - vehicle->speedKmh()) * 0.5f, 0.0f, 1.0f);
+    const bool turning = i * kStep > 6.0f;
+    vehicle->setInput(throttle, vehicle->speedKmh() > c.kmh + 2.0f ? 0.3f : 0.0f, turning ? 1.0f : 0.0f,
+                      false);
+    vehicle->update(kStep);
+    world.step(kStep);
+    if (i * kStep > 8.0f) {
+      const float w = std::fabs(world.angularVelocity(body).y);
+      yaw += glm::degrees(w);
+      sideways += w * std::fabs(vehicle->forwardSpeed()) / 9.81f;
+      ++samples;
+    }
+  }
+  ASSERT_GT(samples, 0);
+  yaw /= samples;
+  sideways /= samples;
+  RecordProperty("yaw_deg_per_s", std::to_string(yaw));
+  RecordProperty("sideways_g", std::to_string(sideways));
+  EXPECT_GT(yaw, c.minYawDegPerS) << "sluggish";
+  EXPECT_LT(yaw, c.maxYawDegPerS) << "twitchy";
+  EXPECT_LT(sideways, c.maxSidewaysG) << "more than the tyres hold";
+  EXPECT_GT(up().y, 0.8f) << "it leaned over";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, VehicleSteerFeel,
+                         ::testing::Values(SteerCase{"walking_5_kmh", 5.0f, 12.0f, 45.0f, 0.3f},
+                                           SteerCase{"top_35_kmh", 33.0f, 25.0f, 70.0f, 0.95f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VehicleTest, DrivingIntoAZoneReportsTheTractorsCollider) {
   world.createBody(bodyAt({0, 1, 15}, 0.0f, {boxCollider({3, 2, 2}, 50, true)}));

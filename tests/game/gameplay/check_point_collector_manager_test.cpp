@@ -52,11 +52,12 @@ TEST_F(Checkpoints, AChainOfFiveCountsUpAndTheLastOneCompletesIt) {
   EXPECT_EQ(*completed, 0);
   chain->CheckpointCovered();
   EXPECT_EQ(*completed, 1);
-  EXPECT_EQ(counterText->text, "4 / 5") << "the counter stays on the last index";
+  EXPECT_EQ(counterText->text, "5 / 5") << "all five are behind the tractor";
   EXPECT_TRUE(shown().empty());
   chain->CheckpointCovered();
   EXPECT_EQ(*completed, 2) << "every further call on the last index reports completion again";
   EXPECT_EQ(chain->currentCheckPoint, 4);
+  EXPECT_EQ(counterText->text, "5 / 5");
 }
 
 struct StartCase {

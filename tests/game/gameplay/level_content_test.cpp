@@ -121,7 +121,7 @@ TEST_F(LevelContent, DrivingThroughTheChainAndParkingReportsBothOutcomes) {
     contacts.leave(handlerOf(cp), tractor);
     EXPECT_FALSE(at(cp).activeSelf()) << cp << " hides once covered";
   }
-  EXPECT_EQ(counterLabel(), "2 / 3");
+  EXPECT_EQ(counterLabel(), "3 / 3") << "all three are behind the tractor";
   EXPECT_EQ(outcome.outcomes, std::vector<std::string>{"checkpoints"});
 
   auto& zone = *at("Parking").getComponent<ParkingHandler>();

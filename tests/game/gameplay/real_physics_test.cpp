@@ -121,7 +121,7 @@ TEST_F(Course, TheCheckpointChainIsDrivenThroughToItsEnd) {
     rt.tick(kStep);
   }
   EXPECT_EQ(done, 1);
-  EXPECT_EQ(counter->text, "2 / 3");
+  EXPECT_EQ(counter->text, "3 / 3");
   EXPECT_FALSE(rt.findByPath("Chain/CP 3")->activeSelf()) << "the covered last checkpoint is hidden";
 }
 

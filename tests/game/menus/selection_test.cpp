@@ -13,7 +13,7 @@ using menu_test::Menu;
 
 namespace {
 
-constexpr int kLevels = 3;  // levels of the real gameplay scene, one grid button each
+constexpr int kLevels = 10;  // levels of the real gameplay scene, one grid button each
 std::string levelButton(int i) { return "Canvas/Level Panel/Grid/Level " + std::to_string(i + 1); }
 
 struct Selection : Menu {
@@ -131,11 +131,13 @@ TEST_F(Selection, AGridLongerThanTheGameplaySceneHidesTheExtraButtonsWithOneErro
     rt->createObject("Lock", &extra).addRectTransform();
   }
   frame();
-  EXPECT_EQ(errorLines("LevelManager: the grid has 5 buttons but the gameplay scene has 3 levels"), 1);
+  EXPECT_EQ(errorLines("LevelManager: the grid has " + std::to_string(kLevels + 2) +
+                       " buttons but the gameplay scene has " + std::to_string(kLevels) + " levels"),
+            1);
   EXPECT_EQ(prefs().getInt(PrefsConstants::TOTAL_LEVELS, -1), kLevels);
-  EXPECT_FALSE(rt->findByPath(levelButton(3))->activeSelf());
-  EXPECT_FALSE(rt->findByPath(levelButton(4))->activeSelf());
-  EXPECT_TRUE(rt->findByPath(levelButton(2))->activeSelf());
+  EXPECT_FALSE(rt->findByPath(levelButton(kLevels))->activeSelf());
+  EXPECT_FALSE(rt->findByPath(levelButton(kLevels + 1))->activeSelf());
+  EXPECT_TRUE(rt->findByPath(levelButton(kLevels - 1))->activeSelf());
 }
 
 }  // namespace

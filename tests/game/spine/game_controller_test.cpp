@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/vehicle/vehicle_camera.h"
 #include "spine_fixture.h"
 #include "tests/case_names.h"
 
@@ -411,7 +412,13 @@ TEST_P(Towing, ATowingLevelGivesTheTractorItsChainAndTheLevelsLoadOnly) {
   const TowCase& c = GetParam();
   gc.levelInfo[1].isModelTractors = c.towing;
   gc.levelInfo[1].object_Type = c.load;
+  auto& chase = vehicleCamera.addComponent<engine::VehicleCamera>();
+  chase.distance = 9.f;
+  chase.height = 4.f;
   start(1, 1);
+  // Towing, the driving camera stands back and up to look over the load.
+  EXPECT_FLOAT_EQ(chase.distance, c.towing ? gc.towCameraDistance : 9.f);
+  EXPECT_FLOAT_EQ(chase.height, c.towing ? gc.towCameraHeight : 4.f);
   EXPECT_EQ(on("Tractor_B", "Chain"), c.chain);
   EXPECT_EQ(on("Tractor_B", "Car_2"), c.car2);
   EXPECT_EQ(on("Tractor_B", "Car_3"), c.car3);
@@ -429,16 +436,40 @@ INSTANTIATE_TEST_SUITE_P(
                       TowCase{"NotATowingLevel", false, Object_Type::Car_2, false, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Gameplay, ResetCarRightsTheTractorAndLiftsItThreeUnits) {
+// Reset stands the tractor on its wheels where it is and lifts it three units; it keeps the
+// heading it was driving on, or takes the level's start heading when it lay on its roof or nose.
+struct ResetCase {
+  const char* name;
+  glm::vec3 euler;  // the tractor's turn before the reset, degrees
+  bool keepsHeading;
+};
+void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.name; }
+
+class ResetCar : public Gameplay, public ::testing::WithParamInterface<ResetCase> {};
+
+TEST_P(ResetCar, RightsTheTractorWhereItIsAndLiftsItThreeUnits) {
+  starts[0]->transform().setEulerAngles({0.f, -120.f, 0.f});
   start(0, 1);
   tractors[1]->transform().setPosition({3.f, 1.25f, -7.f});
-  tractors[1]->transform().setEulerAngles({80.f, 70.f, 35.f});
+  tractors[1]->transform().setEulerAngles(GetParam().euler);
+  const glm::vec3 before = tractors[1]->transform().forward();
   gc.resetCar();
-  EXPECT_TRUE(spine_test::sameRotation(tractors[1]->transform().rotation(), glm::quat(1.f, 0.f, 0.f, 0.f)));
-  const glm::vec3 p = tractors[1]->transform().position();
+  const engine::Transform& t = tractors[1]->transform();
+  EXPECT_NEAR(t.up().y, 1.f, 1e-4f) << "not back on its wheels";
+  const glm::vec3 wanted = GetParam().keepsHeading ? glm::normalize(glm::vec3(before.x, 0.f, before.z))
+                                                   : starts[0]->transform().forward();
+  EXPECT_NEAR(glm::dot(t.forward(), wanted), 1.f, 1e-3f);
+  const glm::vec3 p = t.position();
   EXPECT_NEAR(p.x, 3.f, 1e-5f);
   EXPECT_NEAR(p.y, 4.25f, 1e-5f);
   EXPECT_NEAR(p.z, -7.f, 1e-5f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Poses, ResetCar,
+                         ::testing::Values(ResetCase{"on_its_side", {10.f, 70.f, 75.f}, true},
+                                           ResetCase{"upright_heading_east", {0.f, -90.f, 0.f}, true},
+                                           ResetCase{"on_its_roof", {0.f, 40.f, 180.f}, false},
+                                           ResetCase{"on_its_nose", {88.f, 70.f, 0.f}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

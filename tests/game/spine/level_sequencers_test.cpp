@@ -102,6 +102,20 @@ TEST_F(Intro, TwoEntriesSwitchTheDrivingCameraOffAndStraightBackOnTwice) {
   EXPECT_EQ(showing(), "driving") << "no intro camera is ever shown";
 }
 
+TEST_F(Intro, FinishingItGivesTheViewBackAtOnceAndDropsTheSwitchesStillToCome) {
+  // The towing cutscene's list: its own last switch (5 s) would come after the cutscene ends.
+  build({0.f, 2.f, 5.f, 6.f});
+  intro.startAnimation();
+  run(3.0);
+  ASSERT_EQ(showing(), "intro 2");
+  intro.finishAnimation();
+  EXPECT_EQ(showing(), "driving") << "the view must come back in the frame the cutscene ends";
+  const int enables = driving.enables;
+  run(5.0);
+  EXPECT_EQ(showing(), "driving");
+  EXPECT_EQ(driving.enables, enables) << "a dropped switch toggled the driving camera again";
+}
+
 TEST_F(Intro, ASingleEntryLeavesTheDrivingCameraOn) {
   build({1.f});
   intro.startAnimation();
