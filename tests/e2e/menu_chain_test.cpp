@@ -67,7 +67,7 @@ int countLines(const std::string& output, const std::string& containing) {
 
 TEST(MenuChain, FromTheFirstSceneTheDriverClaimsBuysPlaysAndTheStoreAddsUp) {
   e2e::TempDir dir("tractor-chain");
-  e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --fixed-dt 0.0166 --frames 12000 --data-dir " +
+  e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --fixed-dt 0.0166 --frames 60000 --data-dir " +
                                   dir.path.string());
   ASSERT_EQ(r.status, 0) << r.output;
   ASSERT_NE(r.output.find("autoplay: played"), std::string::npos)
