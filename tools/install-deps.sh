@@ -9,6 +9,7 @@ packages=(
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev
   fonts-dejavu-core libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -34,6 +34,10 @@ void LoadContext::errorInTemplate(ContentError error) {
   // Templates nest and each level passes the error up: the outermost use, named last, stays, which
   // keeps a line short however deep the templates went.
   error.usedIn = file_ + (objectPath_.empty() ? "" : ": object '" + quoteValue(objectPath_) + "'");
+  // The place of the use is left out of the key: each copy of a broken template fails alike.
+  ContentError key = error;
+  key.usedIn.clear();
+  if (!fromTemplates_.insert(key.format()).second) return;
   errors_->push_back(std::move(error));
 }
 
