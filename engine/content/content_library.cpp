@@ -272,6 +272,8 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplateInto(Runtime* rt, std:
     errors.push_back({relative(file), "", "", "a template file needs an \"object\"", true});
     return nullptr;
   }
+  if (parsed.json.contains("name") && !parsed.json["name"].is_string())
+    errors.push_back({relative(file), "", "", "a template's \"name\" must be a string", true});
   for (auto it = parsed.json.begin(); it != parsed.json.end(); ++it)
     if (it.key() != "name" && it.key() != "object")
       errors.push_back({relative(file), "", "", "unknown top-level key '" + quoteValue(it.key()) + "'", true});
