@@ -101,13 +101,16 @@ int runGame(const Options& options) {
   // Two games on one folder would write over each other's progress: the second is refused.
   std::string lockProblem;
   bool heldByAnother = false;
-  std::unique_ptr<engine::DataFolderLock> lock = engine::DataFolderLock::acquire(data, lockProblem, heldByAnother);
+  std::unique_ptr<engine::DataFolderLock> lock =
+      engine::DataFolderLock::acquire(data, lockProblem, heldByAnother);
   if (heldByAnother) {
-    std::fprintf(stderr, "tractor: the data folder %s is in use by another game; only one may use it at a time\n",
+    std::fprintf(stderr,
+                 "tractor: the data folder %s is in use by another game; only one may use it at a time\n",
                  data.string().c_str());
     return 1;
   }
-  if (!lock) engine::Log::warning("data: cannot lock the data folder " + data.string() + " (" + lockProblem + ")");
+  if (!lock)
+    engine::Log::warning("data: cannot lock the data folder " + data.string() + " (" + lockProblem + ")");
   std::unique_ptr<engine::Store> store = engine::Store::open(data / "store.db");
   engine::Store::setCurrent(store.get());
 
@@ -197,8 +200,8 @@ int runGame(const Options& options) {
       status = runFrames(options, runtime, *window, input, driver);
       // Whatever the store still holds gets one last try before the game goes.
       if (!store->flush())
-        std::fprintf(stderr, "tractor: progress could not be saved to %s: %s\n", store->file().string().c_str(),
-                     store->writeProblem().c_str());
+        std::fprintf(stderr, "tractor: progress could not be saved to %s: %s\n",
+                     store->file().string().c_str(), store->writeProblem().c_str());
       if (!options.screenshot.empty() && !renderer->saveScreenshot(options.screenshot, 1)) {
         std::fprintf(stderr, "tractor: could not write the screenshot %s\n", options.screenshot.c_str());
         status = 1;

@@ -60,14 +60,16 @@ void BM_Soak(benchmark::State& state) {
     fs::create_directories(data);
     const std::string framesArg = std::to_string(frames);
     const std::string dataArg = data.string();
-    std::vector<const char*> argv = {TRACTOR_BINARY, "--headless",  "--autoplay", "--fixed-dt", "0.0166",
-                                     "--frames",     framesArg.c_str(), "--data-dir", dataArg.c_str(), nullptr};
+    std::vector<const char*> argv = {TRACTOR_BINARY,  "--headless", "--autoplay",      "--fixed-dt",
+                                     "0.0166",        "--frames",   framesArg.c_str(), "--data-dir",
+                                     dataArg.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
-    if (posix_spawn(&pid, TRACTOR_BINARY, &actions, nullptr, const_cast<char* const*>(argv.data()), environ) != 0) {
+    if (posix_spawn(&pid, TRACTOR_BINARY, &actions, nullptr, const_cast<char* const*>(argv.data()),
+                    environ) != 0) {
       state.SkipWithError("cannot start the game");
       return;
     }

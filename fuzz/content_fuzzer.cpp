@@ -22,7 +22,8 @@ fs::path folder() {
     const fs::path dir = fs::temp_directory_path() / ("content-fuzz-" + std::to_string(::getpid()));
     fs::create_directories(dir / "scenes");
     for (const char* sub : {"templates", "settings", "sounds"})
-      fs::copy(fs::path(TRACTOR_CONTENT_DIR) / sub, dir / sub, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      fs::copy(fs::path(TRACTOR_CONTENT_DIR) / sub, dir / sub,
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     return dir;
   }();
   return root;

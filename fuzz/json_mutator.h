@@ -21,11 +21,13 @@ namespace fuzz {
 using Json = nlohmann::ordered_json;
 
 // Numbers text can hold but the game's types cannot; written as raw tokens after dumping.
-inline const char* const kHugeNumbers[] = {"1e400", "-1e400", "18446744073709551615", "-9223372036854775809",
-                                           "2147483648", "-2147483649", "3.5e38", "1e-400", "-0"};
+inline const char* const kHugeNumbers[] = {
+    "1e400",  "-1e400", "18446744073709551615", "-9223372036854775809", "2147483648", "-2147483649", "3.5e38",
+    "1e-400", "-0"};
 inline const char* const kTemplateNames[] = {"Barn", "Car", "Car_1", "Fuzz", "../settings/Sky Day", ""};
-inline const char* const kComponentTypes[] = {"MeshRenderer", "VehicleController", "Text", "Image", "Button",
-                                              "AudioSource", "RenderSettings", "Camera", "RigidBody", "Timer"};
+inline const char* const kComponentTypes[] = {
+    "MeshRenderer", "VehicleController", "Text",   "Image",     "Button",
+    "AudioSource",  "RenderSettings",    "Camera", "RigidBody", "Timer"};
 
 class JsonMutator {
  public:
@@ -44,7 +46,8 @@ class JsonMutator {
     // A raw token stands where the marker string was put.
     if (!rawToken.empty()) {
       const std::string marker = "\"@@raw@@\"";
-      if (std::size_t at = text.find(marker); at != std::string::npos) text.replace(at, marker.size(), rawToken);
+      if (std::size_t at = text.find(marker); at != std::string::npos)
+        text.replace(at, marker.size(), rawToken);
     }
     if (pick(20) == 0 && !text.empty()) text.resize(pick(static_cast<int>(text.size())));
     return text;
@@ -61,17 +64,27 @@ class JsonMutator {
 
   void change(Json& node, std::string& rawToken) {
     switch (pick(10)) {
-      case 0: node = nullptr; break;
-      case 1: node = pick(2) == 0; break;
+      case 0:
+        node = nullptr;
+        break;
+      case 1:
+        node = pick(2) == 0;
+        break;
       case 2:
         node = "@@raw@@";
         rawToken = kHugeNumbers[pick(static_cast<int>(std::size(kHugeNumbers)))];
         break;
-      case 3: node = std::string(static_cast<std::size_t>(1) << (4 + pick(14)), 'x'); break;
-      case 4: node = Json::array({node, node}); break;
+      case 3:
+        node = std::string(static_cast<std::size_t>(1) << (4 + pick(14)), 'x');
+        break;
+      case 4:
+        node = Json::array({node, node});
+        break;
       case 5:
-        if (node.is_object() && !node.empty()) node.erase(node.begin());
-        else node = Json::object();
+        if (node.is_object() && !node.empty())
+          node.erase(node.begin());
+        else
+          node = Json::object();
         break;
       case 6:
         // Children made from a template, twice: the shape that doubles with every level.
@@ -80,15 +93,21 @@ class JsonMutator {
                                                        {{"template", kTemplateNames[pick(6)]}}})}});
         break;
       case 7:
-        node = Json::object(
-            {{"name", "C"},
-             {"components", Json::array({{{"type", kComponentTypes[pick(10)]}, {"mesh", "teapot"}, {"clip", "nope"},
-                                          {"engineForce", -5}, {"wheels", "Nowhere/At/All"}}})}});
+        node = Json::object({{"name", "C"},
+                             {"components", Json::array({{{"type", kComponentTypes[pick(10)]},
+                                                          {"mesh", "teapot"},
+                                                          {"clip", "nope"},
+                                                          {"engineForce", -5},
+                                                          {"wheels", "Nowhere/At/All"}}})}});
         break;
-      case 8: node = pick(1000) - 500; break;
+      case 8:
+        node = pick(1000) - 500;
+        break;
       default:
-        if (node.is_string()) node = node.get<std::string>() + "/..";
-        else node = 1e300;
+        if (node.is_string())
+          node = node.get<std::string>() + "/..";
+        else
+          node = 1e300;
         break;
     }
   }

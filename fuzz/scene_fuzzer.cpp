@@ -25,9 +25,10 @@ constexpr float kFrameSeconds = 0.0166f;
 // The input is the scene "Fuzz"; every other scene and every template comes from the real content.
 class FuzzContent : public engine::ContentProvider {
  public:
-  FuzzContent(engine::ContentLibrary& library, std::string text) : library_(library), text_(std::move(text)) {}
-  bool buildScene(engine::Runtime& rt, std::string_view name, std::vector<std::shared_ptr<engine::SceneObject>>& roots,
-                  std::string& error) override {
+  FuzzContent(engine::ContentLibrary& library, std::string text)
+      : library_(library), text_(std::move(text)) {}
+  bool buildScene(engine::Runtime& rt, std::string_view name,
+                  std::vector<std::shared_ptr<engine::SceneObject>>& roots, std::string& error) override {
     if (name != "Fuzz") return library_.buildScene(rt, name, roots, error);
     std::vector<engine::ContentError> errors;
     const bool ok = library_.buildSceneFromText(&rt, "scenes/Fuzz.json", text_, roots, errors);
@@ -39,7 +40,9 @@ class FuzzContent : public engine::ContentProvider {
                                                      std::string& error) override {
     return library_.buildTemplate(rt, name, error);
   }
-  bool callOperation(engine::Behaviour& b, std::string_view op) override { return library_.callOperation(b, op); }
+  bool callOperation(engine::Behaviour& b, std::string_view op) override {
+    return library_.callOperation(b, op);
+  }
 
  private:
   engine::ContentLibrary& library_;

@@ -154,10 +154,13 @@ namespace {
 bool argMatches(ArgKind kind, const Json& j) {
   switch (kind) {
     case ArgKind::None: return j.is_null();
-    case ArgKind::Int: return fitsInt(j);
-    case ArgKind::Float: return fitsFloat(j);
+    case ArgKind::Int:
+      return fitsInt(j);
+    case ArgKind::Float:
+      return fitsFloat(j);
     case ArgKind::Bool: return j.is_boolean();
-    case ArgKind::String: return j.is_string() && j.get_ref<const std::string&>().size() <= kMaxContentString;
+    case ArgKind::String:
+      return j.is_string() && j.get_ref<const std::string&>().size() <= kMaxContentString;
   }
   return false;
 }
@@ -234,7 +237,8 @@ bool Codec<BoundEvent>::read(const Json& j, BoundEvent& v, LoadContext& ctx) {
         continue;
       }
       if (!o->getComponent(call.component)) {
-        c.error("object '" + quoteValue(call.targetPath) + "' has no " + call.component + " for a call to " + call.op);
+        c.error("object '" + quoteValue(call.targetPath) + "' has no " + call.component + " for a call to " +
+                call.op);
         continue;
       }
       BoundEvent::Call bound = call;

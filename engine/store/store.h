@@ -39,7 +39,8 @@ class Store {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  /// Longest key or string value stored, in bytes (default 1 MiB): a hand-edited 10 MB value is not read back.
+  /// Longest key or string value stored, in bytes (default 1 MiB): a hand-edited 10 MB value is not read
+  /// back.
   static constexpr std::size_t kMaxValueBytes = 1024 * 1024;
 
   /// Stores an integer under the key, replacing any value; false (with an error line) if the write failed

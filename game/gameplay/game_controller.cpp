@@ -204,7 +204,8 @@ void GameController::LevelCompleted() {
     store().setInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, unlocked + 1 <= total ? unlocked + 1 : unlocked);
   }
   // Coins stop at the largest int rather than wrapping round to a debt.
-  const long long coins = static_cast<long long>(store().getInt(PrefsConstants::TOTAL_COINS, 0)) + coinsReward;
+  const long long coins =
+      static_cast<long long>(store().getInt(PrefsConstants::TOTAL_COINS, 0)) + coinsReward;
   store().setInt(PrefsConstants::TOTAL_COINS, static_cast<int>(std::clamp<long long>(coins, 0, INT_MAX)));
   levelCompleteStatus = LevelCompleteStatus::Successful;
   setActive(gameCompleteDialog, true);

@@ -13,7 +13,8 @@ void LoadingManager::onStart() {
   engine::Store& store = *engine::Store::current();
   if (runtime().activeSceneName() == PrefsConstants::START_UP_LOADING_SCENE_NAME())
     store.setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME());
-  std::string next = store.getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME());
+  std::string next =
+      store.getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME());
   // The stored name may have been edited: a loading screen would lead to itself for ever, and a
   // scene that is not there would stop the game. Both go to the main menu instead.
   const bool loadingScreen =
@@ -21,7 +22,8 @@ void LoadingManager::onStart() {
   const engine::ContentLibrary* content = context().findContent();
   if (loadingScreen || (content && !content->hasScene(next))) {
     engine::Log::warning("LoadingManager: the stored \"SceneToLoad\" '" + next.substr(0, 80) + "' " +
-                         (loadingScreen ? "is a loading screen" : "is not a scene") + "; going to the main menu");
+                         (loadingScreen ? "is a loading screen" : "is not a scene") +
+                         "; going to the main menu");
     next = PrefsConstants::MAIN_MENU_SCENE_NAME();
   }
   engine::Log::info("LoadingManager: next is '" + next + "'");

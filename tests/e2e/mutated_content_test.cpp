@@ -94,7 +94,8 @@ const Mutation kMutations[] = {
      [](const fs::path&, const fs::path&, std::string& text, std::mt19937& random) {
        Json j;
        Json::json_pointer where;
-       if (!pickLeaf(text, random, j, where, [](const Json& v) { return v.is_number_integer(); })) return false;
+       if (!pickLeaf(text, random, j, where, [](const Json& v) { return v.is_number_integer(); }))
+         return false;
        j[where] = 18446744073709551615ull;
        text = j.dump(1);
        return true;
@@ -135,7 +136,8 @@ const Mutation kMutations[] = {
     {"TemplateIncludingItself", true,
      [](const fs::path&, const fs::path& file, std::string& text, std::mt19937& random) {
        Json j = Json::parse(text, nullptr, false);
-       if (file.parent_path().filename() != "templates" || !j.is_object() || !j.contains("object")) return false;
+       if (file.parent_path().filename() != "templates" || !j.is_object() || !j.contains("object"))
+         return false;
        Json& object = j["object"];
        Json child = {{"template", file.stem().string()}};
        // Once makes a chain; twice makes a tree that doubles with every level.
@@ -181,8 +183,9 @@ TEST_P(MutatedContent, NeverCrashesOrHangsAndSurelyBrokenFilesFailTheCheck) {
     // A headless run of a scene with the mutant in place, for one mutant in three.
     if (tried % 3 == 1) {
       const std::string scene = relative.parent_path() == "scenes" ? relative.stem().string() : "MainMenu";
-      e2e::Result run = e2e::runTractor("--headless --frames 20 --fixed-dt 0.02 --scene \"" + scene + "\" --content " +
-                                        root.string() + " --data-dir " + (dir.path / "data").string());
+      e2e::Result run =
+          e2e::runTractor("--headless --frames 20 --fixed-dt 0.02 --scene \"" + scene + "\" --content " +
+                          root.string() + " --data-dir " + (dir.path / "data").string());
       EXPECT_TRUE(run.status == 0 || run.status == 2) << relative << ": " << run.output.substr(0, 2000);
     }
   }

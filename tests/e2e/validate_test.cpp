@@ -98,11 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"type":"Vantrel.GameSettings","gamePlaySceneName":"Fields"})",
                    "names a scene that is not there: 'Fields'"},
         Unrunnable{"FloatBeyondAFloat", "scenes/Odd.json",
-                   R"({"objects":[{"name":"Far","transform":{"position":[1e39,0,0]}}]})", "does not fit a float"},
+                   R"({"objects":[{"name":"Far","transform":{"position":[1e39,0,0]}}]})",
+                   "does not fit a float"},
         Unrunnable{"NonStringObjectName", "scenes/Odd.json", R"({"objects":[{"name":7}]})",
                    "field 'name': expected a string"},
-        Unrunnable{"TemplateWithAnUnknownKey", "templates/Odd.json", R"({"name":"Odd","object":{},"parts":[]})",
-                   "unknown top-level key 'parts'"}),
+        Unrunnable{"TemplateWithAnUnknownKey", "templates/Odd.json",
+                   R"({"name":"Odd","object":{},"parts":[]})", "unknown top-level key 'parts'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Validate, AnEmptyContentFolderIsNotClean) {

@@ -186,7 +186,8 @@ class AnalyticsSdk {
   bool started_ = false;
   bool writeFailing_ = false;  // the last append failed; its error line was written
   std::uintmax_t logBytes_ = 0;
-  std::uintmax_t rotationBytes_ = kMaxLogBytes;  // bytes in the log file, as far as this service wrote or found them
+  std::uintmax_t rotationBytes_ =
+      kMaxLogBytes;  // bytes in the log file, as far as this service wrote or found them
 };
 
 }  // namespace engine
