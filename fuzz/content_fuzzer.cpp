@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -40,6 +41,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::Log::setEcho(false);
   game::registerTypes();
   folder();
+  // The copied folder goes with the run, however many inputs it took.
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(folder(), ec);
+  });
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,13 +14,26 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+const fs::path& folder() {
+  static const fs::path dir = fs::temp_directory_path() / ("store-fuzz-" + std::to_string(::getpid()));
+  return dir;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::Log::setEcho(false);
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(folder(), ec);
+  });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fs::path dir = fs::temp_directory_path() / ("store-fuzz-" + std::to_string(::getpid()));
+  const fs::path& dir = folder();
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir);
