@@ -339,16 +339,6 @@ std::string Store::name() const {
   return inMemory_ ? std::string("the in-memory store") : "'" + file_.string() + "'";
 }
 
-bool Store::fail(std::string_view action) const {
-  const char* why = db_ != nullptr ? sqlite3_errmsg(db_) : "it is not open";
-  Log::error("store: could not " + std::string(action) + " in " + name() + ": " + why);
-  return false;
-}
-
-bool Store::fail(std::string_view action, std::string_view key) const {
-  return fail(std::string(action) + " '" + std::string(key) + "'");
-}
-
 bool Store::writeNow(std::string_view key, const std::optional<Value>& value) {
   sqlite3_stmt* statement = value ? upsert_ : erase_;
   if (statement == nullptr) return false;

@@ -100,8 +100,6 @@ class Store {
   Attempt prepare(const char* sql, sqlite3_stmt** statement);
   void disconnect();
   void fallBackToMemory();
-  bool fail(std::string_view action) const;
-  bool fail(std::string_view action, std::string_view key) const;
   std::string name() const;
   bool writeNow(std::string_view key, const std::optional<Value>& value);
   bool put(std::string_view key, std::optional<Value> value, std::string_view action);
