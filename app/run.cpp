@@ -193,13 +193,16 @@ int runGame(const Options& options) {
   // Two games on one folder would write over each other's progress: the second is refused.
   std::string lockProblem;
   bool heldByAnother = false;
-  std::unique_ptr<engine::DataFolderLock> lock = engine::DataFolderLock::acquire(data, lockProblem, heldByAnother);
+  std::unique_ptr<engine::DataFolderLock> lock =
+      engine::DataFolderLock::acquire(data, lockProblem, heldByAnother);
   if (heldByAnother) {
-    std::fprintf(stderr, "tractor: the data folder %s is in use by another game; only one may use it at a time\n",
+    std::fprintf(stderr,
+                 "tractor: the data folder %s is in use by another game; only one may use it at a time\n",
                  data.string().c_str());
     return 1;
   }
-  if (!lock) engine::Log::warning("data: cannot lock the data folder " + data.string() + " (" + lockProblem + ")");
+  if (!lock)
+    engine::Log::warning("data: cannot lock the data folder " + data.string() + " (" + lockProblem + ")");
   std::unique_ptr<engine::Store> store = engine::Store::open(data / "store.db");
   engine::AnalyticsSdk analytics;
   analytics.setLogFile(data / "analytics-events.jsonl");

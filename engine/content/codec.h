@@ -54,7 +54,8 @@ inline void typeError(LoadContext& ctx, const char* expected, const Json& j) {
 
 /// True for a JSON integer that an int holds (18446744073709551615 is not one).
 inline bool fitsInt(const Json& j) {
-  if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+  if (j.is_number_unsigned())
+    return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
   if (!j.is_number_integer()) return false;
   const std::int64_t v = j.get<std::int64_t>();
   return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
@@ -145,7 +146,8 @@ bool Codec<glm::vec<N, float, glm::defaultp>>::read(const Json& j, V& v, LoadCon
   if constexpr (N == 4) {
     if (j.is_string()) {
       if (readHexColour(j.get<std::string>(), v)) return true;
-      ctx.error("bad colour '" + quoteValue(j.get_ref<const std::string&>()) + "': expected \"#RRGGBB\" or \"#RRGGBBAA\"");
+      ctx.error("bad colour '" + quoteValue(j.get_ref<const std::string&>()) +
+                "': expected \"#RRGGBB\" or \"#RRGGBBAA\"");
       return false;
     }
   }
@@ -231,7 +233,8 @@ struct Codec<Ref<SceneObject>> {
     Ref<SceneObject>* target = &v;
     ctx.defer([target, path](LoadContext& c) {
       SceneObject* o = c.resolve(path);
-      if (!o) c.error("dangling object path '" + quoteValue(path) + "'");
+      if (!o)
+        c.error("dangling object path '" + quoteValue(path) + "'");
       else *target = Ref<SceneObject>(o);
     });
     return true;
@@ -256,7 +259,8 @@ struct Codec<Ref<T>> {
       SceneObject* o = c.resolve(path);
       if (!o) return c.error("dangling object path '" + quoteValue(path) + "'");
       T* component = o->getComponent<T>();
-      if (!component) return c.error("object '" + quoteValue(path) + "' has no component of the expected kind");
+      if (!component)
+        return c.error("object '" + quoteValue(path) + "' has no component of the expected kind");
       *target = Ref<T>(component);
     });
     return true;

@@ -73,8 +73,8 @@ std::string readText(const std::filesystem::path& file, std::string& text) {
   if (::stat(file.c_str(), &st) != 0) return "cannot open the file";
   if (!S_ISREG(st.st_mode)) return "not a regular file";
   if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes)
-    return "the file has " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(kMaxFileBytes) +
-           " a content file may have";
+    return "the file has " + std::to_string(st.st_size) + " bytes, more than the " +
+           std::to_string(kMaxFileBytes) + " a content file may have";
   std::ifstream in(file, std::ios::binary);
   if (!in) return "cannot open the file";
   std::stringstream buffer;
@@ -95,7 +95,8 @@ bool parseJson(const std::string& text, const std::string& label, std::vector<Co
     // nlohmann's text repeats the position; keep the part after "syntax error".
     std::size_t at = what.find("syntax error");
     errors.push_back({label + ":" + std::to_string(line) + ":" + std::to_string(col), "", "",
-                      "malformed JSON: " + quoteValue(at == std::string::npos ? what : what.substr(at)), true});
+                      "malformed JSON: " + quoteValue(at == std::string::npos ? what : what.substr(at)),
+                      true});
   } catch (const Json::exception& e) {
     errors.push_back({label, "", "", "unreadable JSON: " + quoteValue(e.what()), true});
   }
@@ -268,7 +269,8 @@ void ContentLibrary::buildComponents(SceneObject& obj, const Json& list, LoadCon
       }
     }
     if (validating_ && info->lint && ok && ctx.errorCount() == before) {
-      if (std::optional<std::string> problem = info->lint(self, root_)) ctx.error(type + ": " + *problem, false);
+      if (std::optional<std::string> problem = info->lint(self, root_))
+        ctx.error(type + ": " + *problem, false);
     }
     obj.addComponent(std::move(b));
   }
@@ -291,6 +293,8 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplateInto(Runtime* rt, std:
   errors.insert(errors.end(), cached.errors.begin(), cached.errors.end());
   if (!cached.parsed.ok) return nullptr;
   auto file = root_ / "templates" / (std::string(name) + ".json");
+  if (cached.parsed.json.contains("name") && !cached.parsed.json["name"].is_string())
+    errors.push_back({relative(file), "", "", "a template's \"name\" must be a string", true});
   for (auto it = cached.parsed.json.begin(); it != cached.parsed.json.end(); ++it)
     if (it.key() != "name" && it.key() != "object")
       errors.push_back({relative(file), "", "", "unknown top-level key '" + quoteValue(it.key()) + "'", true});
@@ -378,7 +382,8 @@ bool ContentLibrary::buildSceneFromText(Runtime* runtime, const std::string& fil
     return false;
   }
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "name" && it.key() != "objects") ctx.error("unknown top-level key '" + quoteValue(it.key()) + "'");
+    if (it.key() != "name" && it.key() != "objects")
+      ctx.error("unknown top-level key '" + quoteValue(it.key()) + "'");
   if (j.contains("name") && !j["name"].is_string()) ctx.error("a scene's \"name\" must be a string");
   objectsLeft_ = kMaxObjects;
   for (const Json& o : j["objects"])
@@ -389,8 +394,8 @@ bool ContentLibrary::buildSceneFromText(Runtime* runtime, const std::string& fil
   return true;
 }
 
-bool ContentLibrary::buildScene(Runtime& rt, std::string_view name, std::vector<std::shared_ptr<SceneObject>>& roots,
-                                std::string& error) {
+bool ContentLibrary::buildScene(Runtime& rt, std::string_view name,
+                                std::vector<std::shared_ptr<SceneObject>>& roots, std::string& error) {
   std::vector<ContentError> errors;
   bool ok = false;
   std::string text;
@@ -492,7 +497,8 @@ std::vector<ContentError> ContentLibrary::validate() {
   };
   const std::vector<std::filesystem::path> scenes = filesIn("scenes");
   // A folder without scenes runs nothing: the game would stop at its first scene.
-  if (scenes.empty()) errors.push_back({relative(root_ / "scenes"), "", "", "no scenes in the content folder", true});
+  if (scenes.empty())
+    errors.push_back({relative(root_ / "scenes"), "", "", "no scenes in the content folder", true});
   for (auto& file : scenes) {
     std::string text;
     if (std::string why = readText(file, text); !why.empty()) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -80,6 +81,8 @@ class LoadContext {
   std::vector<ContentError>* errors_;
   const Registry* registry_;
   std::filesystem::path assetRoot_;
+  // Lines already passed up from templates: a template used a thousand times says its fault once.
+  std::unordered_set<std::string> fromTemplates_;
   std::vector<Fixup> fixups_;
   Resolver resolver_;
 };

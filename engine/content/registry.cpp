@@ -34,6 +34,10 @@ void LoadContext::errorInTemplate(ContentError error) {
   // Templates nest and each level passes the error up: the outermost use, named last, stays, which
   // keeps a line short however deep the templates went.
   error.usedIn = file_ + (objectPath_.empty() ? "" : ": object '" + quoteValue(objectPath_) + "'");
+  // The place of the use is left out of the key: each copy of a broken template fails alike.
+  ContentError key = error;
+  key.usedIn.clear();
+  if (!fromTemplates_.insert(key.format()).second) return;
   errors_->push_back(std::move(error));
 }
 
@@ -146,10 +150,13 @@ namespace {
 bool argMatches(ArgKind kind, const Json& j) {
   switch (kind) {
     case ArgKind::None: return j.is_null();
-    case ArgKind::Int: return fitsInt(j);
-    case ArgKind::Float: return fitsFloat(j);
+    case ArgKind::Int:
+      return fitsInt(j);
+    case ArgKind::Float:
+      return fitsFloat(j);
     case ArgKind::Bool: return j.is_boolean();
-    case ArgKind::String: return j.is_string() && j.get_ref<const std::string&>().size() <= kMaxContentString;
+    case ArgKind::String:
+      return j.is_string() && j.get_ref<const std::string&>().size() <= kMaxContentString;
   }
   return false;
 }
@@ -226,7 +233,8 @@ bool Codec<BoundEvent>::read(const Json& j, BoundEvent& v, LoadContext& ctx) {
         continue;
       }
       if (!o->getComponent(call.component)) {
-        c.error("object '" + quoteValue(call.targetPath) + "' has no " + call.component + " for a call to " + call.op);
+        c.error("object '" + quoteValue(call.targetPath) + "' has no " + call.component + " for a call to " +
+                call.op);
         continue;
       }
       BoundEvent::Call bound = call;

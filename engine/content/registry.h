@@ -118,12 +118,16 @@ class FieldTable {
 
   /// Declares a check only the content checker runs (`--validate`): return an error text for a problem.
   FieldTable& lint(std::function<std::optional<std::string>(const T&, const std::filesystem::path&)> fn) {
-    info_.lint = [fn](void* self, const std::filesystem::path& root) { return fn(*static_cast<const T*>(self), root); };
+    info_.lint = [fn](void* self, const std::filesystem::path& root) {
+      return fn(*static_cast<const T*>(self), root);
+    };
     return *this;
   }
   /// Declares a check of a settings asset only the content checker runs.
   FieldTable& lintSettings(std::function<std::optional<std::string>(const T&, const ContentLibrary&)> fn) {
-    info_.lintSettings = [fn](void* self, const ContentLibrary& l) { return fn(*static_cast<const T*>(self), l); };
+    info_.lintSettings = [fn](void* self, const ContentLibrary& l) {
+      return fn(*static_cast<const T*>(self), l);
+    };
     return *this;
   }
 

@@ -219,7 +219,8 @@ std::vector<std::pair<std::string, Store::Value>> Store::salvage(const std::file
   if (!looksLikeDatabase(damaged)) return rows;
   sqlite3* db = nullptr;
   // Read-only: the bytes moved aside must stay the bytes that were there.
-  if (sqlite3_open_v2(damaged.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(damaged.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+      SQLITE_OK) {
     sqlite3_stmt* all = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &all, nullptr) == SQLITE_OK) {
       // A damaged page ends the walk with an error; the rows before it are kept.
@@ -231,8 +232,10 @@ std::vector<std::pair<std::string, Store::Value>> Store::salvage(const std::file
         const int type = sqlite3_column_type(all, 1);
         if (type == SQLITE_INTEGER) {
           const sqlite3_int64 v = sqlite3_column_int64(all, 1);
-          if (v >= INT_MIN && v <= INT_MAX) rows.emplace_back(std::string(key, keyBytes), static_cast<int>(v));
-        } else if (type == SQLITE_TEXT && static_cast<std::size_t>(sqlite3_column_bytes(all, 1)) <= kMaxValueBytes) {
+          if (v >= INT_MIN && v <= INT_MAX)
+            rows.emplace_back(std::string(key, keyBytes), static_cast<int>(v));
+        } else if (type == SQLITE_TEXT &&
+                   static_cast<std::size_t>(sqlite3_column_bytes(all, 1)) <= kMaxValueBytes) {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 1));
           rows.emplace_back(std::string(key, keyBytes),
                             std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(all, 1))));
@@ -340,24 +343,16 @@ std::string Store::name() const {
   return quoted;
 }
 
-bool Store::fail(std::string_view action) const {
-  const char* why = db_ != nullptr ? sqlite3_errmsg(db_) : "it is not open";
-  Log::error("store: could not " + std::string(action) + " in " + name() + ": " + why);
-  return false;
-}
-
-bool Store::fail(std::string_view action, std::string_view key) const {
-  return fail(std::string(action) + " '" + std::string(key) + "'");
-}
-
 bool Store::writeNow(std::string_view key, const std::optional<Value>& value) {
   sqlite3_stmt* statement = value ? upsert_ : erase_;
   if (statement == nullptr) return false;
   Use use(statement);
   bindText(statement, 1, key);
   if (value) {
-    if (const int* i = std::get_if<int>(&*value)) sqlite3_bind_int(statement, 2, *i);
-    else bindText(statement, 2, std::get<std::string>(*value));
+    if (const int* i = std::get_if<int>(&*value))
+      sqlite3_bind_int(statement, 2, *i);
+    else
+      bindText(statement, 2, std::get<std::string>(*value));
   }
   return sqlite3_step(statement) == SQLITE_DONE;
 }
@@ -465,8 +460,8 @@ std::string Store::getString(std::string_view key, std::string_view defaultValue
   // A hand-edited file may hold a huge text; the game never stores one, so it counts as missing.
   const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(select_, 0));
   if (bytes > kMaxValueBytes) {
-    Log::warning("store: the value under '" + std::string(key.substr(0, 80)) + "' has " + std::to_string(bytes) +
-                 " bytes, more than a stored value may have; it is not used");
+    Log::warning("store: the value under '" + std::string(key.substr(0, 80)) + "' has " +
+                 std::to_string(bytes) + " bytes, more than a stored value may have; it is not used");
     return std::string(defaultValue);
   }
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));

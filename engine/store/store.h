@@ -39,7 +39,8 @@ class Store {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  /// Longest key or string value stored, in bytes (default 1 MiB): a hand-edited 10 MB value is not read back.
+  /// Longest key or string value stored, in bytes (default 1 MiB): a hand-edited 10 MB value is not read
+  /// back.
   static constexpr std::size_t kMaxValueBytes = 1024 * 1024;
 
   /// Stores an integer under the key, replacing any value; false (with an error line) if the write failed
@@ -95,8 +96,6 @@ class Store {
   Attempt prepare(const char* sql, sqlite3_stmt** statement);
   void disconnect();
   void fallBackToMemory();
-  bool fail(std::string_view action) const;
-  bool fail(std::string_view action, std::string_view key) const;
   std::string name() const;
   bool writeNow(std::string_view key, const std::optional<Value>& value);
   bool put(std::string_view key, std::optional<Value> value, std::string_view action);

@@ -392,7 +392,7 @@ void UiSystem::buildQuads() {
 
 void UiSystem::appendNotice() {
   // A band across the top of the screen, over every canvas, sized to the screen's height.
-  constexpr float kTextShare = 1.f / 32.f;   // text height per screen height
+  constexpr float kTextShare = 1.f / 32.f;     // text height per screen height
   constexpr float kSmallestNoticeText = 14.f;  // px
   const glm::vec2 screen = screenSize();
   const float size = std::max(kSmallestNoticeText, screen.y * kTextShare);
@@ -412,8 +412,10 @@ void UiSystem::appendNotice() {
     atlas.texture = renderer_->createTexture(atlas.width, atlas.height, 1, atlas.coverage.data(), crisp);
   }
   const TextRun run{notice_, glm::vec4(1.f)};
-  const UiRect inner{band.min + glm::vec2(size * 0.6f, size * 0.3f), band.max - glm::vec2(size * 0.6f, size * 0.3f)};
-  layouter_.layout(f, std::span<const TextRun>(&run, 1), size, inner, TextAlignment::MiddleCenter, true, quads_);
+  const UiRect inner{band.min + glm::vec2(size * 0.6f, size * 0.3f),
+                     band.max - glm::vec2(size * 0.6f, size * 0.3f)};
+  layouter_.layout(f, std::span<const TextRun>(&run, 1), size, inner, TextAlignment::MiddleCenter, true,
+                   quads_);
 }
 
 void UiSystem::appendImage(const UiElement& e) {

@@ -179,9 +179,9 @@ class UiSystem : public System {
   std::vector<UiElement> elements_;
   std::vector<OverlayQuad> quads_;
   std::string notice_;
-  float noticeSeconds_ = 0.f;     // still to start counting, in s; 0 once counting
-  double noticeUntil_ = 0.0;      // real time it goes, in s
-  int storeSpellsTold_ = 0;       // the store's failing spells already shown
+  float noticeSeconds_ = 0.f;  // still to start counting, in s; 0 once counting
+  double noticeUntil_ = 0.0;   // real time it goes, in s
+  int storeSpellsTold_ = 0;    // the store's failing spells already shown
   std::unordered_map<const Text*, CachedText> textCache_;
   std::unordered_map<std::string, TextureHandle> sprites_;
 

@@ -48,12 +48,14 @@ void GameSettings::describe(engine::FieldTable<GameSettings>& t) {
       .field("uiAnimationDistanceValue", &GameSettings::uiAnimationDistanceValue)
       .field("uiAnimationDurationValue", &GameSettings::uiAnimationDurationValue)
       // The scenes the game's flow opens must exist; level selection and the garage are not built yet.
-      .lintSettings([](const GameSettings& s, const engine::ContentLibrary& library) -> std::optional<std::string> {
-        for (const std::string* name : {&s.mainMenuSceneName, &s.loadingSceneName, &s.gamePlaySceneName,
-                                        &s.startupLoadingSceneName, &s.gameCompleteSceneName})
-          if (!library.hasScene(*name)) return "names a scene that is not there: '" + engine::quoteValue(*name) + "'";
-        return std::nullopt;
-      });
+      .lintSettings(
+          [](const GameSettings& s, const engine::ContentLibrary& library) -> std::optional<std::string> {
+            for (const std::string* name : {&s.mainMenuSceneName, &s.loadingSceneName, &s.gamePlaySceneName,
+                                            &s.startupLoadingSceneName, &s.gameCompleteSceneName})
+              if (!library.hasScene(*name))
+                return "names a scene that is not there: '" + engine::quoteValue(*name) + "'";
+            return std::nullopt;
+          });
 }
 
 }  // namespace Vantrel

@@ -51,29 +51,6 @@ TEST(Autoplay, WinsTheFirstLevelFromAFreshStart) {
   EXPECT_EQ(params[1][1], "1");
 }
 
-TEST(Autoplay, WinsAllTenLevelsInOneRun) {
-  e2e::TempDir dir("tractor-autoplay-ten");
-  {
-    auto store = engine::Store::open(dir.path / "store.db");
-    store->setInt("TotalLevels", 10);
-  }
-  // 24000 frames of 0.0166 s (398 s): every level's drive, its result screens and the loading between.
-  e2e::Result r = e2e::runTractor("--headless --autoplay --seed 5 --data-dir " + dir.path.string() +
-                                  " --fixed-dt 0.0166 --frames 24000");
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("played 10 level(s); done"), std::string::npos) << r.output;
-
-  auto store = engine::Store::open(dir.path / "store.db");
-  EXPECT_EQ(store->getInt("UnlockedLevelsCount", -1), 10);
-  EXPECT_EQ(store->getInt("TotalCoins", -1), 10000);
-  std::vector<std::string> levelsWon;
-  for (const auto& e : readEvents(dir.path / "analytics-events.jsonl")) {
-    ASSERT_FALSE(e.is_discarded());
-    EXPECT_NE(e.value("name", ""), "LevelFail") << r.output;
-    if (e.value("name", "") == "LevelComplete") levelsWon.push_back(e["params"][1][1].get<std::string>());
-  }
-  EXPECT_EQ(levelsWon, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
-}
 
 }  // namespace
 
@@ -81,19 +58,29 @@ namespace {
 
 // Every level in turn: the result screen's next button leads on, and the rating dialog that comes up
 // after the second win does not stand in the way.
-TEST(Autoplay, PlaysEveryLevelThroughTheResultScreenAndStops) {
+// All ten levels in one run from an empty data folder, through the menus and the garage, each level's
+// result screen leading on to the next; the rating dialog that comes up every second win does not stand
+// in the way, and the driver stops once the last level is won.
+TEST(Autoplay, WinsAllTenLevelsThroughTheResultScreensAndStops) {
   e2e::TempDir dir("tractor-autoplay-all");
-  e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --data-dir " + dir.path.string() +
+  e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --seed 5 --data-dir " + dir.path.string() +
                                   " --fixed-dt 0.0166 --frames 60000");
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("autoplay: played 3 level(s); done"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("autoplay: played 10 level(s); done"), std::string::npos) << r.output;
   auto store = engine::Store::open(dir.path / "store.db");
-  EXPECT_EQ(store->getInt("UnlockedLevelsCount", -1), 3);
-  // The welcome bonus and three wins, less the two tractors the driver bought on the way (500 and 2000).
-  EXPECT_EQ(store->getInt("TotalCoins", -1), 500 + 3 * 1000 - 500 - 2000);
-  EXPECT_EQ(store->getInt("SelectedLevel", -1), 2);
-  // Wins 1 and 2 brought the dialog up and set the count back to 0; win 3 counts one.
-  EXPECT_EQ(store->getInt("RateUsDialogCount", -1), 1);
+  EXPECT_EQ(store->getInt("UnlockedLevelsCount", -1), 10);
+  // The welcome bonus and ten wins, less the three tractors the driver bought on the way.
+  EXPECT_EQ(store->getInt("TotalCoins", -1), 500 + 10 * 1000 - (500 + 2000 + 4000));
+  EXPECT_EQ(store->getInt("SelectedLevel", -1), 9);
+  // Every second win brings the dialog up and sets the count back to 0: after ten, it stands at 0.
+  EXPECT_EQ(store->getInt("RateUsDialogCount", -1), 0);
+  std::vector<std::string> levelsWon;
+  for (const auto& e : readEvents(dir.path / "analytics-events.jsonl")) {
+    ASSERT_FALSE(e.is_discarded());
+    EXPECT_NE(e.value("name", ""), "LevelFail") << r.output;
+    if (e.value("name", "") == "LevelComplete") levelsWon.push_back(e["params"][1][1].get<std::string>());
+  }
+  EXPECT_EQ(levelsWon, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 // Runs the game with every file it writes limited to `kib` KiB, as on a disk that is full. The
 // limit's signal is ignored, so a write past it fails with an error the way a full disk's does.
 e2e::Result runOnFullDisk(const std::string& args, int kib) {
-  return e2e::runCommand("bash -c \"trap '' XFSZ; ulimit -f " + std::to_string(kib) + "; exec " + TRACTOR_BINARY +
-                         " " + args + "\"");
+  return e2e::runCommand("bash -c \"trap '' XFSZ; ulimit -f " + std::to_string(kib) + "; exec " +
+                         TRACTOR_BINARY + " " + args + "\"");
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -37,11 +37,12 @@ void seedUnfoldedStore(const fs::path& file, int commits) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
-                         "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                   "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
   for (int i = 0; i < commits; ++i) {
     const std::string sql = "INSERT OR REPLACE INTO settings VALUES ('Seed', " + std::to_string(i) + ")";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
@@ -152,12 +153,14 @@ TEST_P(EditedSceneToLoad, LeadsToTheMainMenuInsteadOfLoopingOrStopping) {
   EXPECT_NE(r.output.find("LoadingManager: next is 'MainMenu'"), std::string::npos) << r.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Store, EditedSceneToLoad,
-    ::testing::Values(EditedValue{"TheLoadingScreenItself", "SceneToLoad", "Loading", "is a loading screen"},
-                      EditedValue{"LongerThanAFileName", "SceneToLoad", std::string(5000, 'x'), "is not a scene"},
-                      EditedValue{"OutOfTheContentFolder", "SceneToLoad", "../scenes/GamePlay", "is not a scene"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Store, EditedSceneToLoad,
+                         ::testing::Values(EditedValue{"TheLoadingScreenItself", "SceneToLoad", "Loading",
+                                                       "is a loading screen"},
+                                           EditedValue{"LongerThanAFileName", "SceneToLoad",
+                                                       std::string(5000, 'x'), "is not a scene"},
+                                           EditedValue{"OutOfTheContentFolder", "SceneToLoad",
+                                                       "../scenes/GamePlay", "is not a scene"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoredValues, EditedNearTheLimitsNeitherOverflowNorStall) {
   e2e::TempDir dir("tractor-limits");

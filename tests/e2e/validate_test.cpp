@@ -63,3 +63,81 @@ TEST(CommandLine, BadUsageExitsTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Content the game cannot run, each in a copy of the real folder: the checker must say so.
+struct Unrunnable {
+  const char* name;
+  const char* file;  // written into the copy ("" leaves the folder as it is)
+  std::string text;
+  const char* says;
+};
+
+class ValidateUnrunnable : public ::testing::TestWithParam<Unrunnable> {};
+
+TEST_P(ValidateUnrunnable, ExitsTwoAndSaysWhy) {
+  e2e::TempDir dir("tractor-unrunnable");
+  fs::copy(TRACTOR_CONTENT_DIR, dir.path, fs::copy_options::recursive);
+  if (*GetParam().file) std::ofstream(dir.path / GetParam().file) << GetParam().text;
+  e2e::Result r = e2e::runTractor("--validate --content " + dir.path.string());
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find(GetParam().says), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, ValidateUnrunnable,
+    ::testing::Values(
+        Unrunnable{"UnknownMesh", "scenes/Odd.json",
+                   R"({"objects":[{"name":"Pot","components":[{"type":"MeshRenderer","mesh":"teapot"}]}]})",
+                   "unknown mesh 'teapot'"},
+        Unrunnable{"MissingSound", "scenes/Odd.json",
+                   R"({"objects":[{"name":"Horn","components":[{"type":"AudioSource","clip":"honk"}]}]})",
+                   "no file sounds/honk.wav"},
+        Unrunnable{"SettingsNameAMissingScene", "settings/Game Settings.json",
+                   R"({"type":"Vantrel.GameSettings","gamePlaySceneName":"Fields"})",
+                   "names a scene that is not there: 'Fields'"},
+        Unrunnable{"FloatBeyondAFloat", "scenes/Odd.json",
+                   R"({"objects":[{"name":"Far","transform":{"position":[1e39,0,0]}}]})",
+                   "does not fit a float"},
+        Unrunnable{"NonStringObjectName", "scenes/Odd.json", R"({"objects":[{"name":7}]})",
+                   "field 'name': expected a string"},
+        Unrunnable{"TemplateWithAnUnknownKey", "templates/Odd.json",
+                   R"({"name":"Odd","object":{},"parts":[]})", "unknown top-level key 'parts'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Validate, AnEmptyContentFolderIsNotClean) {
+  e2e::TempDir dir("tractor-empty-content");
+  e2e::Result r = e2e::runTractor("--validate --content " + dir.path.string());
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("no scenes in the content folder"), std::string::npos) << r.output;
+}
+
+TEST(CommandLine, NamesLongerThanAFileNameAreErrorsNotAborts) {
+  e2e::TempDir dir("tractor-long");
+  const std::string longName(5000, 'n');
+  e2e::Result content = e2e::runTractor("--validate --content " + longName);
+  EXPECT_EQ(content.status, 2) << content.output.substr(0, 500);
+  e2e::Result scene =
+      e2e::runTractor("--headless --frames 3 --scene " + longName + " --data-dir " + dir.path.string());
+  EXPECT_EQ(scene.status, 2) << scene.output.substr(0, 500);
+  EXPECT_NE(scene.output.find("no scene can have a name longer than"), std::string::npos)
+      << scene.output.substr(0, 500);
+  EXPECT_LT(scene.output.size(), 2000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadlessRun, ANumberBeyondADoubleInTheNightSkyIsALineNotAnAbort) {
+  e2e::TempDir dir("tractor-night");
+  fs::copy(TRACTOR_CONTENT_DIR, dir.path, fs::copy_options::recursive);
+  std::ofstream(dir.path / "settings" / "Sky Night.json") << R"({"type":"SkyMaterial","top":[1e400,0,0,1]})";
+  e2e::Result r = e2e::runTractor("--headless --scene ShowcaseNight --frames 5 --fixed-dt 0.02 --content " +
+                                  dir.path.string() + " --data-dir " + (dir.path / "data").string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("settings/Sky Night.json: unreadable JSON"), std::string::npos) << r.output;
+}
+
+}  // namespace

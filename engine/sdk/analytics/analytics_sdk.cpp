@@ -134,9 +134,11 @@ void AnalyticsSdk::rotate() {
   file_.reset();
   std::error_code ec;
   std::filesystem::rename(current, older, ec);
-  if (ec) Log::error("sdk/analytics: cannot move the full event log aside: " + ec.message());
-  else Log::info("sdk/analytics: the event log reached " + std::to_string(rotationBytes_) + " bytes; moved it to " +
-                 older.string());
+  if (ec)
+    Log::error("sdk/analytics: cannot move the full event log aside: " + ec.message());
+  else
+    Log::info("sdk/analytics: the event log reached " + std::to_string(rotationBytes_) +
+              " bytes; moved it to " + older.string());
   setLogFile(current);
 }
 

@@ -2,14 +2,15 @@
 // The analytics service the game reports to, kept on this device: a user id,
 // named events with ordered string parameters, and a start-up builder.
 //
-// The log file is a regular file of the data folder (a FIFO or a link is refused)
-// and rotates at kMaxLogBytes. Every event is kept in memory and, once a log file is set, appended to it as
+// Every event is kept in memory and, once a log file is set, appended to it as
 // one JSON line and flushed at once, so a crash loses nothing already logged:
 //   {"time":"2025-03-01T12:00:00.250Z","name":"LevelComplete","userId":"…",
 //    "started":true,"params":[["userId","…"],["Level","1"]]}
 // Events logged before the service is started are kept the same way (their
 // "started" is false). The API key handed to the builder stays in memory: it is
-// never written to the log file nor to the engine's log. Main thread only.
+// never written to the log file nor to the engine's log. The log file must be a
+// regular file (a FIFO or a link is refused) and moves to "<file>.1" when it
+// reaches kMaxLogBytes. Main thread only.
 
 #include <chrono>
 #include <cstdio>
@@ -181,7 +182,8 @@ class AnalyticsSdk {
   bool started_ = false;
   bool writeFailing_ = false;  // the last append failed; its error line was written
   std::uintmax_t logBytes_ = 0;
-  std::uintmax_t rotationBytes_ = kMaxLogBytes;  // bytes in the log file, as far as this service wrote or found them
+  std::uintmax_t rotationBytes_ =
+      kMaxLogBytes;  // bytes in the log file, as far as this service wrote or found them
 };
 
 }  // namespace engine

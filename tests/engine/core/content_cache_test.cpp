@@ -87,20 +87,22 @@ TEST_F(ContentCache, CopiesAreIndependentObjects) {
   EXPECT_EQ(roots[1]->name(), "B");
 }
 
-// A bad or missing template is reported at every use, as when each use read the file.
+// A broken template file is reported once, however often it is used (a scene of a thousand copies must not
+// print a thousand lines); a missing one is named at every place that asks for it.
 struct BadTemplate {
   const char* name;
   const char* file;  // text of templates/Post.json, or null for no file
   const char* message;
+  int lines;         // how many error lines carry the message for the three uses
 };
 
 const BadTemplate kBadTemplates[] = {
-    {"malformed", "{ \"object\": { \"name\": ,, } }", "content/templates/Post.json:1:"},
-    {"no object", R"({"name": "Post"})", "a template file needs an \"object\""},
-    {"missing", nullptr, "unknown object template 'Post'"},
+    {"malformed", "{ \"object\": { \"name\": ,, } }", "content/templates/Post.json:1:", 1},
+    {"no object", R"({"name": "Post"})", "a template file needs an \"object\"", 1},
+    {"missing", nullptr, "unknown object template 'Post'", 3},
 };
 
-TEST_F(ContentCache, ABadTemplateIsReportedAtEachOfItsUses) {
+TEST_F(ContentCache, ABrokenTemplateIsReportedOnceAndAMissingOneAtEachUse) {
   for (const BadTemplate& c : kBadTemplates) {
     SCOPED_TRACE(c.name);
     fs::remove(root / "templates/Post.json");
@@ -111,7 +113,7 @@ TEST_F(ContentCache, ABadTemplateIsReportedAtEachOfItsUses) {
     int matching = 0;
     for (const ContentError& e : errors)
       if (e.format().find(c.message) != std::string::npos) ++matching;
-    EXPECT_EQ(matching, 3) << (errors.empty() ? "no errors" : errors.front().format());
+    EXPECT_EQ(matching, c.lines) << (errors.empty() ? "no errors" : errors.front().format());
   }
 }
 

@@ -80,7 +80,8 @@ TEST_F(Folder, ASkippedComponentsReferenceFieldsAreNotFilledInLater) {
   auto errors = sceneErrors(R"({"objects":[{"name":"A","components":[
       {"type":"Hitched","force":-5,"target":"A","partner":"Nowhere"}]}]})");
   ASSERT_EQ(errors.size(), 1u) << joined(errors);
-  EXPECT_NE(errors[0].message.find("force must not be negative; the component is skipped"), std::string::npos);
+  EXPECT_NE(errors[0].message.find("force must not be negative; the component is skipped"),
+            std::string::npos);
   EXPECT_FALSE(errors[0].fatal);
 }
 
@@ -140,7 +141,8 @@ TEST_P(Numbers, AreRefusedWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Content, Numbers,
-    ::testing::Values(NumberCase{"LargestUnsigned", "18446744073709551615", "reward", "does not fit a 32-bit integer"},
+    ::testing::Values(NumberCase{"LargestUnsigned", "18446744073709551615", "reward",
+                                 "does not fit a 32-bit integer"},
                       NumberCase{"BelowIntMin", "-2147483649", "reward", "does not fit a 32-bit integer"},
                       NumberCase{"AboveIntMax", "2147483648", "reward", "does not fit a 32-bit integer"},
                       NumberCase{"BeyondFloat", "1e39", "force", "does not fit a float"},
@@ -153,8 +155,8 @@ TEST_F(Folder, NumbersAtTheEdgesOfTheirTypesAreKept) {
   std::vector<std::shared_ptr<engine::SceneObject>> roots;
   ASSERT_TRUE(library_.buildSceneFromText(
       nullptr, "s.json",
-      R"({"objects":[{"name":"A","components":[{"type":"Hitched","reward":2147483647,"force":3.0e38}]}]})", roots,
-      errors))
+      R"({"objects":[{"name":"A","components":[{"type":"Hitched","reward":2147483647,"force":3.0e38}]}]})",
+      roots, errors))
       << joined(errors);
   EXPECT_EQ(roots[0]->getComponent<Hitched>()->reward, 2147483647);
   EXPECT_FLOAT_EQ(roots[0]->getComponent<Hitched>()->force, 3.0e38f);
@@ -172,7 +174,8 @@ TEST_F(Folder, ErrorLinesQuoteAtMostAShortPieceOfABadValue) {
   for (const std::string& text :
        {R"({"objects":[{"name":"A","components":[{"type":")" + huge + R"("}]}]})",
         R"({"objects":[{"name":"A","components":[{"type":"Hitched","target":")" + huge + R"("}]}]})",
-        R"({"objects":[{"name":"A",")" + huge + R"(":1}]})", R"({"objects":[{"name":"A","template":")" + huge + R"("}]})"}) {
+        R"({"objects":[{"name":"A",")" + huge + R"(":1}]})",
+        R"({"objects":[{"name":"A","template":")" + huge + R"("}]})"}) {
     auto errors = sceneErrors(text);
     ASSERT_FALSE(errors.empty());
     for (const ContentError& e : errors) EXPECT_LT(e.format().size(), 700u) << e.format().substr(0, 300);
@@ -181,8 +184,8 @@ TEST_F(Folder, ErrorLinesQuoteAtMostAShortPieceOfABadValue) {
 
 TEST_F(Folder, AStringLongerThanContentMayHoldIsRefused) {
   const std::string longText(engine::kMaxContentString + 1, 'y');
-  auto errors = sceneErrors(R"({"objects":[{"name":"A","components":[{"type":"Hitched","target":")" + longText +
-                            R"("}]}]})");
+  auto errors = sceneErrors(R"({"objects":[{"name":"A","components":[{"type":"Hitched","target":")" +
+                            longText + R"("}]}]})");
   // A reference path is read as a path, not kept: it dangles. A text field would refuse it outright.
   ASSERT_FALSE(errors.empty());
   std::string text;
@@ -211,11 +214,12 @@ TEST_P(Names, ThatCannotNameAFileAreErrorsNotThrows) {
   EXPECT_NE(all.find(GetParam().expected), std::string::npos) << all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, Names,
-                         ::testing::Values(NameCase{"LongerThanAFileName", std::string(300, 'n'), "longer than 128"},
-                                           NameCase{"OutOfTheFolder", "../Secret", "a name with a path in it"},
-                                           NameCase{"Empty", "", "an empty name"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Content, Names,
+    ::testing::Values(NameCase{"LongerThanAFileName", std::string(300, 'n'), "longer than 128"},
+                      NameCase{"OutOfTheFolder", "../Secret", "a name with a path in it"},
+                      NameCase{"Empty", "", "an empty name"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Folder, ScenesWithNamesThatCannotBeFilesFailToLoadWithALine) {
   engine::Context context;
@@ -259,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"scenes/S.json", R"({"objects":[]})"},
                      {"templates/T.json", R"({"name":"T","object":{"name":"T"},"colour":"red"})"}},
                     "templates/T.json: unknown top-level key 'colour'"},
-        CheckerCase{"NonStringSceneName", {{"scenes/S.json", R"({"name":5,"objects":[]})"}}, "must be a string"},
+        CheckerCase{
+            "NonStringSceneName", {{"scenes/S.json", R"({"name":5,"objects":[]})"}}, "must be a string"},
         CheckerCase{"TemplateIncludingItself",
                     {{"scenes/S.json", R"({"objects":[]})"},
                      {"templates/Loop.json", R"({"name":"Loop","object":{"template":"Loop"}})"}},

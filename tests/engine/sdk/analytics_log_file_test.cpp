@@ -83,7 +83,8 @@ TEST_P(OddEventLogs, AreRefusedWithoutBlockingAndEventsStayInMemory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Analytics, OddEventLogs,
-    ::testing::Values(OddLog{"Fifo", [](const fs::path& f, const fs::path&) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+    ::testing::Values(OddLog{"Fifo", [](const fs::path& f,
+                                        const fs::path&) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
                       OddLog{"Folder", [](const fs::path& f, const fs::path&) { fs::create_directory(f); }},
                       OddLog{"LinkElsewhere",
                              [](const fs::path& f, const fs::path& d) {

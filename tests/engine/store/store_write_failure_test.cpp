@@ -182,15 +182,18 @@ TEST_P(OddStoreFiles, AreNotOpenedAndDoNotBlock) {
       << problem;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Store, OddStoreFiles,
-    ::testing::Values(OddFile{"Fifo", [](const auto& file, const auto&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
-                      OddFile{"LinkOutOfTheFolder",
-                              [](const auto& file, const auto& folder) {
-                                test::writeBytes(folder / "elsewhere.db", "");
-                                std::filesystem::create_symlink(folder / "elsewhere.db", file);
-                              }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Store, OddStoreFiles,
+                         ::testing::Values(OddFile{"Fifo",
+                                                   [](const auto& file, const auto&) {
+                                                     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                                                   }},
+                                           OddFile{"LinkOutOfTheFolder",
+                                                   [](const auto& file, const auto& folder) {
+                                                     test::writeBytes(folder / "elsewhere.db", "");
+                                                     std::filesystem::create_symlink(folder / "elsewhere.db",
+                                                                                     file);
+                                                   }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine

@@ -90,7 +90,8 @@ TEST_F(SaveNotice, TheNoticeIsDrawnOverEverything) {
   store_->setString("SceneToLoad", "GameComplete");
   run(0.2f);
   ASSERT_FALSE(ui_.notice().empty());
-  // With no renderer the band is still queued: with no canvas the only quads are the notice's, its background first.
+  // With no renderer the band is still queued: with no canvas the only quads are the notice's, its background
+  // first.
   ASSERT_FALSE(ui_.quads().empty());
   const OverlayQuad& band = ui_.quads().front();
   EXPECT_LT(band.min.y, ui_.screenSize().y * 0.2f);
