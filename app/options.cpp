@@ -54,16 +54,16 @@ struct OptionSpec {
 // with a newline and are indented by the usage text.
 const std::array kOptions{
     OptionSpec{"data-dir", "DIR",
-               "where the stored settings, the event log and screenshots live\n"
-               "(default: $XDG_DATA_HOME/tractor or ~/.local/share/tractor)",
+               "stored settings, the event log and screenshots (default:\n"
+               "$XDG_DATA_HOME/tractor or ~/.local/share/tractor)",
                [](Options& o, const std::string& v) {
                  o.dataDir = v;
                  return std::string();
                }},
     OptionSpec{"content", "DIR",
-               "the content folder (scenes, templates, settings, sounds, fonts); by default\n"
-               "$TRACTOR_CONTENT, else ../share/tractor/content beside the program,\n"
-               "else the source tree's content the program was built from",
+               "the content folder (scenes, settings, sounds, fonts); by\n"
+               "default $TRACTOR_CONTENT, else ../share/tractor/content\n"
+               "beside the program, else the source tree's content",
                [](Options& o, const std::string& v) {
                  o.contentDir = v;
                  return std::string();
@@ -83,7 +83,7 @@ const std::array kOptions{
                  if (toInt(v, o.frames) && o.frames >= 0) return std::string();
                  return "--frames needs a whole number of frames, not '" + v + "'";
                }},
-    OptionSpec{"fixed-dt", "SECONDS", "every frame advances game and real time by exactly SECONDS",
+    OptionSpec{"fixed-dt", "SECONDS", "every frame advances game and real time by SECONDS",
                [](Options& o, const std::string& v) {
                  if (toFloat(v, o.fixedDt) && o.fixedDt > 0.f && o.fixedDt <= 1.f) return std::string();
                  return "--fixed-dt needs seconds above 0 and at most 1, not '" + v + "'";
@@ -115,8 +115,9 @@ const std::array kOptions{
                  return std::string();
                }},
     OptionSpec{"seed", "N",
-               "the seed of every random draw (environment, lighting, shake), 0 to 4294967295;\n"
-               "the same seed makes a headless run with --fixed-dt repeat exactly",
+               "the seed of every random draw (environment, lighting,\n"
+               "shake), 0 to 4294967295; with --headless and --fixed-dt\n"
+               "the same seed repeats a run exactly",
                [](Options& o, const std::string& v) {
                  std::uint32_t seed = 0;
                  if (!toUint32(v, seed))
@@ -134,7 +135,7 @@ const std::array kOptions{
                  o.validate = true;
                  return std::string();
                }},
-    OptionSpec{"verbose", nullptr, "show every log line in the terminal, not only warnings and errors",
+    OptionSpec{"verbose", nullptr, "show every log line, not only warnings and errors",
                [](Options& o, const std::string&) {
                  o.verbose = true;
                  return std::string();
@@ -183,12 +184,13 @@ std::string usageText() {
     text += line + "\n";
   }
   text +=
-      "\nOptions take their value as the next word or after '=' (--frames=10); '--' ends the options.\n"
+      "\nAn option's value is the next word or follows '=' (--frames=10);\n"
+      "'--' ends the options.\n"
       "\nenvironment:\n"
       "  TRACTOR_CONTENT       the content folder, when --content is not given\n"
       "  XDG_DATA_HOME         the data folder's parent (default ~/.local/share)\n"
-      "  XDG_STATE_HOME        the log folder's parent (default ~/.local/state); the log is\n"
-      "                        tractor/tractor.log there\n"
+      "  XDG_STATE_HOME        the log folder's parent (default ~/.local/state);\n"
+      "                        the log is tractor/tractor.log there\n"
       "\nexit status: 0 success, 1 run-time failure, 2 bad usage or content\n";
   return text;
 }
