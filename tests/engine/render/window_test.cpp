@@ -13,6 +13,7 @@
 
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
 namespace {
@@ -202,6 +203,25 @@ TEST(WindowTest, AResizeReachesTheDrawableSizeWithTheEventThatAnnouncesIt) {
   EXPECT_EQ(window->drawableSize(), glm::ivec2(320, 240));
   EXPECT_EQ(window->size(), glm::ivec2(320, 240));
   EXPECT_EQ(seenByHook, glm::ivec2(320, 240)) << "hooks lay out by the new size";
+}
+
+// The frame drawn after a resize fills the new size: the renderer's viewport follows the drawable.
+TEST(WindowTest, TheFrameAfterAResizeIsDrawnAtTheNewSize) {
+  std::string error;
+  auto window = Window::create(headless(200, 100), &error);
+  ASSERT_NE(window, nullptr) << error;
+  auto renderer = Renderer::create(*window, &error);
+  ASSERT_NE(renderer, nullptr) << error;
+  const FrameSettings settings;
+  renderer->beginFrame(settings);
+  renderer->endFrame();
+  ASSERT_EQ(renderer->frameSize(), glm::ivec2(200, 100));
+  SDL_SetWindowSize(window->sdlWindow(), 320, 240);
+  window->pollEvents();
+  renderer->beginFrame(settings);
+  renderer->endFrame();
+  EXPECT_EQ(renderer->frameSize(), glm::ivec2(320, 240));
+  EXPECT_EQ(renderer->frameSize(), window->drawableSize());
 }
 
 // The way the game wires them: the window's event pump feeds the input. A French keyboard's Z key sits
