@@ -159,6 +159,20 @@ const OptionSpec* findOption(std::string_view dashedName) {
   return nullptr;
 }
 
+// The options an abbreviation could stand for ("--f": "--fixed-dt, --frames, --fullscreen"); getopt_long
+// takes any unambiguous abbreviation, so this is only asked when it could not choose.
+std::string optionsStartingWith(std::string_view dashed) {
+  std::string list;
+  if (!dashed.starts_with("--") || dashed.size() <= 2) return list;
+  for (const OptionSpec& spec : kOptions) {
+    if (!std::string_view(spec.name).starts_with(dashed.substr(2))) continue;
+    if (!list.empty()) list += ", ";
+    list += "--";
+    list += spec.name;
+  }
+  return list;
+}
+
 std::string optionTitle(const OptionSpec& spec) {
   std::string title = std::string("--") + spec.name;
   if (spec.valueName != nullptr) title += std::string(" ") + spec.valueName;
@@ -228,7 +242,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       // getopt_long also lands here for a value given to a switch (--headless=1).
       const std::string name = word.substr(0, word.find('='));
       const OptionSpec* spec = findOption(name);
-      error = spec != nullptr ? name + " takes no value" : "unknown option '" + name + "'";
+      const std::string matches = optionsStartingWith(name);
+      if (spec != nullptr)
+        error = name + " takes no value";
+      else if (!matches.empty())
+        error = "ambiguous option '" + name + "': " + matches;
+      else
+        error = "unknown option '" + name + "'";
       return std::nullopt;
     } else {
       const OptionSpec& spec = kOptions[static_cast<std::size_t>(c - 256)];
