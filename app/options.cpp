@@ -54,16 +54,16 @@ struct OptionSpec {
 // with a newline and are indented by the usage text.
 const std::array kOptions{
     OptionSpec{"data-dir", "DIR",
-               "where the stored settings, the event log and screenshots live\n"
-               "(default: $XDG_DATA_HOME/tractor or ~/.local/share/tractor)",
+               "stored settings, the event log and screenshots (default:\n"
+               "$XDG_DATA_HOME/tractor or ~/.local/share/tractor)",
                [](Options& o, const std::string& v) {
                  o.dataDir = v;
                  return std::string();
                }},
     OptionSpec{"content", "DIR",
-               "the content folder (scenes, templates, settings, sounds, fonts); by default\n"
-               "$TRACTOR_CONTENT, else ../share/tractor/content beside the program,\n"
-               "else the source tree's content the program was built from",
+               "the content folder (scenes, settings, sounds, fonts); by\n"
+               "default $TRACTOR_CONTENT, else ../share/tractor/content\n"
+               "beside the program, else the source tree's content",
                [](Options& o, const std::string& v) {
                  o.contentDir = v;
                  return std::string();
@@ -83,7 +83,7 @@ const std::array kOptions{
                  if (toInt(v, o.frames) && o.frames >= 0) return std::string();
                  return "--frames needs a whole number of frames, not '" + v + "'";
                }},
-    OptionSpec{"fixed-dt", "SECONDS", "every frame advances game and real time by exactly SECONDS",
+    OptionSpec{"fixed-dt", "SECONDS", "every frame advances game and real time by SECONDS",
                [](Options& o, const std::string& v) {
                  if (toFloat(v, o.fixedDt) && o.fixedDt > 0.f && o.fixedDt <= 1.f) return std::string();
                  return "--fixed-dt needs seconds above 0 and at most 1, not '" + v + "'";
@@ -123,8 +123,9 @@ const std::array kOptions{
                  return std::string();
                }},
     OptionSpec{"seed", "N",
-               "the seed of every random draw (environment, lighting, shake), 0 to 4294967295;\n"
-               "the same seed makes a headless run with --fixed-dt repeat exactly",
+               "the seed of every random draw (environment, lighting,\n"
+               "shake), 0 to 4294967295; with --headless and --fixed-dt\n"
+               "the same seed repeats a run exactly",
                [](Options& o, const std::string& v) {
                  std::uint32_t seed = 0;
                  if (!toUint32(v, seed))
@@ -169,7 +170,7 @@ const std::array kOptions{
                  o.validate = true;
                  return std::string();
                }},
-    OptionSpec{"verbose", nullptr, "show every log line in the terminal, not only warnings and errors",
+    OptionSpec{"verbose", nullptr, "show every log line, not only warnings and errors",
                [](Options& o, const std::string&) {
                  o.verbose = true;
                  return std::string();
@@ -191,6 +192,20 @@ const OptionSpec* findOption(std::string_view dashedName) {
     if (dashedName == "--" + std::string(spec.name)) return &spec;
   }
   return nullptr;
+}
+
+// The options an abbreviation could stand for ("--f": "--fixed-dt, --frames, --fullscreen"); getopt_long
+// takes any unambiguous abbreviation, so this is only asked when it could not choose.
+std::string optionsStartingWith(std::string_view dashed) {
+  std::string list;
+  if (!dashed.starts_with("--") || dashed.size() <= 2) return list;
+  for (const OptionSpec& spec : kOptions) {
+    if (!std::string_view(spec.name).starts_with(dashed.substr(2))) continue;
+    if (!list.empty()) list += ", ";
+    list += "--";
+    list += spec.name;
+  }
+  return list;
 }
 
 std::string optionTitle(const OptionSpec& spec) {
@@ -218,12 +233,13 @@ std::string usageText() {
     text += line + "\n";
   }
   text +=
-      "\nOptions take their value as the next word or after '=' (--frames=10); '--' ends the options.\n"
+      "\nAn option's value is the next word or follows '=' (--frames=10);\n"
+      "'--' ends the options.\n"
       "\nenvironment:\n"
       "  TRACTOR_CONTENT       the content folder, when --content is not given\n"
       "  XDG_DATA_HOME         the data folder's parent (default ~/.local/share)\n"
-      "  XDG_STATE_HOME        the log folder's parent (default ~/.local/state); the log is\n"
-      "                        tractor/tractor.log there\n"
+      "  XDG_STATE_HOME        the log folder's parent (default ~/.local/state);\n"
+      "                        the log is tractor/tractor.log there\n"
       "\nexit status: 0 success, 1 run-time failure, 2 bad usage or content, 3 a script step failed\n";
   return text;
 }
@@ -261,7 +277,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       // getopt_long also lands here for a value given to a switch (--headless=1).
       const std::string name = word.substr(0, word.find('='));
       const OptionSpec* spec = findOption(name);
-      error = spec != nullptr ? name + " takes no value" : "unknown option '" + name + "'";
+      const std::string matches = optionsStartingWith(name);
+      if (spec != nullptr)
+        error = name + " takes no value";
+      else if (!matches.empty())
+        error = "ambiguous option '" + name + "': " + matches;
+      else
+        error = "unknown option '" + name + "'";
       return std::nullopt;
     } else {
       const OptionSpec& spec = kOptions[static_cast<std::size_t>(c - 256)];

@@ -215,15 +215,16 @@ bool Window::isFullscreen() const {
 
 void Window::setVsync(bool on) {
   const bool refused = SDL_GL_SetSwapInterval(on ? 1 : 0) != 0;
-  // Headless surfaces have no display to wait for, so a refusal there is expected.
-  if (refused && on && !headless_) {
-    Log::info(std::string("Window: no vsync from the driver (") + SDL_GetError() +
-              "); frames are paced instead");
-  }
   // Software drivers accept the swap interval but present at once, which would burn every core.
   const bool waits = on && !refused && SDL_GL_GetSwapInterval() != 0 && !software_;
   // Vsync turned off on purpose (benchmarks) runs unpaced; asked for but not given, the limiter stands in.
   updateFrameLimit(on && !waits);
+  if (frameLimited_) {
+    std::string line = "Window: the driver does not wait for the display, so frames are paced at ";
+    line += std::to_string(static_cast<int>(limitRate_));
+    line += " per second";
+    Log::info(line);
+  }
 }
 
 void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "tests/case_names.h"
-
 #include "tractor_icon.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <initializer_list>
@@ -186,6 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
       const std::string_view name = info.param.name;
       if (name.empty()) return std::string("EmptyName");
       if (name == ",") return std::string("Comma");
+      // A bare digit would read like a case number.
+      if (name.size() == 1 && std::isdigit(static_cast<unsigned char>(name[0])))
+        return case_names::join("Digit", name);
       return case_names::join(name);
     });
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
 namespace {
@@ -201,6 +203,51 @@ TEST(WindowTest, AResizeReachesTheDrawableSizeWithTheEventThatAnnouncesIt) {
   EXPECT_EQ(window->drawableSize(), glm::ivec2(320, 240));
   EXPECT_EQ(window->size(), glm::ivec2(320, 240));
   EXPECT_EQ(seenByHook, glm::ivec2(320, 240)) << "hooks lay out by the new size";
+}
+
+// The frame drawn after a resize fills the new size: the renderer's viewport follows the drawable.
+TEST(WindowTest, TheFrameAfterAResizeIsDrawnAtTheNewSize) {
+  std::string error;
+  auto window = Window::create(headless(200, 100), &error);
+  ASSERT_NE(window, nullptr) << error;
+  auto renderer = Renderer::create(*window, &error);
+  ASSERT_NE(renderer, nullptr) << error;
+  const FrameSettings settings;
+  renderer->beginFrame(settings);
+  renderer->endFrame();
+  ASSERT_EQ(renderer->frameSize(), glm::ivec2(200, 100));
+  SDL_SetWindowSize(window->sdlWindow(), 320, 240);
+  window->pollEvents();
+  renderer->beginFrame(settings);
+  renderer->endFrame();
+  EXPECT_EQ(renderer->frameSize(), glm::ivec2(320, 240));
+  EXPECT_EQ(renderer->frameSize(), window->drawableSize());
+}
+
+// The way the game wires them: the window's event pump feeds the input. A French keyboard's Z key sits
+// where W does on a US one, and SDL reports it as keycode z at scancode W.
+TEST(WindowTest, KeysFromTheEventQueueDriveByPosition) {
+  std::string error;
+  auto window = Window::create(headless(), &error);
+  ASSERT_NE(window, nullptr) << error;
+  window->pollEvents();
+  Input input;
+  window->addEventHook([&](const SDL_Event& e) { input.handleEvent(e); });
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = SDL_GetWindowID(window->sdlWindow());
+  key.key.keysym.sym = SDLK_z;
+  key.key.keysym.scancode = SDL_SCANCODE_W;
+  SDL_PushEvent(&key);
+  input.beginFrame();
+  window->pollEvents();
+  EXPECT_EQ(input.axisRaw("Vertical"), 1.0f);
+  EXPECT_TRUE(input.keyHeld(SDLK_z));
+  key.type = SDL_KEYUP;
+  SDL_PushEvent(&key);
+  input.beginFrame();
+  window->pollEvents();
+  EXPECT_EQ(input.axisRaw("Vertical"), 0.0f);
 }
 
 struct IconCase {

@@ -173,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Words, Typed,
                                            TypedCase{"Grüße", {"G", "Gr", "Grü", "Grüß", "Grüße"}},
                                            TypedCase{"", {}}),
                          [](const auto& info) {
-                           // Letters outside ASCII are no part of a test name: the ASCII part and the length say which.
+                           // Letters outside ASCII are no part of a test name: the ASCII part and the
+                           // length say which.
                            const std::string w = info.param.words;
                            return w.empty() ? std::string("NoWords") : case_names::join(w, w.size(), "bytes");
                          });
