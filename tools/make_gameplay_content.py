@@ -494,6 +494,11 @@ def screenshot_camera():
     ]
 
 
+def sound_manager():
+    """The screen's button clicks and event sounds: one per scene."""
+    return obj("Sound Manager", comps=[{"type": "Vantrel.SoundManager"}])
+
+
 def screen_canvas(children):
     return obj("Canvas", comps=[{"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [1920, 1080],
                                                      "matchWidthOrHeight": 0.5}],
@@ -510,11 +515,11 @@ def screens():
             c["slider"] = "Canvas/Bar"
         return obj("Loading Manager", comps=[c])
     save("scenes", "Loading", {"name": "Loading", "objects": [obj("Camera", comps=[{"type": "Camera"}]),
-                                                               loading, manager()]})
+                                                               loading, manager(), sound_manager()]})
     save("scenes", "StartupLoading", {"name": "StartupLoading", "objects": [
         obj("Camera", comps=[{"type": "Camera"}]), screen_canvas([
             label("Title", rect([0.5, 0.5], [0, 80], [1400, 160]), "<color=yellow>Tractor</color>", 120)]),
-        manager(False)] + startup_services()})
+        manager(False), sound_manager()] + startup_services()})
     # The main menu is written by make_menu_content.py, the result screen by result_scene().
 
 
@@ -537,13 +542,17 @@ def with_pause(canvas):
     handler = "Vantrel.GamePlayButtonHandler"
     for child in canvas["children"]:
         if child["name"] == "HUD":
+            # The pause screen shows its own banner and native; resuming takes them off again.
             child["children"].append(button("Pause", rect([1, 1], [-320, -60], [180, 80]), "Pause",
-                                            [call(h, handler, "PauseBtnClicked")]))
+                                            [call(h, handler, "PauseBtnClicked"),
+                                             call("Ads Handler", "AdsHandler", "CallAds", 1)]))
     # Listed first: focus starts on resume, the answer a paused player wants most.
     canvas["children"].append(panel("Pause Screen", FULL, BACKDROP, [
         panel("Card", rect([0.5, 0.5], [0, 0], [760, 600]), CARD, [
             label("Title", rect([0.5, 1], [0, -70], [700, 90]), "Paused", 72, INK),
-            dialog_button("Resume", [0, 80], "Resume", [call(h, handler, "ResumeBtnClicked")], GREEN, "#FFFFFF",
+            dialog_button("Resume", [0, 80], "Resume",
+                          [call(h, handler, "ResumeBtnClicked"),
+                           call("Ads Handler", "AdsHandler", "SetBannerNativesPreset", 0)], GREEN, "#FFFFFF",
                           (420, 110)),
             dialog_button("Restart", [0, -55], "Restart", [call(h, handler, "RestartBtnClicked")], size=(420, 110)),
             dialog_button("Home", [0, -190], "Home", [call(h, handler, "BackToHomeBtnClicked")], size=(420, 110))])],
@@ -649,6 +658,12 @@ SCENE_ADS = {
                                       ad_preset("Preset_1", banners=["Two"], natives=["One"])])],
     "GameComplete": lambda: [ads_handler([ad_preset("Default", banners=["One"], natives=["One"])])],
 }
+
+
+def scene_ads(name):
+    """The ad objects of the named screen (none for a screen without ads)."""
+    make = SCENE_ADS.get(name)
+    return make() if make else []
 
 
 def place_ads():

@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_gameplay_content import (FULL, ROOT, TRACTORS, button, call, label, look_at, mesh, obj, panel, rect,  # noqa: E402
-                                   save, ui)
+                                   save, scene_ads, sound_manager, ui)
 
 # Prices in coins, tractor by tractor. A level pays 1000 and the welcome bonus 500: the bonus buys the
 # second tractor at once, the third takes two more wins and the fourth four more, so the whole garage is
@@ -45,9 +45,12 @@ def gameplay_counts():
 
 
 def canvas(children, sort=0):
+    # Behind everything, a clear full-screen image that takes the pointer: it opens the screen's focus
+    # layer, so the keys and the pad move among the buttons while the 3D backdrop shows through.
+    backdrop = panel("Screen Backdrop", FULL, "#00000000")
     return obj("Canvas", comps=[{"type": "Canvas", "sortOrder": sort},
                                 {"type": "CanvasScaler", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
-               children=children) | {"rect": FULL}
+               children=[backdrop] + children) | {"rect": FULL}
 
 
 def coins_badge(extra=None):
@@ -72,8 +75,16 @@ def plain_scenery(ground):
 
 
 def services():
-    return [obj("Sound Manager", comps=[{"type": "Vantrel.SoundManager"}]),
-            obj("Analytics", comps=[{"type": "AnalyticsEventsHandler", "isToShowLogs": False}])]
+    """What every menu screen has besides its own screen: sounds, analytics and the back key's exit
+    dialog (quit from the main menu, back to it from the others)."""
+    return [sound_manager(),
+            obj("Analytics", comps=[{"type": "AnalyticsEventsHandler", "isToShowLogs": False}]),
+            obj("Back Handler", comps=[{"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"}])]
+
+
+def save_scene(name, objects):
+    # The screen's ads go last, where the gameplay script's --ads-only run puts them too.
+    save("scenes", name, {"name": name, "objects": objects + scene_ads(name)})
 
 
 # ---- main menu -------------------------------------------------------------
@@ -113,15 +124,14 @@ def main_menu():
     ui_objects.append(dialog("Welcome Dialog", "", [
         button("Claim", rect([0.5, 0], [0, 100], [360, 110]), "Claim",
                [call("Welcome Bonus", "Vantrel.WelcomeBonus", "ClaimWelcomeBonus")], YELLOW, INK, 48)]))
-    save("scenes", "MainMenu", {"name": "MainMenu", "objects": [
-        backdrop, camera, canvas(ui_objects)] + services() + [
+    save_scene("MainMenu", [backdrop, camera, canvas(ui_objects)] + services() + [
         obj("Coin Manager", comps=[{"type": "Vantrel.CoinManager", "coinsTextArray": [],
                                     "coinsTextWithCountingAnim": ["Canvas/Coins/Coins Text"], "OnCoinsUpgrade": []}]),
         obj(mm, comps=[{"type": "Vantrel.MainMenuButtonHandler"}]),
         obj("Welcome Bonus", comps=[{"type": "Vantrel.WelcomeBonus", "showWelcomeBonus": True,
                                      "welcomeBonusDialog": "Canvas/Welcome Dialog",
                                      "WelcomeBonusDialogText": "Canvas/Welcome Dialog/Card/Text",
-                                     "coinsGiftOnWelcome": 500}])]})
+                                     "coinsGiftOnWelcome": 500}])])
 
 
 # ---- mode and level selection ---------------------------------------------
@@ -179,14 +189,14 @@ def level_selection(levels):
         sel_button("Back", rect([0, 1], [150, -80], [220, 90]), "Back", "showGameModePanel", 40, "#FFFFFFDD")])
     notice = dialog("Notice", "Win 5 levels to open the free drive.", [
         sel_button("OK", rect([0.5, 0], [0, 100], [300, 110]), "OK", "NoticeOkButton", 48)])
-    save("scenes", "LevelSelection", {"name": "LevelSelection", "objects": [
+    save_scene("LevelSelection", [
         obj("Camera", comps=[{"type": "Camera"}]),
         canvas([panel("Background", FULL, "#2E6B3A"), mode_panel, level_panel, notice])] + services() + [
         obj(sm, comps=[{"type": "Vantrel.SelectionScreensManager", "levelToUnlockForFreeMode": 5,
                         "noticeScreen": "Canvas/Notice", "levelSelectionPanel": "Canvas/Level Panel",
                         "gameModePanel": "Canvas/Mode Panel", "freeModeLock": "Canvas/Mode Panel/Free Drive/Free Lock"}]),
         obj("Level Manager", comps=[{"type": "Vantrel.LevelManager", "levelSelectionType": "SimpleButtons",
-                                     "simpleButtonsParent": "Canvas/Level Panel/Grid"}])]})
+                                     "simpleButtonsParent": "Canvas/Level Panel/Grid"}])])
 
 
 # ---- garage ------------------------------------------------------------------
@@ -250,7 +260,7 @@ def garage(tractors):
         dialog("Purchase Confirmation", "Tractor unlocked!", [
             g("OK", rect([0.5, 0], [0, 100], [300, 110]), "OK", "purchaseConfirmationDialogOkBtn", 48)]),
     ]
-    save("scenes", "Garage", {"name": "Garage", "objects": [stage, rig, canvas(ui_objects)] + services() + [
+    save_scene("Garage", [stage, rig, canvas(ui_objects)] + services() + [
         obj("Coin Manager", comps=[{"type": "Vantrel.CoinManager", "coinsTextArray": ["Canvas/Coins/Coins Text"],
                                     "coinsTextWithCountingAnim": [], "animatedText": "Canvas/Coins/Spent",
                                     "OnCoinsUpgrade": []}]),
@@ -261,7 +271,7 @@ def garage(tractors):
                         "purchaseBtn": "Canvas/Buy", "purchaseDialog": "Canvas/Purchase Dialog",
                         "notEnoughCoinsDialog": "Canvas/Not Enough Coins",
                         "purchaseConfirmationDialog": "Canvas/Purchase Confirmation",
-                        "colorPicker": "Canvas/Colour Picker", "rotatingCam": "Camera Rig"}])]})
+                        "colorPicker": "Canvas/Colour Picker", "rotatingCam": "Camera Rig"}])])
 
 
 def store_links():

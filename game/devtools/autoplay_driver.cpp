@@ -16,7 +16,6 @@
 #include "game/gameplay/parking_handler.h"
 #include "game/menus/garage_manager.h"
 #include "game/menus/main_menu.h"
-#include "game/menus/placeholder_screen.h"
 #include "game/menus/selection_screens.h"
 #include "game/settings/prefs_constants.h"
 
@@ -190,8 +189,6 @@ bool AutoplayDriver::garage() {
 bool AutoplayDriver::resultScreen() {
   engine::Button* next = findButton("", "NextLevelBtnClicked");
   engine::Button* home = findButton("", "BackToHomeBtnClicked");
-  auto placeholders = runtime().findAll<PlaceholderScreen>();
-  if (!next && !placeholders.empty()) next = findButton("PlaceholderScreen", "Continue");
   if (!next && !home) return false;
   const int levels = std::max(1, context().store().getInt(PrefsConstants::TOTAL_LEVELS, 1));
   if (outcomes_ >= levels) {
