@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/content/registry.h"
 #include "engine/core/runtime.h"
@@ -26,6 +27,13 @@ constexpr double kFreeDriveTime =
     20.0;  // real seconds of free driving before leaving through the pause screen
 
 bool shown(const engine::Ref<engine::SceneObject>& o) { return o && o->activeInHierarchy(); }
+
+// " at 12.345 s": the real time of a line, so that a run's log tells when each screen and ad came.
+std::string at(engine::Runtime& rt) {
+  char text[40];
+  std::snprintf(text, sizeof text, " at %.3f s", rt.clock().realTime());
+  return text;
+}
 }  // namespace
 
 // The privacy question is accepted; each full-screen ad is closed once its close is active, by its
@@ -43,7 +51,12 @@ bool AutoplayDriver::closeAds() {
     if (auto* button = accept ? accept->getComponent<engine::Button>() : nullptr) button->Click();
     return true;
   }
-  if (!ads->showingAd()) return false;
+  if (!ads->showingAd()) {
+    adOnScreen_ = false;
+    return false;
+  }
+  if (!adOnScreen_) engine::Log::info("autoplay: a full-screen ad is open" + at(runtime()));
+  adOnScreen_ = true;
   if (ads->closeCountdown() > 0.f) return true;
   engine::SceneObject* close = ads->closeControl();
   auto* button = close ? close->getComponent<engine::Button>() : nullptr;
@@ -61,6 +74,10 @@ bool AutoplayDriver::closeAds() {
 }
 
 void AutoplayDriver::onFrame() {
+  if (const std::string& scene = runtime().activeSceneName(); scene != sceneSeen_) {
+    sceneSeen_ = scene;
+    engine::Log::info("autoplay: on " + scene + at(runtime()));
+  }
   if (closeAds()) return;
   if (GameController::Instance) {
     if (context().store().getInt(PrefsConstants::FREE_MODE, 0) == 1)
