@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "engine/sdk/ads/ads_sdk.h"
+#include "game/ads/ads_controller.h"
 #include "game/menus/exit_dialogs.h"
 #include "game/settings/sound_manager.h"
 #include "menu_fixture.h"
@@ -148,5 +150,55 @@ INSTANTIATE_TEST_SUITE_P(Chain, OneSoundManager,
                          ::testing::Values("StartupLoading", "MainMenu", "LevelSelection", "Garage", "Loading",
                                            "GamePlay", "GameComplete"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The pause screen's ads on the real gameplay scene, with the kept controller from the real start-up
+// scene: the pause button puts up the pause preset's banner and native, resume takes them off.
+struct PauseScreenAds : Keys {
+  engine::AdsSdk ads;
+
+  void SetUp() override {
+    prefs().setInt(engine::AdsSdk::kConsentKey, 1);
+    engine::AdsSdkSettings quick;
+    quick.startLatency = 0.1f;
+    quick.loadLatency = 0.1f;
+    quick.closeDelay = 0.2f;
+    ads.setSettings(quick);
+    ctx.setAds(&ads);
+    ads.attach(*rt);
+  }
+  // The game ends before the SDK it uses.
+  void TearDown() override { rt.reset(); }
+
+  bool visible(const std::vector<std::shared_ptr<engine::AdsView>>& views, std::size_t i) const {
+    return i < views.size() && views[i] && views[i]->visible();
+  }
+};
+
+TEST_F(PauseScreenAds, PauseShowsThePausePresetAndResumeTakesItOff) {
+  open("StartupLoading");
+  // Start-up: the SDK starts, the first loads come in and the app-open ad is closed as soon as it can be.
+  for (int i = 0; i < 120; ++i) {
+    if (ads.showingAd() && ads.closeCountdown() <= 0.f) ads.pressClose();
+    frame();
+  }
+  ASSERT_TRUE(AdsController::isInitialized);
+  ASSERT_EQ(ads.showingAd(), nullptr);
+  open("GamePlay");
+  frames(3);
+  ASSERT_NE(AdsController::Instance.get(), nullptr) << "the controller is kept across scenes";
+  const AdsController& c = *AdsController::Instance;
+  // Banner Two and native One, as the gameplay scene's Preset_1 names them.
+  EXPECT_FALSE(visible(c.multipleBannerAdView, 1));
+  EXPECT_FALSE(visible(c.multipleNativeAdView, 0));
+  ASSERT_TRUE(click("Canvas/Objective Screen/Card/OK"));
+  ASSERT_TRUE(click("Canvas/HUD/Pause"));
+  ASSERT_TRUE(shown("Canvas/Pause Screen"));
+  EXPECT_TRUE(visible(c.multipleBannerAdView, 1));
+  EXPECT_TRUE(visible(c.multipleNativeAdView, 0));
+  ASSERT_TRUE(click("Canvas/Pause Screen/Card/Resume"));
+  EXPECT_FALSE(shown("Canvas/Pause Screen"));
+  EXPECT_FALSE(visible(c.multipleBannerAdView, 1));
+  EXPECT_FALSE(visible(c.multipleNativeAdView, 0));
+}
 
 }  // namespace
