@@ -547,8 +547,9 @@ def with_pause(canvas):
                                             [call(h, handler, "PauseBtnClicked"),
                                              call("Ads Handler", "AdsHandler", "CallAds", 1)]))
     # Listed first: focus starts on resume, the answer a paused player wants most.
+    # The card stands a little left of the middle, clear of the pause preset's native at the right.
     canvas["children"].append(panel("Pause Screen", FULL, BACKDROP, [
-        panel("Card", rect([0.5, 0.5], [0, 0], [760, 600]), CARD, [
+        panel("Card", rect([0.5, 0.5], [-120, 0], [760, 600]), CARD, [
             label("Title", rect([0.5, 1], [0, -70], [700, 90]), "Paused", 72, INK),
             dialog_button("Resume", [0, 80], "Resume",
                           [call(h, handler, "ResumeBtnClicked"),

@@ -116,8 +116,9 @@ def main_menu():
         label("Title", rect([0.5, 1], [0, -130], [1400, 200]),
               "<color=#F2C230>TRACTOR</color> <color=#FFFFFF>FARM DRIVE</color>", 110),
         coins_badge(),
-        menu_button("Play", rect([0.5, 0], [0, 300], [460, 140]), "PLAY", "startLevelSelection", 64),
-        menu_button("Garage", rect([0.5, 0], [0, 140], [360, 100]), "Garage", "startGarage", 44, "#E8741E"),
+        # Both clear of the bottom banner (100 units high).
+        menu_button("Play", rect([0.5, 0], [0, 360], [460, 140]), "PLAY", "startLevelSelection", 64),
+        menu_button("Garage", rect([0.5, 0], [0, 200], [360, 100]), "Garage", "startGarage", 44, "#E8741E"),
     ]
     for i, (name, text, op) in enumerate(side):
         ui_objects.append(menu_button(name, rect([0, 0], [190, 340 - i * 115], [300, 90]), text, op, 36, "#FFFFFFDD"))
@@ -243,7 +244,8 @@ def garage(tractors):
         active=False)
     picker["components"].append({"type": "TractorPaint"})
     ui_objects = [
-        label("Title", rect([0.5, 1], [0, -90], [1000, 120]), "GARAGE", 90),
+        # Below the garage's top banner (100 units high).
+        label("Title", rect([0.5, 1], [0, -170], [1000, 120]), "GARAGE", 90),
         coins_badge([label("Spent", rect([0.5, 0], [0, -50], [300, 70]), "", 48, "#FF5A4A", active=False)
                      | {"components": [{"type": "Text", "text": "", "fontSize": 48, "color": "#FF5A4A"},
                                        {"type": "Vantrel.AnimateText", "moveSpeed": 60}]}]),

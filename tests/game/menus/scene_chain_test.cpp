@@ -153,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Chain, OneSoundManager,
 
 // The pause screen's ads on the real gameplay scene, with the kept controller from the real start-up
 // scene: the pause button puts up the pause preset's banner and native, resume takes them off.
+// An exit dialog opened meanwhile takes the native off until it closes.
 struct PauseScreenAds : Keys {
   engine::AdsSdk ads;
 
@@ -194,6 +195,14 @@ TEST_F(PauseScreenAds, PauseShowsThePausePresetAndResumeTakesItOff) {
   ASSERT_TRUE(click("Canvas/HUD/Pause"));
   ASSERT_TRUE(shown("Canvas/Pause Screen"));
   EXPECT_TRUE(visible(c.multipleBannerAdView, 1));
+  EXPECT_TRUE(visible(c.multipleNativeAdView, 0));
+  // The exit dialog over the pause screen takes the native, which it would lie under, off while it is open.
+  key(SDLK_ESCAPE);
+  ASSERT_NE(rt->findByPath("Exit Dialog"), nullptr);
+  EXPECT_FALSE(visible(c.multipleNativeAdView, 0));
+  EXPECT_TRUE(visible(c.multipleBannerAdView, 1));
+  ASSERT_TRUE(click("Exit Dialog/Card/No"));
+  EXPECT_EQ(rt->findByPath("Exit Dialog"), nullptr);
   EXPECT_TRUE(visible(c.multipleNativeAdView, 0));
   ASSERT_TRUE(click("Canvas/Pause Screen/Card/Resume"));
   EXPECT_FALSE(shown("Canvas/Pause Screen"));
