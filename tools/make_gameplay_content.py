@@ -594,22 +594,27 @@ def dialog_templates():
         dialog_button("Not Now", [-200, -110], "Not now", [call(r, rh, "notNowButtonClicked")])], 15)})
 
 
+# The result panels and their heading stand left of the middle, clear of the screen's native at the
+# right (600 units wide).
+RESULT_X = -300
+
+
 def result_scene():
     s = "Result"
     h = "Vantrel.GameCompleteButtonHandler"
-    complete = panel("Complete Panel", rect([0.5, 0.5], [0, -40], [1100, 560]), CARD, [
+    complete = panel("Complete Panel", rect([0.5, 0.5], [RESULT_X, -40], [1100, 560]), CARD, [
         label("Title", rect([0.5, 1], [0, -90], [1000, 110]), "Level Complete!", 88, "#1B5E20"),
         label("Coins", rect([0.5, 1], [0, -220], [1000, 90]), "+1000 coins", 60, INK),
         # Next is listed first: the focus starts there after a win.
         dialog_button("Next", [340, -150], "Next", [call(s, h, "NextLevelBtnClicked")], GREEN, "#FFFFFF"),
         dialog_button("Restart", [0, -150], "Restart", [call(s, h, "RestartBtnClicked")]),
         dialog_button("Home", [-340, -150], "Home", [call(s, h, "BackToHomeBtnClicked")])], active=False)
-    failed = panel("Failed Panel", rect([0.5, 0.5], [0, -40], [1100, 560]), CARD, [
+    failed = panel("Failed Panel", rect([0.5, 0.5], [RESULT_X, -40], [1100, 560]), CARD, [
         label("Title", rect([0.5, 1], [0, -90], [1000, 110]), "Level Failed", 88, "#B71C1C"),
         label("Hint", rect([0.5, 1], [0, -220], [1000, 90]), "Time ran out. Try again!", 52, INK),
         dialog_button("Restart", [170, -150], "Restart", [call(s, h, "RestartBtnClicked")], GREEN, "#FFFFFF"),
         dialog_button("Home", [-170, -150], "Home", [call(s, h, "BackToHomeBtnClicked")])], active=False)
-    canvas = screen_canvas([label("Level Number", rect([0.5, 1], [0, -90], [1000, 110]), "Level 1", 80),
+    canvas = screen_canvas([label("Level Number", rect([0.5, 1], [RESULT_X, -90], [1000, 110]), "Level 1", 80),
                             complete, failed])
     save("scenes", "GameComplete", {"name": "GameComplete", "objects": [
         obj("Camera", comps=[{"type": "Camera"}]), canvas,

@@ -113,7 +113,8 @@ def main_menu():
     side = [("Rate", "Rate us", "rateUsButtonPressed"), ("More Games", "More games", "moreAppsButtonPressed"),
             ("Privacy", "Privacy", "privacyPolicyButtonPressed")]
     ui_objects = [
-        label("Title", rect([0.5, 1], [0, -130], [1400, 200]),
+        # Low enough to stay clear of the coin badge in the corner.
+        label("Title", rect([0.5, 1], [0, -190], [1400, 200]),
               "<color=#F2C230>TRACTOR</color> <color=#FFFFFF>FARM DRIVE</color>", 110),
         coins_badge(),
         # Both clear of the bottom banner (100 units high).
@@ -176,7 +177,9 @@ def level_selection(levels):
         return b
 
     free_lock = ui("Free Lock", FULL, [{"type": "Image", "color": "#1A1A1A99", "raycastTarget": False}],
-                   [padlock(120), label("Hint", rect([0.5, 0], [0, 50], [500, 60]), "Win 5 levels", 36)],
+                   # The padlock above the mode's name and the hint below it, neither over the name.
+                   [ui("Lock Place", rect([0.5, 1], [0, -75], [100, 100]), children=[padlock(100)]),
+                    label("Hint", rect([0.5, 0], [0, 50], [500, 60]), "Win 5 levels", 36)],
                    active=False)
     mode_panel = ui("Mode Panel", FULL, children=[
         label("Heading", rect([0.5, 1], [0, -150], [1200, 120]), "Choose a mode", 80),
