@@ -6,6 +6,8 @@ Built with the gameplay script's helpers, from the gameplay scene it wrote: the
 level grid gets one button per level of content/scenes/GamePlay.json and the
 garage shows the same tractor templates. Re-run it after the gameplay scene
 changes its levels or tractors: python3 tools/make_menu_content.py
+Each screen gets its ad objects from the gameplay script's table as it is
+written, so no ads-only run is needed afterwards.
 """
 import json
 import math
