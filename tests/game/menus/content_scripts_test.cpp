@@ -3,13 +3,13 @@
 // generated file, or a script change without its files written again, shows here.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -56,8 +56,8 @@ TEST(ContentScripts, WriteExactlyTheCommittedScreens) {
     ++compared;
   }
   // The screens of the chain are among them.
-  for (const char* scene : {"MainMenu", "LevelSelection", "Garage", "GamePlay", "GameComplete", "Loading",
-                            "StartupLoading"})
+  for (const char* scene :
+       {"MainMenu", "LevelSelection", "Garage", "GamePlay", "GameComplete", "Loading", "StartupLoading"})
     EXPECT_TRUE(fs::exists(out / "scenes" / (std::string(scene) + ".json"))) << scene;
   EXPECT_TRUE(fs::exists(out / "templates" / "Exit Dialog.json"));
   EXPECT_GT(compared, 7);

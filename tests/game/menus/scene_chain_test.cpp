@@ -147,8 +147,8 @@ TEST_P(OneSoundManager, EachScreenOfTheChainHasExactlyOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chain, OneSoundManager,
-                         ::testing::Values("StartupLoading", "MainMenu", "LevelSelection", "Garage", "Loading",
-                                           "GamePlay", "GameComplete"),
+                         ::testing::Values("StartupLoading", "MainMenu", "LevelSelection", "Garage",
+                                           "Loading", "GamePlay", "GameComplete"),
                          [](const auto& info) { return std::string(info.param); });
 
 // The pause screen's ads on the real gameplay scene, with the kept controller from the real start-up
