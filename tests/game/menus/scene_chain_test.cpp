@@ -170,20 +170,24 @@ struct PauseScreenAds : Keys {
   // The game ends before the SDK it uses.
   void TearDown() override { rt.reset(); }
 
+  // Start-up: the SDK starts, the first loads come in and the app-open ad is closed as soon as it can be.
+  void startUp() {
+    open("StartupLoading");
+    for (int i = 0; i < 120; ++i) {
+      if (ads.showingAd() && ads.closeCountdown() <= 0.f) ads.pressClose();
+      frame();
+    }
+    ASSERT_TRUE(AdsController::isInitialized);
+    ASSERT_EQ(ads.showingAd(), nullptr);
+  }
+
   bool visible(const std::vector<std::shared_ptr<engine::AdsView>>& views, std::size_t i) const {
     return i < views.size() && views[i] && views[i]->visible();
   }
 };
 
 TEST_F(PauseScreenAds, PauseShowsThePausePresetAndResumeTakesItOff) {
-  open("StartupLoading");
-  // Start-up: the SDK starts, the first loads come in and the app-open ad is closed as soon as it can be.
-  for (int i = 0; i < 120; ++i) {
-    if (ads.showingAd() && ads.closeCountdown() <= 0.f) ads.pressClose();
-    frame();
-  }
-  ASSERT_TRUE(AdsController::isInitialized);
-  ASSERT_EQ(ads.showingAd(), nullptr);
+  startUp();
   open("GamePlay");
   frames(3);
   ASSERT_NE(AdsController::Instance.get(), nullptr) << "the controller is kept across scenes";
@@ -208,6 +212,32 @@ TEST_F(PauseScreenAds, PauseShowsThePausePresetAndResumeTakesItOff) {
   EXPECT_FALSE(shown("Canvas/Pause Screen"));
   EXPECT_FALSE(visible(c.multipleBannerAdView, 1));
   EXPECT_FALSE(visible(c.multipleNativeAdView, 0));
+}
+
+// A back key pressed from code during a frame (a player driver) while an interstitial is open closes
+// the ad at the frame's end; the screen's back handler, running in between, must leave it alone.
+TEST_F(PauseScreenAds, TheBackKeyOfAnOpenAdOpensNoExitDialog) {
+  startUp();
+  open("GamePlay");
+  frames(3);
+  ASSERT_NE(GameBackHandler::Instance.get(), nullptr);
+  AdsController::Instance->ShowInterstitial();
+  frame();
+  ASSERT_NE(ads.showingAd(), nullptr);
+  input.injectKeyDown("Escape");
+  GameBackHandler::Instance->onFrame();
+  EXPECT_EQ(rt->findByPath("Exit Dialog"), nullptr);
+  EXPECT_FALSE(GameBackHandler::Instance->isDialogOpen);
+  input.injectKeyUp("Escape");
+  // Once the ad is gone the same key opens the dialog.
+  for (int i = 0; i < 60 && ads.showingAd(); ++i) {
+    if (ads.closeCountdown() <= 0.f) ads.pressClose();
+    frame();
+  }
+  ASSERT_EQ(ads.showingAd(), nullptr);
+  input.injectKeyDown("Escape");
+  GameBackHandler::Instance->onFrame();
+  EXPECT_TRUE(GameBackHandler::Instance->isDialogOpen);
 }
 
 }  // namespace
