@@ -860,13 +860,18 @@ def with_pause(canvas):
     handler = "Vantrel.GamePlayButtonHandler"
     for child in canvas["children"]:
         if child["name"] == "HUD":
+            # The pause screen shows its own banner and native; resuming takes them off again.
             child["children"].append(button("Pause", rect([1, 1], [-320, -60], [180, 80]), "Pause",
-                                            [call(h, handler, "PauseBtnClicked")]))
+                                            [call(h, handler, "PauseBtnClicked"),
+                                             call("Ads Handler", "AdsHandler", "CallAds", 1)]))
     # Listed first: focus starts on resume, the answer a paused player wants most.
+    # The card stands a little left of the middle, clear of the pause preset's native at the right.
     canvas["children"].append(panel("Pause Screen", FULL, BACKDROP, [
-        panel("Card", rect([0.5, 0.5], [0, 0], [760, 600]), CARD, [
+        panel("Card", rect([0.5, 0.5], [-120, 0], [760, 600]), CARD, [
             label("Title", rect([0.5, 1], [0, -70], [700, 90]), "Paused", 72, INK),
-            dialog_button("Resume", [0, 80], "Resume", [call(h, handler, "ResumeBtnClicked")], GREEN, "#FFFFFF",
+            dialog_button("Resume", [0, 80], "Resume",
+                          [call(h, handler, "ResumeBtnClicked"),
+                           call("Ads Handler", "AdsHandler", "SetBannerNativesPreset", 0)], GREEN, "#FFFFFF",
                           (420, 110)),
             dialog_button("Restart", [0, -55], "Restart", [call(h, handler, "RestartBtnClicked")], size=(420, 110)),
             dialog_button("Home", [0, -190], "Home", [call(h, handler, "BackToHomeBtnClicked")], size=(420, 110))])],
@@ -877,8 +882,7 @@ def with_pause(canvas):
 def pause_objects():
     return [obj("Pause Handler", comps=[
         {"type": "Vantrel.GamePlayButtonHandler", "pauseScreen": "Canvas/Pause Screen"},
-        {"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"},
-        {"type": "Vantrel.SoundManager"}])]
+        {"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"}])]
 
 
 def dialog_canvas(name, handler, card_children, sort_order):
@@ -907,22 +911,27 @@ def dialog_templates():
         dialog_button("Not Now", [-200, -110], "Not now", [call(r, rh, "notNowButtonClicked")])], 15)})
 
 
+# The result panels and their heading stand left of the middle, clear of the screen's native at the
+# right (600 units wide).
+RESULT_X = -300
+
+
 def result_scene():
     s = "Result"
     h = "Vantrel.GameCompleteButtonHandler"
-    complete = panel("Complete Panel", rect([0.5, 0.5], [0, -40], [1100, 560]), CARD, [
+    complete = panel("Complete Panel", rect([0.5, 0.5], [RESULT_X, -40], [1100, 560]), CARD, [
         label("Title", rect([0.5, 1], [0, -90], [1000, 110]), "Level Complete!", 88, "#1B5E20"),
         label("Coins", rect([0.5, 1], [0, -220], [1000, 90]), "+1000 coins", 60, INK),
         # Next is listed first: the focus starts there after a win.
         dialog_button("Next", [340, -150], "Next", [call(s, h, "NextLevelBtnClicked")], GREEN, "#FFFFFF"),
         dialog_button("Restart", [0, -150], "Restart", [call(s, h, "RestartBtnClicked")]),
         dialog_button("Home", [-340, -150], "Home", [call(s, h, "BackToHomeBtnClicked")])], active=False)
-    failed = panel("Failed Panel", rect([0.5, 0.5], [0, -40], [1100, 560]), CARD, [
+    failed = panel("Failed Panel", rect([0.5, 0.5], [RESULT_X, -40], [1100, 560]), CARD, [
         label("Title", rect([0.5, 1], [0, -90], [1000, 110]), "Level Failed", 88, "#B71C1C"),
         label("Hint", rect([0.5, 1], [0, -220], [1000, 90]), "Time ran out. Try again!", 52, INK),
         dialog_button("Restart", [170, -150], "Restart", [call(s, h, "RestartBtnClicked")], GREEN, "#FFFFFF"),
         dialog_button("Home", [-170, -150], "Home", [call(s, h, "BackToHomeBtnClicked")])], active=False)
-    canvas = screen_canvas([label("Level Number", rect([0.5, 1], [0, -90], [1000, 110]), "Level 1", 80),
+    canvas = screen_canvas([label("Level Number", rect([0.5, 1], [RESULT_X, -90], [1000, 110]), "Level 1", 80),
                             complete, failed])
     save("scenes", "GameComplete", {"name": "GameComplete", "objects": [
         obj("Camera", comps=[{"type": "Camera"}]), canvas,
@@ -972,6 +981,12 @@ SCENE_ADS = {
                                       ad_preset("Preset_1", banners=["Two"], natives=["One"])])],
     "GameComplete": lambda: [ads_handler([ad_preset("Default", banners=["One"], natives=["One"])])],
 }
+
+
+def scene_ads(name):
+    """The ad objects of the named screen (none for a screen without ads)."""
+    make = SCENE_ADS.get(name)
+    return make() if make else []
 
 
 def place_ads():

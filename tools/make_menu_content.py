@@ -6,6 +6,8 @@ Built with the gameplay script's helpers, from the gameplay scene it wrote: the
 level grid gets one button per level of content/scenes/GamePlay.json and the
 garage shows the same tractor templates. Re-run it after the gameplay scene
 changes its levels or tractors: python3 tools/make_menu_content.py
+Each screen gets its ad objects from the gameplay script's table as it is
+written, so no ads-only run is needed afterwards.
 """
 import json
 import math
@@ -14,7 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_gameplay_content import (FULL, ROOT, TRACTORS, call, label, look_at, mesh, obj, panel, rect,  # noqa: E402
-                                   save, ui)
+                                   save, scene_ads, sound_manager, ui)
 from make_gameplay_content import flat_button as button  # noqa: E402
 
 # Prices in coins, tractor by tractor. A level pays 1000 and the welcome bonus 500: the bonus buys the
@@ -46,9 +48,12 @@ def gameplay_counts():
 
 
 def canvas(children, sort=0):
+    # Behind everything, a clear full-screen image that takes the pointer: it opens the screen's focus
+    # layer, so the keys and the pad move among the buttons while the 3D backdrop shows through.
+    backdrop = panel("Screen Backdrop", FULL, "#00000000")
     return obj("Canvas", comps=[{"type": "Canvas", "sortOrder": sort},
                                 {"type": "CanvasScaler", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
-               children=children) | {"rect": FULL}
+               children=[backdrop] + children) | {"rect": FULL}
 
 
 def coins_badge(extra=None):
@@ -73,8 +78,16 @@ def plain_scenery(ground):
 
 
 def services():
-    return [obj("Sound Manager", comps=[{"type": "Vantrel.SoundManager"}]),
-            obj("Analytics", comps=[{"type": "AnalyticsEventsHandler", "isToShowLogs": False}])]
+    """What every menu screen has besides its own screen: sounds, analytics and the back key's exit
+    dialog (quit from the main menu, back to it from the others)."""
+    return [sound_manager(),
+            obj("Analytics", comps=[{"type": "AnalyticsEventsHandler", "isToShowLogs": False}]),
+            obj("Back Handler", comps=[{"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"}])]
+
+
+def save_scene(name, objects):
+    # The screen's ads go last, where the gameplay script's --ads-only run puts them too.
+    save("scenes", name, {"name": name, "objects": objects + scene_ads(name)})
 
 
 # ---- main menu -------------------------------------------------------------
@@ -103,26 +116,27 @@ def main_menu():
     side = [("Rate", "Rate us", "rateUsButtonPressed"), ("More Games", "More games", "moreAppsButtonPressed"),
             ("Privacy", "Privacy", "privacyPolicyButtonPressed")]
     ui_objects = [
-        label("Title", rect([0.5, 1], [0, -130], [1400, 200]),
+        # Low enough to stay clear of the coin badge in the corner.
+        label("Title", rect([0.5, 1], [0, -190], [1400, 200]),
               "<color=#F2C230>TRACTOR</color> <color=#FFFFFF>FARM DRIVE</color>", 110),
         coins_badge(),
-        menu_button("Play", rect([0.5, 0], [0, 300], [460, 140]), "PLAY", "startLevelSelection", 64),
-        menu_button("Garage", rect([0.5, 0], [0, 140], [360, 100]), "Garage", "startGarage", 44, "#E8741E"),
+        # Both clear of the bottom banner (100 units high).
+        menu_button("Play", rect([0.5, 0], [0, 360], [460, 140]), "PLAY", "startLevelSelection", 64),
+        menu_button("Garage", rect([0.5, 0], [0, 200], [360, 100]), "Garage", "startGarage", 44, "#E8741E"),
     ]
     for i, (name, text, op) in enumerate(side):
         ui_objects.append(menu_button(name, rect([0, 0], [190, 340 - i * 115], [300, 90]), text, op, 36, "#FFFFFFDD"))
     ui_objects.append(dialog("Welcome Dialog", "", [
         button("Claim", rect([0.5, 0], [0, 100], [360, 110]), "Claim",
                [call("Welcome Bonus", "Vantrel.WelcomeBonus", "ClaimWelcomeBonus")], YELLOW, INK, 48)]))
-    save("scenes", "MainMenu", {"name": "MainMenu", "objects": [
-        backdrop, camera, canvas(ui_objects)] + services() + [
+    save_scene("MainMenu", [backdrop, camera, canvas(ui_objects)] + services() + [
         obj("Coin Manager", comps=[{"type": "Vantrel.CoinManager", "coinsTextArray": [],
                                     "coinsTextWithCountingAnim": ["Canvas/Coins/Coins Text"], "OnCoinsUpgrade": []}]),
         obj(mm, comps=[{"type": "Vantrel.MainMenuButtonHandler"}]),
         obj("Welcome Bonus", comps=[{"type": "Vantrel.WelcomeBonus", "showWelcomeBonus": True,
                                      "welcomeBonusDialog": "Canvas/Welcome Dialog",
                                      "WelcomeBonusDialogText": "Canvas/Welcome Dialog/Card/Text",
-                                     "coinsGiftOnWelcome": 500}])]})
+                                     "coinsGiftOnWelcome": 500}])])
 
 
 # ---- mode and level selection ---------------------------------------------
@@ -166,7 +180,9 @@ def level_selection(levels):
         return b
 
     free_lock = ui("Free Lock", FULL, [{"type": "Image", "color": "#1A1A1A99", "raycastTarget": False}],
-                   [padlock(120), label("Hint", rect([0.5, 0], [0, 50], [500, 60]), "Win 5 levels", 36)],
+                   # The padlock above the mode's name and the hint below it, neither over the name.
+                   [ui("Lock Place", rect([0.5, 1], [0, -75], [100, 100]), children=[padlock(100)]),
+                    label("Hint", rect([0.5, 0], [0, 50], [500, 60]), "Win 5 levels", 36)],
                    active=False)
     mode_panel = ui("Mode Panel", FULL, children=[
         label("Heading", rect([0.5, 1], [0, -150], [1200, 120]), "Choose a mode", 80),
@@ -180,14 +196,14 @@ def level_selection(levels):
         sel_button("Back", rect([0, 1], [150, -80], [220, 90]), "Back", "showGameModePanel", 40, "#FFFFFFDD")])
     notice = dialog("Notice", "Win 5 levels to open the free drive.", [
         sel_button("OK", rect([0.5, 0], [0, 100], [300, 110]), "OK", "NoticeOkButton", 48)])
-    save("scenes", "LevelSelection", {"name": "LevelSelection", "objects": [
+    save_scene("LevelSelection", [
         obj("Camera", comps=[{"type": "Camera"}]),
         canvas([panel("Background", FULL, "#2E6B3A"), mode_panel, level_panel, notice])] + services() + [
         obj(sm, comps=[{"type": "Vantrel.SelectionScreensManager", "levelToUnlockForFreeMode": 5,
                         "noticeScreen": "Canvas/Notice", "levelSelectionPanel": "Canvas/Level Panel",
                         "gameModePanel": "Canvas/Mode Panel", "freeModeLock": "Canvas/Mode Panel/Free Drive/Free Lock"}]),
         obj("Level Manager", comps=[{"type": "Vantrel.LevelManager", "levelSelectionType": "SimpleButtons",
-                                     "simpleButtonsParent": "Canvas/Level Panel/Grid"}])]})
+                                     "simpleButtonsParent": "Canvas/Level Panel/Grid"}])])
 
 
 # ---- garage ------------------------------------------------------------------
@@ -234,7 +250,8 @@ def garage(tractors):
         active=False)
     picker["components"].append({"type": "TractorPaint"})
     ui_objects = [
-        label("Title", rect([0.5, 1], [0, -90], [1000, 120]), "GARAGE", 90),
+        # Below the garage's top banner (100 units high).
+        label("Title", rect([0.5, 1], [0, -170], [1000, 120]), "GARAGE", 90),
         coins_badge([label("Spent", rect([0.5, 0], [0, -50], [300, 70]), "", 48, "#FF5A4A", active=False)
                      | {"components": [{"type": "Text", "text": "", "fontSize": 48, "color": "#FF5A4A"},
                                        {"type": "Vantrel.AnimateText", "moveSpeed": 60}]}]),
@@ -251,7 +268,7 @@ def garage(tractors):
         dialog("Purchase Confirmation", "Tractor unlocked!", [
             g("OK", rect([0.5, 0], [0, 100], [300, 110]), "OK", "purchaseConfirmationDialogOkBtn", 48)]),
     ]
-    save("scenes", "Garage", {"name": "Garage", "objects": [stage, rig, canvas(ui_objects)] + services() + [
+    save_scene("Garage", [stage, rig, canvas(ui_objects)] + services() + [
         obj("Coin Manager", comps=[{"type": "Vantrel.CoinManager", "coinsTextArray": ["Canvas/Coins/Coins Text"],
                                     "coinsTextWithCountingAnim": [], "animatedText": "Canvas/Coins/Spent",
                                     "OnCoinsUpgrade": []}]),
@@ -262,7 +279,7 @@ def garage(tractors):
                         "purchaseBtn": "Canvas/Buy", "purchaseDialog": "Canvas/Purchase Dialog",
                         "notEnoughCoinsDialog": "Canvas/Not Enough Coins",
                         "purchaseConfirmationDialog": "Canvas/Purchase Confirmation",
-                        "colorPicker": "Canvas/Colour Picker", "rotatingCam": "Camera Rig"}])]})
+                        "colorPicker": "Canvas/Colour Picker", "rotatingCam": "Camera Rig"}])])
 
 
 def store_links():

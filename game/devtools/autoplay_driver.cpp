@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/content/registry.h"
 #include "engine/core/runtime.h"
@@ -19,7 +20,6 @@
 #include "game/gameplay/timer.h"
 #include "game/menus/garage_manager.h"
 #include "game/menus/main_menu.h"
-#include "game/menus/placeholder_screen.h"
 #include "game/menus/selection_screens.h"
 #include "game/settings/prefs_constants.h"
 
@@ -34,6 +34,13 @@ constexpr float kReverseAngle = 2.2f;    // rad off the nose beyond which a clos
 constexpr float kReverseReach = 30.f;    // m: zones farther than this are turned round for
 
 bool shown(const engine::Ref<engine::SceneObject>& o) { return o && o->activeInHierarchy(); }
+
+// " at 12.345 s": the real time of a line, so that a run's log tells when each screen and ad came.
+std::string at(engine::Runtime& rt) {
+  char text[40];
+  std::snprintf(text, sizeof text, " at %.3f s", rt.clock().realTime());
+  return text;
+}
 }  // namespace
 
 // The privacy question is accepted; each full-screen ad is closed once its close is active, by its
@@ -51,7 +58,12 @@ bool AutoplayDriver::closeAds() {
     if (auto* button = accept ? accept->getComponent<engine::Button>() : nullptr) button->Click();
     return true;
   }
-  if (!ads->showingAd()) return false;
+  if (!ads->showingAd()) {
+    adOnScreen_ = false;
+    return false;
+  }
+  if (!adOnScreen_) engine::Log::info("autoplay: a full-screen ad is open" + at(runtime()));
+  adOnScreen_ = true;
   if (ads->closeCountdown() > 0.f) return true;
   engine::SceneObject* close = ads->closeControl();
   auto* button = close ? close->getComponent<engine::Button>() : nullptr;
@@ -69,6 +81,10 @@ bool AutoplayDriver::closeAds() {
 }
 
 void AutoplayDriver::onFrame() {
+  if (const std::string& scene = runtime().activeSceneName(); scene != sceneSeen_) {
+    sceneSeen_ = scene;
+    engine::Log::info("autoplay: on " + scene + at(runtime()));
+  }
   if (closeAds()) return;
   if (GameController::Instance) {
     if (context().store().getInt(PrefsConstants::FREE_MODE, 0) == 1)
@@ -197,8 +213,6 @@ bool AutoplayDriver::garage() {
 bool AutoplayDriver::resultScreen() {
   engine::Button* next = findButton("", "NextLevelBtnClicked");
   engine::Button* home = findButton("", "BackToHomeBtnClicked");
-  auto placeholders = runtime().findAll<PlaceholderScreen>();
-  if (!next && !placeholders.empty()) next = findButton("PlaceholderScreen", "Continue");
   if (!next && !home) return false;
   const int levels = std::max(1, context().store().getInt(PrefsConstants::TOTAL_LEVELS, 1));
   if (outcomes_ >= levels) {

@@ -9,6 +9,8 @@
 // free drive is open it drives it for a while and leaves it through the pause
 // screen, when the game has one. It closes what the ads put in front of the
 // game first, as a player would. It lives on an object kept across scenes.
+// It logs each scene it finds itself on and each full-screen ad, with the real
+// time, so that a run's log tells when they came.
 
 #include <glm/glm.hpp>
 #include <string>
@@ -67,6 +69,8 @@ class AutoplayDriver : public engine::Behaviour {
   int adsClosedByButton_ = 0;
   int adsClosedByBack_ = 0;
   bool backHeld_ = false;
+  bool adOnScreen_ = false;  // a full-screen ad was open on the last frame
+  std::string sceneSeen_;    // the scene of the last frame
   bool sawOutcome_ = false;
   bool finished_ = false;
   bool reversing_ = false;  // backing into the current zone; kept until the level ends

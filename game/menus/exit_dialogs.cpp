@@ -3,6 +3,8 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/sdk/ads/ads_sdk.h"
+#include "game/ads/ads_controller.h"
 #include "game/menus/screen_moves.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/prefs_constants.h"
@@ -18,6 +20,10 @@ struct InstanceForgetting {
 constexpr float kSimpleWatcherTimeScale = 0.001f;
 
 bool backPressed(const engine::Behaviour& b) {
+  // While a full-screen ad or the privacy question covers the screen the back key is theirs: it
+  // closes the ad, and must not also open a dialog behind it.
+  if (const engine::AdsSdk* ads = b.context().findAds(); ads && (ads->showingAd() || ads->privacyDialogShowing()))
+    return false;
   const engine::Input* input = b.context().findInput();
   return input && input->backPressed();
 }
@@ -40,7 +46,10 @@ void closeDialog(engine::Behaviour& handler) {
                                                 : GameSettings::getResumedTimeScale(handler.context()));
   handler.runtime().destroy(&handler.object());
   screen::playClick();
-  if (back) back->isDialogOpen = false;
+  if (back) {
+    back->isDialogOpen = false;
+    back->showNativesAgain();
+  }
 }
 
 }  // namespace
@@ -59,18 +68,41 @@ void GameBackHandler::onFrame() {
   if (backPressed(*this)) showBackDialog();
 }
 
+// A native ad is a large card at the side of the screen, drawn above the game's canvases: the exit
+// dialog would lie under it. The dialog takes the visible ones off and puts them back when it closes.
+void GameBackHandler::hideNatives() {
+  hiddenNatives_.clear();
+  AdsController* ads = AdsController::Instance.get();
+  if (!ads) return;
+  for (std::size_t i = 0; i < ads->multipleNativeAdView.size(); ++i) {
+    const auto& view = ads->multipleNativeAdView[i];
+    if (!view || !view->visible()) continue;
+    hiddenNatives_.push_back(static_cast<int>(i) + 1);
+    ads->HideNativeAd(static_cast<AdsController::Ad_Index>(i + 1));
+  }
+}
+
+void GameBackHandler::showNativesAgain() {
+  AdsController* ads = AdsController::Instance.get();
+  if (ads)
+    for (int placement : hiddenNatives_) ads->ShowNativeAd(static_cast<AdsController::Ad_Index>(placement));
+  hiddenNatives_.clear();
+}
+
 void GameBackHandler::showBackDialog() {
   if (isDialogOpen) {
     runtime().clock().setTimeScale(timeScaleBeforeDialog_);
     if (engine::SceneObject* d = exitDialog.get()) runtime().destroy(d);
     exitDialog.reset();
     isDialogOpen = false;
+    showNativesAgain();
     return;
   }
   engine::SceneObject* dialog = makeDialog(runtime(), exitDialogTemplate, "GameBackHandler");
   if (!dialog) return;
   isDialogOpen = true;
   exitDialog = dialog;
+  hideNatives();
   const bool inMainMenu = runtime().activeSceneName() == GameSettings::getMainMenuSceneName(context());
   if (ExitDialogButtonHandler* h = dialog->getComponentInChildren<ExitDialogButtonHandler>(true))
     h->exitDialogScene = inMainMenu ? ExitDialogScene::MainMenu : ExitDialogScene::OtherScene;

@@ -9,6 +9,7 @@
 // object template carrying ExitDialogButtonHandler (or its gameplay variant).
 
 #include <string>
+#include <vector>
 
 #include "engine/content/registry.h"
 #include "engine/core/behaviour.h"
@@ -34,13 +35,18 @@ class GameBackHandler : public engine::Behaviour {
   void showBackDialog();
   /// The time scale the game had when the dialog opened (what closing it gives back).
   float timeScaleToRestore() const { return timeScaleBeforeDialog_; }
+  /// Puts back the native ads the open dialog took off the screen (its closing calls this).
+  void showNativesAgain();
 
   void onCreate() override;
   void onFrame() override;
   static void describe(engine::FieldTable<GameBackHandler>& t);
 
  private:
+  void hideNatives();
+
   float timeScaleBeforeDialog_ = 1.f;
+  std::vector<int> hiddenNatives_;  // native placements (numbered from 1) the dialog took off
 };
 
 class ExitDialogButtonHandler : public engine::Behaviour {

@@ -40,7 +40,7 @@ engine::Routine LoadingManager::loadAsychronously(std::string sceneName) {
   const bool instant = sceneName == PrefsConstants::GAMEPLAY_SCENE_NAME(context()) ||
                        sceneName == PrefsConstants::GAME_COMPLETE_SCENE_NAME(context());
   engine::Log::info("LoadingManager: the interstitial moment before " + sceneName +
-                    (instant ? " (instant)" : " (paced)"));
+                    (instant ? " (instant)" : " (paced)") + " on " + runtime().activeSceneName());
   if (AdsHandler::Instance) AdsHandler::Instance->CallInterstitialAd(instant);
   co_await engine::waitGame(1.5);
   runtime().loadScene(sceneName);

@@ -3,7 +3,6 @@
 #include "game/menus/garage_manager.h"
 #include "game/menus/loading_manager.h"
 #include "game/menus/main_menu.h"
-#include "game/menus/placeholder_screen.h"
 #include "game/menus/selection_screens.h"
 #include "game/menus/store_links.h"
 #include "game/menus/tractor_paint.h"
@@ -19,8 +18,6 @@ void registerMenuTypes(engine::Registry& r) {
   r.addBehaviour<GarageManager>("GarageManager");
   r.addBehaviour<TractorPaint>("TractorPaint");
   r.addSettings<Vantrel::StoreLinks>("Vantrel.StoreLinks");
-  // The result screen's stand-in until the real one replaces it.
-  r.addBehaviour<PlaceholderScreen>("PlaceholderScreen");
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
@@ -43,10 +44,11 @@ std::vector<std::string> lines(const std::string& text) {
 
 bool has(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
 
-// One loading moment of a run: its target, whether the call was instant, and whether an
-// interstitial came on screen before the next moment.
+// One loading moment of a run: its target, the screen it was on, whether the call was instant, and
+// whether an interstitial came on screen before the next moment.
 struct Moment {
   std::string target;
+  std::string scene;
   bool instant = false;
   bool shown = false;
 };
@@ -60,6 +62,7 @@ std::vector<Moment> moments(const std::string& output) {
       Moment m;
       m.instant = has(rest, "(instant)");
       m.target = rest.substr(0, rest.find(' '));
+      if (auto on = rest.find(" on "); on != std::string::npos) m.scene = rest.substr(on + 4);
       out.push_back(m);
     } else if (has(line, "[AdsSdk] Interstitial ad opened") && !out.empty()) {
       out.back().shown = true;
@@ -81,38 +84,59 @@ std::string run(const std::filesystem::path& data, int frames, const std::string
   return r.output;
 }
 
-// The start-up screen's pacing, as its scene sets it: which of its paced calls show, run after run.
-std::vector<bool> startUpPacing(int runs) {
-  nlohmann::json h = component(contentFile("scenes/StartupLoading.json")["objects"], "AdsHandler");
-  const bool blockFirst = h.value("isToBlockFirstTime", false),
-             before = h.value("isToShowBeforeInterval", false);
-  const bool intervalWise = h.value("blockIntervalWise", false);
-  const int interval = h.value("interval", 1);
+// A screen's pacing as its scene sets it: which of its paced calls show, one after another, from an
+// empty data folder on.
+struct Pacing {
+  bool blockFirst = false, before = false, intervalWise = false;
+  int interval = 1;
   int firstUse = 0, counted = 0;
   bool beforeDone = false;
-  std::vector<bool> out;
-  for (int i = 0; i < runs; ++i) {
-    bool show = false;
-    if (blockFirst && firstUse < 2) {
-      show = firstUse++ == 1;
-    } else if (!intervalWise) {
-      show = true;
-    } else if (before && !beforeDone) {
-      show = beforeDone = true;
-    } else if (counted < interval) {
-      ++counted;
-    } else {
-      counted = 0;
-      show = true;
-    }
-    out.push_back(show);
+
+  explicit Pacing(const std::string& scene) {
+    nlohmann::json h = component(contentFile("scenes/" + scene + ".json")["objects"], "AdsHandler");
+    EXPECT_FALSE(h.is_null()) << scene << " has no ad handler";
+    if (h.is_null()) return;
+    blockFirst = h.value("isToBlockFirstTime", false);
+    before = h.value("isToShowBeforeInterval", false);
+    intervalWise = h.value("blockIntervalWise", false);
+    interval = h.value("interval", 1);
   }
+  bool next() {
+    if (blockFirst && firstUse < 2) return firstUse++ == 1;
+    if (!intervalWise) return true;
+    if (before && !beforeDone) return beforeDone = true;
+    if (counted < interval) {
+      ++counted;
+      return false;
+    }
+    counted = 0;
+    return true;
+  }
+};
+
+std::vector<bool> startUpPacing(int runs) {
+  Pacing pacing("StartupLoading");
+  std::vector<bool> out;
+  for (int i = 0; i < runs; ++i) out.push_back(pacing.next());
   return out;
+}
+
+// The real time of the first line after `from` (a line index) that holds `part`, as the autoplay
+// driver stamps its lines (" at 12.345 s"); below 0 if there is none.
+double when(const std::vector<std::string>& all, const std::string& part, std::size_t& from) {
+  for (; from < all.size(); ++from) {
+    const std::string& l = all[from];
+    if (!has(l, part)) continue;
+    const auto at = l.rfind(" at ");
+    return at == std::string::npos ? -1.0 : std::stod(l.substr(at + 4));
+  }
+  return -1.0;
 }
 
 TEST(AdsInTheGame, FromAnEmptyDataFolderAdsShowAsTheCountersAllowAndTheGameFlowsOn) {
   e2e::TempDir dir("tractor-ads");
-  const std::string output = run(dir.path, 2400);
+  // A minute of play: enough for the chain to reach the result screen.
+  const std::string output = run(dir.path, static_cast<int>(60.0 / kDt));
   const auto all = lines(output);
   // The privacy question comes first, then the app-open ad, before any interstitial.
   auto first = [&](const std::string& part) {
@@ -124,17 +148,26 @@ TEST(AdsInTheGame, FromAnEmptyDataFolderAdsShowAsTheCountersAllowAndTheGameFlows
   EXPECT_LT(first("[AdsSdk] App open ad opened"), first("[AdsSdk] Interstitial ad opened"));
   EXPECT_EQ(count(output, "[AdsSdk] App open ad opened"), 1);
 
+  // The whole chain: start-up, main menu, level selection, garage, play, result, each through loading.
   std::vector<Moment> ms = moments(output);
-  ASSERT_GE(ms.size(), 3u) << output;
-  const std::vector<bool> paced = startUpPacing(1);
-  int pacedSeen = 0;
+  const std::vector<std::string> chain{"MainMenu", "LevelSelection", "Garage", "GamePlay", "GameComplete"};
+  ASSERT_GE(ms.size(), chain.size()) << output;
+  for (std::size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(ms[i].target, chain[i]) << "moment " << i;
+  EXPECT_EQ(ms[0].scene, "StartupLoading");
+  // Each screen counts its own paced calls in the store; instant calls always show.
+  std::map<std::string, Pacing> pacing;
+  std::map<std::string, int> pacedOn;
   for (const Moment& m : ms) {
-    if (m.instant)
+    if (m.instant) {
       EXPECT_TRUE(m.shown) << "an instant interstitial before " << m.target;
-    else
-      EXPECT_EQ(m.shown, paced.at(pacedSeen++)) << "the paced interstitial before " << m.target;
+      continue;
+    }
+    Pacing& p = pacing.try_emplace(m.scene, m.scene).first->second;
+    const int call = pacedOn[m.scene]++;
+    EXPECT_EQ(m.shown, p.next()) << "paced call " << call << " on " << m.scene << ", before " << m.target;
   }
-  EXPECT_EQ(pacedSeen, 1) << "the stand-in screens make one paced call, at start-up";
+  EXPECT_EQ(pacedOn.count("StartupLoading") + pacedOn.count("Loading"), 2u)
+      << "paced calls on the start-up screen and on the loading screen";
   // Every ad was closed, by its button and by the back key, and game time stood still meanwhile.
   const int opened = count(output, "ad opened"), closed = count(output, "game time moved 0.000 s meanwhile");
   EXPECT_GE(opened, 3);
@@ -237,18 +270,24 @@ bool near(std::array<int, 3> a, std::array<int, 3> b, int tolerance = 12) {
   return true;
 }
 
-// The SDK's settings and the main menu's preset decide where to look.
+// The SDK's settings and the main menu's preset decide where to look; one run of the chain's start,
+// with the times its log lines carry, decides when.
 struct Screens : ::testing::Test {
-  e2e::TempDir dir{"tractor-ads-shots"};
+  static inline std::vector<std::string> chainLog;
+  static void SetUpTestSuite() {
+    e2e::TempDir timing("tractor-ads-timing");
+    chainLog = lines(run(timing.path, static_cast<int>(30.0 / kDt)));
+  }
   nlohmann::json sdk = contentFile("settings/Ads SDK.json");
   double closeDelay = sdk.value("closeDelay", 3.0);
-  // The start-up screen waits 1 s and then 1.5 s of game time, which stands still while the
-  // app-open ad is open; the stand-in main menu moves on after 1 s of real time.
-  double menuOpens = 2.5 + closeDelay, menuCloses = 3.5 + closeDelay;
-  std::string shot(double seconds) {
-    std::string png = (dir.path / "shot.png").string();
-    run(dir.path, static_cast<int>(seconds / kDt), "--screenshot " + png);
-    return png;
+  // The last frame of a run from another empty data folder, `seconds` in: the same screens at the
+  // same times, as the frame time is fixed.
+  Picture shot(double seconds) {
+    EXPECT_GT(seconds, 0.0) << "the moment was not in the log";
+    e2e::TempDir dir("tractor-ads-shots");
+    const std::string png = (dir.path / "shot.png").string();
+    run(dir.path, static_cast<int>(std::lround(seconds / kDt)), "--screenshot " + png);
+    return Picture(png);
   }
 };
 
@@ -259,7 +298,11 @@ TEST_F(Screens, TheMainMenuShowsItsBannerWhereItsPresetPlacesIt) {
   ASSERT_EQ(entry["bannerToShowInStart"].at(0), "One");
   nlohmann::json c = component(contentFile("scenes/StartupLoading.json")["objects"], "AdsController");
   ASSERT_EQ(c["multipleBanners"].at(0)["banner_Alignment"], "Bottom_Center") << "the check below looks there";
-  Picture p(shot((menuOpens + menuCloses) / 2));
+  std::size_t line = 0;
+  const double opens = when(chainLog, "autoplay: on MainMenu", line);
+  const double closes = when(chainLog, "autoplay: on ", ++line);
+  ASSERT_GT(closes, opens);
+  Picture p = shot((opens + closes) / 2);
   ASSERT_GT(p.width, 0);
   // A light bar at the bottom middle, 100 of 1080 units high, and the menu's blue above it.
   const int bannerHeight = static_cast<int>(p.height * 100.0 / 1080.0);
@@ -271,8 +314,11 @@ TEST_F(Screens, TheMainMenuShowsItsBannerWhereItsPresetPlacesIt) {
 }
 
 TEST_F(Screens, AnInterstitialIsACardOverTheWholeScreenWithItsCloseControl) {
-  // The first instant interstitial: into play, one second after the main menu has moved on.
-  Picture p(shot(menuCloses + 1.0 + closeDelay / 2));
+  // The first instant interstitial, into play, halfway through its close countdown.
+  std::size_t line = 0;
+  when(chainLog, "(instant)", line);
+  const double opened = when(chainLog, "autoplay: a full-screen ad is open", line);
+  Picture p = shot(opened + closeDelay / 2);
   ASSERT_GT(p.width, 0);
   const std::array<int, 3> card{20, 23, 31};
   EXPECT_TRUE(near(p.at(10, p.height - 10), card));

@@ -1,0 +1,243 @@
+// The screens of the scene chain as the content scripts write them, played
+// through the real input layer: the back key's exit dialog on each menu, the
+// keys and the pad reaching the buttons of every screen, one sound manager per
+// screen.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/sdk/ads/ads_sdk.h"
+#include "game/ads/ads_controller.h"
+#include "game/menus/exit_dialogs.h"
+#include "game/settings/sound_manager.h"
+#include "menu_fixture.h"
+
+namespace {
+
+using menu_test::Menu;
+using namespace Vantrel;
+
+// Key presses as the window delivers them: down on one frame, up on the next.
+struct Keys : Menu {
+  void key(SDL_Keycode k) {
+    for (bool down : {true, false}) {
+      SDL_Event e{};
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.keysym.sym = k;
+      input.beginFrame();
+      input.handleEvent(e);
+      rt->tick(menu_test::kFrame);
+    }
+  }
+  std::string focusedPath() const {
+    const engine::Button* b = ui.focused();
+    return b ? b->object().path() : "<nothing focused>";
+  }
+};
+
+struct ExitCase {
+  const char* scene;
+  const char* question;
+  bool yesQuits;  // else yes goes to the main menu through the loading screen
+};
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.scene; }
+
+struct MenuBackKey : Keys, ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(MenuBackKey, OpensTheExitDialogWithFocusOnNoAndYesLeavesTheScreen) {
+  const ExitCase& c = GetParam();
+  prefs().setInt(PrefsConstants::WELCOME_BONUS_CLAIMED, 1);
+  open(c.scene);
+  frames(2);
+  key(SDLK_ESCAPE);
+  frame();
+  engine::SceneObject* dialog = rt->findByPath("Exit Dialog");
+  ASSERT_NE(dialog, nullptr) << "the back key opened no dialog on " << c.scene;
+  EXPECT_EQ(text("Exit Dialog/Card/Main Text"), c.question);
+  EXPECT_EQ(focusedPath(), "Exit Dialog/Card/No") << "a stray Enter must keep the player on the screen";
+
+  // The dialog's yes lies left of no.
+  key(SDLK_LEFT);
+  EXPECT_EQ(focusedPath(), "Exit Dialog/Card/Yes");
+  key(SDLK_RETURN);
+  EXPECT_EQ(rt->quitRequested(), c.yesQuits);
+  if (!c.yesQuits) {
+    EXPECT_EQ(rt->activeSceneName(), "Loading");
+    EXPECT_EQ(prefs().getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, ""), "MainMenu");
+  }
+  EXPECT_EQ(errorLines(""), 0);
+}
+
+TEST_P(MenuBackKey, ASecondPressClosesTheDialogAndTheScreenGoesOn) {
+  const ExitCase& c = GetParam();
+  prefs().setInt(PrefsConstants::WELCOME_BONUS_CLAIMED, 1);
+  open(c.scene);
+  frames(2);
+  const std::string before = focusedPath();
+  key(SDLK_ESCAPE);
+  ASSERT_NE(rt->findByPath("Exit Dialog"), nullptr);
+  key(SDLK_ESCAPE);
+  frame();
+  EXPECT_EQ(rt->findByPath("Exit Dialog"), nullptr);
+  EXPECT_FALSE(rt->quitRequested());
+  EXPECT_FALSE(rt->sceneSwitchPending());
+  EXPECT_FLOAT_EQ(rt->clock().timeScale(), 1.f);
+  EXPECT_EQ(focusedPath(), before) << "the screen's own buttons take the focus back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, MenuBackKey,
+    ::testing::Values(ExitCase{"MainMenu", "Are You Sure You Want To Exit?", true},
+                      ExitCase{"LevelSelection", "Are You Sure You Want To Move To Main Menu?", false},
+                      ExitCase{"Garage", "Are You Sure You Want To Move To Main Menu?", false}),
+    [](const auto& info) { return std::string(info.param.scene); });
+
+struct FocusCase {
+  const char* name;
+  const char* scene;
+  bool bonusClaimed;
+  const char* focusUnder;  // where the first focused button lies
+  bool oneButton;          // the layer has a single button: no direction moves the focus
+};
+void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
+
+struct ScreenFocus : Keys, ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(ScreenFocus, TheKeysReachTheScreensButtons) {
+  const FocusCase& c = GetParam();
+  prefs().setInt(PrefsConstants::WELCOME_BONUS_CLAIMED, c.bonusClaimed ? 1 : 0);
+  open(c.scene);
+  frames(2);
+  const std::string first = focusedPath();
+  EXPECT_EQ(first.rfind(c.focusUnder, 0), 0u) << first;
+  // A direction moves the focus among the screen's buttons, all of them on its canvas.
+  std::string moved = first;
+  for (SDL_Keycode k : {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_UP}) {
+    key(k);
+    if (focusedPath() != first) {
+      moved = focusedPath();
+      break;
+    }
+  }
+  if (!c.oneButton) {
+    EXPECT_NE(moved, first) << "no direction moved the focus on " << c.scene;
+  }
+  EXPECT_EQ(moved.rfind("Canvas/", 0), 0u) << moved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenFocus,
+    ::testing::Values(FocusCase{"WelcomeBonus", "MainMenu", false, "Canvas/Welcome Dialog/Card/Claim", true},
+                      FocusCase{"MainMenu", "MainMenu", true, "Canvas/", false},
+                      FocusCase{"LevelSelection", "LevelSelection", true, "Canvas/Mode Panel/", false},
+                      FocusCase{"Garage", "Garage", true, "Canvas/", false},
+                      FocusCase{"GameComplete", "GameComplete", true, "Canvas/", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One sound manager per screen: each scene's buttons click through its own, and a second one would
+// leave the clicks to whichever was made last.
+class OneSoundManager : public Menu, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OneSoundManager, EachScreenOfTheChainHasExactlyOne) {
+  open(GetParam());
+  frame();
+  EXPECT_EQ(rt->findAll<SoundManager>().size(), 1u);
+  EXPECT_EQ(SoundManager::Instance.get(), rt->findAll<SoundManager>().front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Chain, OneSoundManager,
+                         ::testing::Values("StartupLoading", "MainMenu", "LevelSelection", "Garage",
+                                           "Loading", "GamePlay", "GameComplete"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The pause screen's ads on the real gameplay scene, with the kept controller from the real start-up
+// scene: the pause button puts up the pause preset's banner and native, resume takes them off.
+// An exit dialog opened meanwhile takes the native off until it closes.
+struct PauseScreenAds : Keys {
+  engine::AdsSdk ads;
+
+  void SetUp() override {
+    prefs().setInt(engine::AdsSdk::kConsentKey, 1);
+    engine::AdsSdkSettings quick;
+    quick.startLatency = 0.1f;
+    quick.loadLatency = 0.1f;
+    quick.closeDelay = 0.2f;
+    ads.setSettings(quick);
+    ctx.setAds(&ads);
+    ads.attach(*rt);
+  }
+  // The game ends before the SDK it uses.
+  void TearDown() override { rt.reset(); }
+
+  // Start-up: the SDK starts, the first loads come in and the app-open ad is closed as soon as it can be.
+  void startUp() {
+    open("StartupLoading");
+    for (int i = 0; i < 120; ++i) {
+      if (ads.showingAd() && ads.closeCountdown() <= 0.f) ads.pressClose();
+      frame();
+    }
+    ASSERT_TRUE(AdsController::isInitialized);
+    ASSERT_EQ(ads.showingAd(), nullptr);
+  }
+
+  bool visible(const std::vector<std::shared_ptr<engine::AdsView>>& views, std::size_t i) const {
+    return i < views.size() && views[i] && views[i]->visible();
+  }
+};
+
+TEST_F(PauseScreenAds, PauseShowsThePausePresetAndResumeTakesItOff) {
+  startUp();
+  open("GamePlay");
+  frames(3);
+  ASSERT_NE(AdsController::Instance.get(), nullptr) << "the controller is kept across scenes";
+  const AdsController& c = *AdsController::Instance;
+  // Banner Two and native One, as the gameplay scene's Preset_1 names them.
+  EXPECT_FALSE(visible(c.multipleBannerAdView, 1));
+  EXPECT_FALSE(visible(c.multipleNativeAdView, 0));
+  ASSERT_TRUE(click("Canvas/Objective Screen/Card/OK"));
+  ASSERT_TRUE(click("Canvas/HUD/Pause"));
+  ASSERT_TRUE(shown("Canvas/Pause Screen"));
+  EXPECT_TRUE(visible(c.multipleBannerAdView, 1));
+  EXPECT_TRUE(visible(c.multipleNativeAdView, 0));
+  // The exit dialog over the pause screen takes the native, which it would lie under, off while it is open.
+  key(SDLK_ESCAPE);
+  ASSERT_NE(rt->findByPath("Exit Dialog"), nullptr);
+  EXPECT_FALSE(visible(c.multipleNativeAdView, 0));
+  EXPECT_TRUE(visible(c.multipleBannerAdView, 1));
+  ASSERT_TRUE(click("Exit Dialog/Card/No"));
+  EXPECT_EQ(rt->findByPath("Exit Dialog"), nullptr);
+  EXPECT_TRUE(visible(c.multipleNativeAdView, 0));
+  ASSERT_TRUE(click("Canvas/Pause Screen/Card/Resume"));
+  EXPECT_FALSE(shown("Canvas/Pause Screen"));
+  EXPECT_FALSE(visible(c.multipleBannerAdView, 1));
+  EXPECT_FALSE(visible(c.multipleNativeAdView, 0));
+}
+
+// A back key pressed from code during a frame (a player driver) while an interstitial is open closes
+// the ad at the frame's end; the screen's back handler, running in between, must leave it alone.
+TEST_F(PauseScreenAds, TheBackKeyOfAnOpenAdOpensNoExitDialog) {
+  startUp();
+  open("GamePlay");
+  frames(3);
+  ASSERT_NE(GameBackHandler::Instance.get(), nullptr);
+  AdsController::Instance->ShowInterstitial();
+  frame();
+  ASSERT_NE(ads.showingAd(), nullptr);
+  input.injectKeyDown("Escape");
+  GameBackHandler::Instance->onFrame();
+  EXPECT_EQ(rt->findByPath("Exit Dialog"), nullptr);
+  EXPECT_FALSE(GameBackHandler::Instance->isDialogOpen);
+  input.injectKeyUp("Escape");
+  // Once the ad is gone the same key opens the dialog.
+  for (int i = 0; i < 60 && ads.showingAd(); ++i) {
+    if (ads.closeCountdown() <= 0.f) ads.pressClose();
+    frame();
+  }
+  ASSERT_EQ(ads.showingAd(), nullptr);
+  input.injectKeyDown("Escape");
+  GameBackHandler::Instance->onFrame();
+  EXPECT_TRUE(GameBackHandler::Instance->isDialogOpen);
+}
+
+}  // namespace
