@@ -463,7 +463,7 @@ std::shared_ptr<SettingsAsset> ContentLibrary::loadSettings(std::string_view nam
   std::shared_ptr<SettingsAsset> asset;
   std::error_code ec;
   if (std::string why = badName(key); !why.empty()) {
-    Log::error("settings: no settings asset can have " + why + " ('" + quoteValue(key) + "')");
+    Log::error("content: no settings asset can have " + why + " ('" + quoteValue(key) + "')");
   } else if (auto file = root_ / "settings" / (key + ".json"); std::filesystem::exists(file, ec)) {
     std::vector<ContentError> errors;
     Parsed parsed = parseFile(file, errors);

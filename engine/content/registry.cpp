@@ -261,12 +261,12 @@ void BoundEvent::fire() const {
   for (const Call& c : calls) {
     SceneObject* o = c.target.get();
     if (!o) {
-      Log::warning("bound event: '" + c.targetPath + "' is gone; " + c.component + "." + c.op + " skipped");
+      Log::warning("content: bound event: '" + c.targetPath + "' is gone; " + c.component + "." + c.op + " skipped");
       continue;
     }
     Behaviour* b = o->getComponent(c.component);
     if (!b || !callOperation(*b, c.op, c.arg))
-      Log::error("bound event: " + o->path() + " has no " + c.component + "." + c.op);
+      Log::error("content: bound event: " + o->path() + " has no " + c.component + "." + c.op);
   }
   for (const auto& fn : listeners) fn();
 }

@@ -36,14 +36,14 @@ void Behaviour::callLater(std::string name, float delay) {
   rt.timedCalls().schedule(id_, std::move(name), rt.clock().gameTime(), delay, -1.0, [this, op] {
     TypeDirectory::OperationCaller caller = TypeDirectory::operationCaller();
     if (!caller || !caller(*this, op))
-      Log::error("timed call: " + object_->path() + " has no operation '" + op + "'");
+      Log::error("core: timed call: " + object_->path() + " has no operation '" + op + "'");
   });
 }
 
 void Behaviour::callRepeating(std::string name, float delay, float interval, std::function<void()> fn) {
   Runtime& rt = runtime();
   if (interval <= 0.f) {
-    Log::error("timed call: '" + name + "' on " + object_->path() + " needs an interval above zero");
+    Log::error("core: timed call: '" + name + "' on " + object_->path() + " needs an interval above zero");
     return;
   }
   rt.timedCalls().schedule(id_, std::move(name), rt.clock().gameTime(), delay, interval, std::move(fn));

@@ -87,7 +87,7 @@ void Runtime::adopt(const std::vector<std::shared_ptr<SceneObject>>& roots, Scen
 
 SceneObject* Runtime::instantiate(std::string_view templateName, SceneObject* parent) {
   if (!content_) {
-    Log::error("instantiate: no content is loaded, cannot copy template '" + std::string(templateName) + "'");
+    Log::error("core: instantiate: no content is loaded, cannot copy template '" + std::string(templateName) + "'");
     return nullptr;
   }
   std::string error;
@@ -144,7 +144,7 @@ void Runtime::removeFromParent(SceneObject& object) {
 void Runtime::keepAcrossScenes(SceneObject* object) {
   if (!object || object->destroyed_) return;
   if (object->parent_) {
-    Log::warning("keepAcrossScenes: " + object->path() + " is not a root object; moving it to the root");
+    Log::warning("core: keepAcrossScenes: " + object->path() + " is not a root object; moving it to the root");
     reparent(*object, nullptr, true);
   }
   auto it = std::find_if(sceneRoots_.begin(), sceneRoots_.end(), [&](auto& p) { return p.get() == object; });
@@ -320,7 +320,7 @@ void Runtime::runStarts() {
 
 std::uint64_t Runtime::startRoutine(Behaviour& owner, Routine routine) {
   if (!owner.object_ || !owner.object_->activeInHierarchy()) {
-    Log::warning("routine: " + (owner.object_ ? owner.object_->path() : std::string("?")) +
+    Log::warning("core: routine: " + (owner.object_ ? owner.object_->path() : std::string("?")) +
                  " is inactive; the routine does not start");
     return 0;
   }

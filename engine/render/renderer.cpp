@@ -257,7 +257,7 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, std::string* error,
   atlas.mipmaps = false;
   impl->warmCoverage = impl->addTexture(uploadTexture(1, 1, 1, coverage, atlas), {1, 1});
   if (GLenum code = glGetError(); code != GL_NO_ERROR) {
-    reportFailure(error, "Renderer: OpenGL error " + std::to_string(code) + " while setting up");
+    reportFailure(error, "render: OpenGL error " + std::to_string(code) + " while setting up");
     return nullptr;
   }
   auto renderer = std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
@@ -290,7 +290,7 @@ Renderer::Impl::~Impl() {
 
 MeshHandle Renderer::createMesh(const MeshData& data) {
   if (std::string problem = meshProblem(data); !problem.empty()) {
-    Log::error("Renderer: mesh rejected because " + problem);
+    Log::error("render: mesh rejected because " + problem);
     return {};
   }
   std::vector<std::uint32_t> sequential;
@@ -309,7 +309,7 @@ MeshHandle Renderer::createMesh(const MeshData& data) {
 
 void Renderer::destroyMesh(MeshHandle mesh) {
   if (!mesh || mesh.id > impl_->meshes.size() || impl_->meshes[mesh.id - 1].vao == 0) {
-    Log::warning("Renderer: destroyMesh was given an unknown mesh " + std::to_string(mesh.id));
+    Log::warning("render: destroyMesh was given an unknown mesh " + std::to_string(mesh.id));
     return;
   }
   GpuMesh& gpu = impl_->meshes[mesh.id - 1];
@@ -338,7 +338,7 @@ TextureHandle Renderer::loadTexture(const std::string& path) {
   stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, STBI_rgb_alpha);
   if (pixels == nullptr) {
     const char* reason = stbi_failure_reason();
-    Log::error("Renderer: could not load texture '" + path + "': " + (reason ? reason : "unknown reason"));
+    Log::error("render: could not load texture '" + path + "': " + (reason ? reason : "unknown reason"));
     return placeholder_;
   }
   TextureHandle handle = createTexture(width, height, 4, pixels);
@@ -352,12 +352,12 @@ TextureHandle Renderer::createTexture(int width, int height, int channels, const
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   std::string size = std::to_string(width) + "x" + std::to_string(height);
   if (width <= 0 || height <= 0 || width > maxSize || height > maxSize || data == nullptr) {
-    Log::error("Renderer: cannot make a " + size + " texture (limit " + std::to_string(maxSize) + ", data " +
+    Log::error("render: cannot make a " + size + " texture (limit " + std::to_string(maxSize) + ", data " +
                (data ? "given" : "missing") + ")");
     return placeholder_;
   }
   if (channels < 1 || channels > 4) {
-    Log::error("Renderer: cannot make a texture with " + std::to_string(channels) + " channels");
+    Log::error("render: cannot make a texture with " + std::to_string(channels) + " channels");
     return placeholder_;
   }
   return impl_->addTexture(uploadTexture(width, height, channels, data, options), {width, height});
@@ -367,7 +367,7 @@ void Renderer::destroyTexture(TextureHandle texture) {
   // The placeholder is handed out for every failed load, so it outlives them all.
   if (!texture || texture == impl_->placeholder || texture == impl_->white) return;
   if (texture.id > impl_->textures.size() || impl_->textures[texture.id - 1].id == 0) {
-    Log::warning("Renderer: destroyTexture was given an unknown texture " + std::to_string(texture.id));
+    Log::warning("render: destroyTexture was given an unknown texture " + std::to_string(texture.id));
     return;
   }
   GpuTexture& gpu = impl_->textures[texture.id - 1];
@@ -389,8 +389,8 @@ void Renderer::draw(MeshHandle mesh, const Material& material, const glm::mat4& 
   if (!known || !materialIsFinite(material)) {
     // Once per renderer: a broken draw repeats every frame and would bury the log.
     if (!impl_->warnedBadDraw) {
-      Log::error(known ? "Renderer: draw skipped, its material holds a value that is not a number"
-                       : "Renderer: draw skipped, mesh " + std::to_string(mesh.id) + " is unknown or freed");
+      Log::error(known ? "render: draw skipped, its material holds a value that is not a number"
+                       : "render: draw skipped, mesh " + std::to_string(mesh.id) + " is unknown or freed");
     }
     impl_->warnedBadDraw = true;
     return;
@@ -402,7 +402,7 @@ void Renderer::draw(MeshHandle mesh, const Material& material, const glm::mat4& 
 void Renderer::drawParticles(std::span<const glm::vec3> positions, float size, glm::vec4 color) {
   if (positions.empty()) return;
   if (!(size > 0.f) || !isFinite(color)) {
-    if (!impl_->warnedBadDraw) Log::error("Renderer: particles skipped, their size or colour is unusable");
+    if (!impl_->warnedBadDraw) Log::error("render: particles skipped, their size or colour is unusable");
     impl_->warnedBadDraw = true;
     return;
   }
@@ -490,7 +490,7 @@ std::vector<std::uint8_t> Renderer::readPixels() const {
 
 bool Renderer::saveScreenshot(const std::string& pngPath, int multiplier) {
   if (multiplier < 1 || multiplier > 8) {
-    Log::error("Renderer: screenshot '" + pngPath + "' needs a size multiplier of 1..8, not " +
+    Log::error("render: screenshot '" + pngPath + "' needs a size multiplier of 1..8, not " +
                std::to_string(multiplier));
     return false;
   }
@@ -502,7 +502,7 @@ bool Renderer::saveScreenshot(const std::string& pngPath, int multiplier) {
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   int limit = std::min(maxRenderbuffer, std::min(maxViewport[0], maxViewport[1]));
   if (size.x <= 0 || size.y <= 0 || size.x > limit || size.y > limit) {
-    Log::error("Renderer: screenshot '" + pngPath + "' cannot be " + std::to_string(size.x) + "x" +
+    Log::error("render: screenshot '" + pngPath + "' cannot be " + std::to_string(size.x) + "x" +
                std::to_string(size.y) + " (no frame yet, or past the limit of " + std::to_string(limit) +
                ")");
     return false;
@@ -514,7 +514,7 @@ bool Renderer::saveScreenshot(const std::string& pngPath, int multiplier) {
   int samples = viewOffscreen ? 0 : std::min(4, maxSamples);
   OffscreenTarget drawn, resolved;
   if (!drawn.build(size, samples, true) || !resolved.build(size, 0, false)) {
-    Log::error("Renderer: screenshot '" + pngPath + "' could not get an offscreen framebuffer");
+    Log::error("render: screenshot '" + pngPath + "' could not get an offscreen framebuffer");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return false;
   }
@@ -536,7 +536,7 @@ bool Renderer::saveScreenshot(const std::string& pngPath, int multiplier) {
     buffer->insert(buffer->end(), begin, begin + bytes);
   };
   if (stbi_write_png_to_func(collect, &png, size.x, size.y, 4, pixels.data(), size.x * 4) == 0) {
-    Log::error("Renderer: could not encode screenshot '" + pngPath + "'");
+    Log::error("render: could not encode screenshot '" + pngPath + "'");
     return false;
   }
   const std::string partial = pngPath + ".partial";
@@ -545,7 +545,7 @@ bool Renderer::saveScreenshot(const std::string& pngPath, int multiplier) {
   if (file != nullptr) written = (std::fclose(file) == 0) && written;
   if (!written || std::rename(partial.c_str(), pngPath.c_str()) != 0) {
     std::remove(partial.c_str());
-    Log::error("Renderer: could not write screenshot '" + pngPath + "' (" + std::strerror(errno) + ")");
+    Log::error("render: could not write screenshot '" + pngPath + "' (" + std::strerror(errno) + ")");
     return false;
   }
   return true;

@@ -150,7 +150,7 @@ bool Renderer::Impl::buildShadowMap(std::string* error) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   if (!complete)
-    *error = "Renderer: the driver refuses a " + std::to_string(2 * size) + "x" + std::to_string(size) +
+    *error = "render: the driver refuses a " + std::to_string(2 * size) + "x" + std::to_string(size) +
              " texel shadow map";
   return complete;
 }
@@ -334,7 +334,7 @@ bool Renderer::Impl::ensureSceneTarget(glm::ivec2 size, int samples) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!complete) {
     // Drawing straight into the window at its full size is slower but right; said once.
-    Log::warning("Renderer: the driver refuses a " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+    Log::warning("render: the driver refuses a " + std::to_string(size.x) + "x" + std::to_string(size.y) +
                  " target with " + std::to_string(samples) +
                  " samples for the 3D view, so it draws into the window at full size");
     freeSceneTarget();

@@ -113,14 +113,14 @@ void FrameLimiter::wait() {
 
 std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error) {
   if (options.width <= 0 || options.height <= 0) {
-    reportFailure(error, "Window: size " + std::to_string(options.width) + "x" +
+    reportFailure(error, "render: window: size " + std::to_string(options.width) + "x" +
                              std::to_string(options.height) + " is not positive");
     return nullptr;
   }
   // The hint must be in place before SDL starts its video driver; override beats a stray environment value.
   if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    reportFailure(error, std::string("Window: could not start SDL video: ") + SDL_GetError());
+    reportFailure(error, std::string("render: window: could not start SDL video: ") + SDL_GetError());
     return nullptr;
   }
 
@@ -134,13 +134,13 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
                                      options.width, options.height, windowFlags(options));
   if (window->window_ != nullptr) window->context_ = SDL_GL_CreateContext(window->window_);
   if (window->window_ == nullptr || window->context_ == nullptr) {
-    reportFailure(error, std::string("Window: could not create an OpenGL ES 3.0 context: ") + SDL_GetError());
+    reportFailure(error, std::string("render: window: could not create an OpenGL ES 3.0 context: ") + SDL_GetError());
     return nullptr;
   }
   SDL_GL_MakeCurrent(window->window_, window->context_);
   window->software_ = driverIsSoftware();
   if (options.msaaSamples > 0 && window->software_) {
-    Log::info("Window: the driver draws in software, so multisampling is off");
+    Log::info("render: window: the driver draws in software, so multisampling is off");
   } else if (options.msaaSamples > 0) {
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
@@ -149,7 +149,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
   SDL_GL_MakeCurrent(window->window_, window->context_);
   if (!contextIsEs3()) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    reportFailure(error, std::string("Window: the driver offers '") + (version ? version : "nothing") +
+    reportFailure(error, std::string("render: window: the driver offers '") + (version ? version : "nothing") +
                              "' but the game needs OpenGL ES 3.0");
     return nullptr;
   }
@@ -195,7 +195,7 @@ void Window::swap() {
 void Window::toggleFullscreen() {
   Uint32 next = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (SDL_SetWindowFullscreen(window_, next) != 0) {
-    Log::warning(std::string("Window: could not switch fullscreen: ") + SDL_GetError());
+    Log::warning(std::string("render: window: could not switch fullscreen: ") + SDL_GetError());
   }
   // The rest of this frame draws at the new size; the display (and its rate) may differ too.
   refreshSize();
@@ -220,7 +220,7 @@ void Window::setVsync(bool on) {
   // Vsync turned off on purpose (benchmarks) runs unpaced; asked for but not given, the limiter stands in.
   updateFrameLimit(on && !waits);
   if (frameLimited_) {
-    std::string line = "Window: the driver does not wait for the display, so frames are paced at ";
+    std::string line = "render: window: the driver does not wait for the display, so frames are paced at ";
     line += std::to_string(static_cast<int>(limitRate_));
     line += " per second";
     Log::info(line);
@@ -231,7 +231,7 @@ void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, ti
 
 void Window::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
   if (size <= 0 || rgba.size() != static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4) {
-    Log::warning("Window: an icon of " + std::to_string(rgba.size()) + " bytes is not " +
+    Log::warning("render: window: an icon of " + std::to_string(rgba.size()) + " bytes is not " +
                  std::to_string(size) + "x" + std::to_string(size) + " RGBA pixels; the icon is unchanged");
     return;
   }
@@ -239,7 +239,7 @@ void Window::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), size,
                                                             size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
   if (surface == nullptr) {
-    Log::warning(std::string("Window: could not make the icon: ") + SDL_GetError());
+    Log::warning(std::string("render: window: could not make the icon: ") + SDL_GetError());
     return;
   }
   SDL_SetWindowIcon(window_, surface);

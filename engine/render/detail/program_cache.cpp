@@ -140,7 +140,7 @@ GLuint ProgramCache::build(const char* name, std::string_view vertexSource, std:
   GLuint fragment = vertex != 0 ? compile(GL_FRAGMENT_SHADER, fragmentSource, &failure) : 0;
   if (vertex == 0 || fragment == 0) {
     if (vertex != 0) glDeleteShader(vertex);
-    *error = std::string("Renderer: the ") + name + " shader does not compile: " + failure;
+    *error = std::string("render: the ") + name + " shader does not compile: " + failure;
     return 0;
   }
   GLuint program = glCreateProgram();
@@ -151,7 +151,7 @@ GLuint ProgramCache::build(const char* name, std::string_view vertexSource, std:
   glDeleteShader(vertex);
   glDeleteShader(fragment);
   if (!linked(program)) {
-    *error = std::string("Renderer: the ") + name + " shader does not link: " + programLog(program);
+    *error = std::string("render: the ") + name + " shader does not link: " + programLog(program);
     glDeleteProgram(program);
     return 0;
   }

@@ -58,7 +58,7 @@ TEST(WindowTest, RefusesASizeThatIsNotPositive) {
   for (glm::ivec2 size : {glm::ivec2(0, 100), glm::ivec2(100, -1)}) {
     std::string error;
     EXPECT_EQ(Window::create(headless(size.x, size.y), &error), nullptr);
-    EXPECT_NE(error.find("Window:"), std::string::npos) << error;
+    EXPECT_NE(error.find("render: window:"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "the error must be one line";
   }
 }
@@ -268,7 +268,7 @@ TEST_P(Icon, IsSetFromRgbaPixelsThatFillTheSize) {
   window->setIcon(std::vector<std::uint8_t>(GetParam().bytes, 200), GetParam().size);
   Log::setEcho(true);
   EXPECT_EQ(window->hasIcon(), GetParam().accepted);
-  EXPECT_EQ(log.contains("Window: an icon of"), !GetParam().accepted);
+  EXPECT_EQ(log.contains("render: window: an icon of"), !GetParam().accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pixels, Icon,
