@@ -155,7 +155,8 @@ const std::array kOptions{
                  o.offline = true;
                  return std::string();
                }},
-    OptionSpec{"test-build", nullptr, "a test build for this run: developer buttons, console, screenshot camera",
+    OptionSpec{"test-build", nullptr,
+               "a test build for this run: developer buttons, console, screenshot camera",
                [](Options& o, const std::string&) {
                  o.testBuild = true;
                  return std::string();

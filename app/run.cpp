@@ -1,6 +1,6 @@
 #include "app/run.h"
 
-#include "app/script.h"
+#include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,30 +8,28 @@
 #include <memory>
 #include <optional>
 
-#include <SDL2/SDL.h>
-
 #include "app/content_lookup.h"
+#include "app/script.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
+#include "engine/core/runtime.h"
+#include "engine/engine_types.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/network_status.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
 #include "engine/sdk/ads/ads_sdk.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
-#include "engine/ui/ui_system.h"
-#include "engine/core/runtime.h"
-#include "engine/engine_types.h"
-#include "engine/log/log.h"
 #include "engine/store/store.h"
 #include "engine/store/store_system.h"
-#include "engine/platform/network_status.h"
+#include "engine/ui/ui_system.h"
 #include "game/devtools/autoplay_driver.h"
 #include "game/devtools/input_script.h"
 #include "game/devtools/scene_dump.h"
@@ -249,8 +247,10 @@ int runGame(const Options& options) {
   window->addEventHook([&](const SDL_Event& e) {
     input.handleEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window->toggleFullscreen();
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) adsSdk.applicationFocus(true);
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) adsSdk.applicationFocus(false);
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+      adsSdk.applicationFocus(true);
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+      adsSdk.applicationFocus(false);
   });
   engine::AudioDevice& audio = engine::AudioDevice::instance();
   audio.open(options.headless);
@@ -320,8 +320,8 @@ int runGame(const Options& options) {
       checkScript.reset();
       // Whatever the store still holds gets one last try before the game goes.
       if (!store->flush())
-        std::fprintf(stderr, "tractor: progress could not be saved to %s: %s\n", store->file().string().c_str(),
-                     store->writeProblem().c_str());
+        std::fprintf(stderr, "tractor: progress could not be saved to %s: %s\n",
+                     store->file().string().c_str(), store->writeProblem().c_str());
       // A script cut short by --frames or a closed window did not do what it says.
       if (player) player->cutShort();
       if (player && player->failed()) status = 3;

@@ -254,7 +254,8 @@ bool Script::run(const Step& s, engine::Runtime& rt) {
       padButtonsToRelease_.push_back(button);
     } else {
       const int axis = padAxisByName(s.args[0]);
-      const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+      const bool trigger =
+          axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
       // Sticks take -1..1; triggers 0..1 spread over the joystick's whole range.
       const float v = std::clamp(number(1), trigger ? 0.f : -1.f, 1.f);
       const float raw = trigger ? -32768.f + v * 65535.f : v * 32767.f;

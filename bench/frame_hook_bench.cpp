@@ -27,7 +27,7 @@ void BM_RuntimeFrameHook(benchmark::State& state) {
     o.addComponent<Spinner>();
     o.addComponent<Idle>();
   }
-  rt.tick(0.f);  // run the starts
+  rt.tick(0.f);                  // run the starts
   rt.clock().setTimeScale(0.f);  // no physics steps: the frame hooks alone
   for (auto _ : state) rt.tick(0.f);
   state.SetItemsProcessed(state.iterations() * kCount);

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/content/content_library.h"
+#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/store/store.h"
@@ -12,7 +13,6 @@
 #include "engine/vehicle/vehicle_components.h"
 #include "game/gameplay/game_controller.h"
 #include "game/gameplay/timer.h"
-#include "engine/engine_types.h"
 #include "game/register_types.h"
 
 namespace {
@@ -44,7 +44,8 @@ void gameplayFrame(benchmark::State& state, bool withUi) {
     if (gc) gc->objectiveOkClickListener();
     // The countdown would end the level (and the scene) during a long run.
     if (Timer* timer = Timer::Instance.get()) timer->StopTimer();
-    auto* car = gc && gc->currentVehicle ? gc->currentVehicle->getComponent<engine::VehicleController>() : nullptr;
+    auto* car =
+        gc && gc->currentVehicle ? gc->currentVehicle->getComponent<engine::VehicleController>() : nullptr;
     if (car) car->setDriverInput(1.f, 0.f, 0.3f);
     for (int i = 0; i < 120; ++i) rt.tick(1.f / 60.f);  // settle into driving
     for (auto _ : state) rt.tick(1.f / 60.f);

@@ -9,6 +9,7 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
+#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/scene_render.h"
@@ -18,7 +19,6 @@
 #include "engine/vehicle/vehicle_components.h"
 #include "game/gameplay/game_controller.h"
 #include "game/gameplay/timer.h"
-#include "engine/engine_types.h"
 #include "game/register_types.h"
 
 namespace bench {

@@ -4,13 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <nlohmann/json.hpp>
-#include <string>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
 
 #include "engine/content/content_library.h"
 #include "engine/engine_types.h"
@@ -36,8 +35,11 @@ const std::string& sceneText() {
       for (int k = 0; k < 9; ++k) {
         children.push_back({{"name", "Post " + std::to_string(k)},
                             {"transform", {{"position", {k, 0, i}}, {"rotation", {0, 45, 0}}}},
-                            {"components", {{{"type", "Marker"}, {"value", k}, {"colour", "#80FF40"},
-                                             {"link", "Fence " + std::to_string(i)}}}}});
+                            {"components",
+                             {{{"type", "Marker"},
+                               {"value", k},
+                               {"colour", "#80FF40"},
+                               {"link", "Fence " + std::to_string(i)}}}}});
       }
       objects.push_back({{"name", "Fence " + std::to_string(i)}, {"tag", "Scenery"}, {"children", children}});
     }

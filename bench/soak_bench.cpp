@@ -71,9 +71,8 @@ Round playRound(const fs::path& data, long frames) {
   const fs::path log = data / "soak.log";
   const std::string framesArg = std::to_string(frames);
   const std::string dataArg = data.string();
-  std::vector<const char*> argv = {TRACTOR_BINARY,  "--headless", "--autoplay",      "--fixed-dt",
-                                   "0.0166",        "--frames",   framesArg.c_str(), "--data-dir",
-                                   dataArg.c_str(), nullptr};
+  std::vector<const char*> argv = {TRACTOR_BINARY, "--headless",      "--autoplay", "--fixed-dt",    "0.0166",
+                                   "--frames",     framesArg.c_str(), "--data-dir", dataArg.c_str(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -124,7 +123,9 @@ void BM_Soak(benchmark::State& state) {
     // Frames a round may use at most (600 s of game time); it ends sooner once every level is played.
     const long roundFrames = static_cast<long>(600.0 / kFrameSeconds);
     const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    auto elapsed = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     while (rounds.empty() || elapsed() < soakSeconds) {
       Round round = playRound(data, roundFrames);
       if (round.exitStatus != 0) ++failures;
@@ -148,7 +149,8 @@ void BM_Soak(benchmark::State& state) {
     std::error_code ec;
     state.counters["data_folder_kb"] = 0;
     for (const auto& e : fs::directory_iterator(data, ec))
-      if (e.is_regular_file(ec)) state.counters["data_folder_kb"] += static_cast<double>(e.file_size(ec)) / 1024.0;
+      if (e.is_regular_file(ec))
+        state.counters["data_folder_kb"] += static_cast<double>(e.file_size(ec)) / 1024.0;
   }
   fs::remove_all(data);
 }

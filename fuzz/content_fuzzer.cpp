@@ -10,9 +10,9 @@
 #include <fstream>
 
 #include "engine/content/content_library.h"
+#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "fuzz/json_mutator.h"
-#include "engine/engine_types.h"
 #include "game/register_types.h"
 
 namespace fs = std::filesystem;

@@ -8,6 +8,7 @@
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
+#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
@@ -15,7 +16,6 @@
 #include "engine/ui/ui_system.h"
 #include "engine/vehicle/vehicle_components.h"
 #include "fuzz/json_mutator.h"
-#include "engine/engine_types.h"
 #include "game/register_types.h"
 
 namespace {

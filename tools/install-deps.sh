@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core libimgui-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   help2man desktop-file-utils appstream
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

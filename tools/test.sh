@@ -12,6 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
+bash tools/check_format.sh
+bash tools/check_layering.sh
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 jobs="${TRACTOR_JOBS:-$(nproc)}"
 

@@ -1,7 +1,5 @@
 #include "engine/audio/audio.h"
 
-#include "engine/core/context.h"
-
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio/wav.h"
+#include "engine/core/context.h"
 #include "engine/log/log.h"
 
 namespace engine {

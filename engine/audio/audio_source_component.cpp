@@ -8,7 +8,8 @@
 
 namespace engine {
 
-ClipHandle AudioSourceComponent::resolveClip(Context& context, const AudioClipRef& ref, const std::string& who) {
+ClipHandle AudioSourceComponent::resolveClip(Context& context, const AudioClipRef& ref,
+                                             const std::string& who) {
   // No clip set is a quiet choice of the content, not a fault.
   if (ref.empty()) return {};
   ContentLibrary* library = context.findContent();
@@ -80,8 +81,6 @@ void AudioUpdateSystem::lateFrame(Runtime& runtime) {
   runtime.context().audio().update(runtime.clock().realDeltaTime());
 }
 
-void registerAudioTypes(Registry& r) {
-  r.addBehaviour<AudioSourceComponent>("AudioSource");
-}
+void registerAudioTypes(Registry& r) { r.addBehaviour<AudioSourceComponent>("AudioSource"); }
 
 }  // namespace engine

@@ -1,13 +1,12 @@
 #include "engine/config/config_file.h"
 
+#include <toml++/toml.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
-
-#include <toml++/toml.h>
 
 #include "engine/log/log.h"
 
@@ -51,7 +50,8 @@ void merge(toml::table& into, const toml::table& from) {
 }
 
 // The parsed document, or empty with the parser's reason.
-std::optional<toml::table> tryParse(std::string_view text, const std::string& origin, std::string* reason = nullptr) {
+std::optional<toml::table> tryParse(std::string_view text, const std::string& origin,
+                                    std::string* reason = nullptr) {
   try {
     return toml::parse(text, origin);
   } catch (const toml::parse_error& e) {
@@ -142,8 +142,8 @@ ConfigFile ConfigFile::parse(std::string_view text, const std::string& origin) {
         header = std::string(trimmed);
         continue;
       }
-      Log::warning("config: " + origin + ":" + std::to_string(number) + ": not a table header, skipped: " +
-                   quoted(trimmed));
+      Log::warning("config: " + origin + ":" + std::to_string(number) +
+                   ": not a table header, skipped: " + quoted(trimmed));
       header.clear();
       continue;
     }
@@ -173,7 +173,8 @@ std::optional<bool> ConfigFile::boolean(std::string_view key) const {
   const toml::node* node = impl_->find(key);
   if (node == nullptr) return std::nullopt;
   if (node->is_boolean()) return node->as_boolean()->get();
-  Log::warning("config: " + origin_ + ": '" + std::string(key) + "' should be true or false; its default stands");
+  Log::warning("config: " + origin_ + ": '" + std::string(key) +
+               "' should be true or false; its default stands");
   return std::nullopt;
 }
 
@@ -181,7 +182,8 @@ std::optional<std::string> ConfigFile::text(std::string_view key) const {
   const toml::node* node = impl_->find(key);
   if (node == nullptr) return std::nullopt;
   if (node->is_string()) return node->as_string()->get();
-  Log::warning("config: " + origin_ + ": '" + std::string(key) + "' should be a quoted text; its default stands");
+  Log::warning("config: " + origin_ + ": '" + std::string(key) +
+               "' should be a quoted text; its default stands");
   return std::nullopt;
 }
 

@@ -42,8 +42,8 @@ class ConfigFile {
 
   /// The whole document as TOML text.
   std::string toText() const;
-  /// Writes the document to `path` through a temporary file and a rename, so a crash never leaves half a file;
-  /// makes the folder. False, with an error line, if it cannot.
+  /// Writes the document to `path` through a temporary file and a rename, so a crash never leaves half a
+  /// file; makes the folder. False, with an error line, if it cannot.
   bool save(const std::filesystem::path& path) const;
 
  private:

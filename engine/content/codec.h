@@ -10,12 +10,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/content/load_context.h"
 #include "engine/core/ref.h"
@@ -28,10 +27,13 @@ struct Codec;
 
 /// Names of an enumeration's members, in the order of their values (value = index + first).
 template <class E>
-struct EnumNames;  // specialise: static constexpr std::array<const char*, N> names; static constexpr int first = 0;
+struct EnumNames;  // specialise: static constexpr std::array<const char*, N> names; static constexpr int
+                   // first = 0;
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::names; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumNames<E>::names;
+};
 
 /// The member name of an enumeration value ("Tractor_2"), or "" if out of range.
 template <NamedEnum E>
@@ -46,7 +48,9 @@ class FieldTable;
 
 /// Plain records (level records, colour presets) describe their fields with a static describe().
 template <class T>
-concept DescribedRecord = !std::is_base_of_v<class Behaviour, T> && requires(FieldTable<T>& t) { T::describe(t); };
+concept DescribedRecord = !std::is_base_of_v<class Behaviour, T> && requires(FieldTable<T> & t) {
+  T::describe(t);
+};
 
 inline void typeError(LoadContext& ctx, const char* expected, const Json& j) {
   ctx.error(std::string("expected ") + expected + ", found " + j.type_name());
@@ -130,7 +134,9 @@ struct Codec<std::string> {
 template <int N>
 struct Codec<glm::vec<N, float, glm::defaultp>> {
   using V = glm::vec<N, float, glm::defaultp>;
-  static const char* kind() { return N == 4 ? "an array of 4 numbers or \"#RRGGBB\"" : "an array of numbers"; }
+  static const char* kind() {
+    return N == 4 ? "an array of 4 numbers or \"#RRGGBB\"" : "an array of numbers";
+  }
   static bool read(const Json& j, V& v, LoadContext& ctx);
   static Json write(const V& v) {
     Json out = Json::array();
@@ -213,8 +219,7 @@ struct Codec<std::vector<T>> {
     }
     return ok;
   }
-  static Json write(const std::vector<T>& v)
-    requires requires(const T& t) { Codec<T>::write(t); }
+  static Json write(const std::vector<T>& v) requires requires(const T& t) { Codec<T>::write(t); }
   {
     Json out = Json::array();
     for (const T& t : v) out.push_back(Codec<T>::write(t));
@@ -235,7 +240,8 @@ struct Codec<Ref<SceneObject>> {
       SceneObject* o = c.resolve(path);
       if (!o)
         c.error("dangling object path '" + quoteValue(path) + "'");
-      else *target = Ref<SceneObject>(o);
+      else
+        *target = Ref<SceneObject>(o);
     });
     return true;
   }
@@ -247,7 +253,7 @@ struct Codec<Ref<SceneObject>> {
 
 /// A reference to a component: the path of the object that carries it.
 template <class T>
-  requires std::is_base_of_v<Behaviour, T>
+requires std::is_base_of_v<Behaviour, T>
 struct Codec<Ref<T>> {
   static const char* kind() { return "an object path"; }
   static bool read(const Json& j, Ref<T>& v, LoadContext& ctx) {

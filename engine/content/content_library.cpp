@@ -21,7 +21,7 @@ constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
 constexpr std::size_t kMaxNameBytes = 128;
 
 // "world" is the world pose a scene dump writes beside the transform; loading ignores it.
-const char* const kObjectKeys[] = {"name",     "tag",      "active",   "transform", "rect",
+const char* const kObjectKeys[] = {"name",       "tag",      "active",   "transform", "rect",
                                    "components", "children", "template", "world"};
 
 bool isObjectKey(const std::string& k) {
@@ -47,8 +47,8 @@ std::string fatalErrorsLoggingTheRest(const std::vector<ContentError>& errors) {
       // Two appends rather than a temporary: GCC 12 at -O3 warns falsely (-Wrestrict) about "" + string.
       if (!fatal.empty()) fatal += '\n';
       fatal += e.format();
-    }
-    else Log::error(e.format());
+    } else
+      Log::error(e.format());
   }
   return fatal;
 }
@@ -85,7 +85,8 @@ std::string readText(const std::filesystem::path& file, std::string& text) {
 
 // Parses JSON text; a syntax error becomes one error naming "label:line:column". Every failure
 // of the parser lands here: a number beyond a double's range is an error line, not an abort.
-bool parseJson(const std::string& text, const std::string& label, std::vector<ContentError>& errors, Json& out) {
+bool parseJson(const std::string& text, const std::string& label, std::vector<ContentError>& errors,
+               Json& out) {
   try {
     out = Json::parse(text);
     return true;
@@ -108,7 +109,6 @@ bool parseJson(const std::string& text, const std::string& label, std::vector<Co
 
 ContentLibrary::ContentLibrary(std::filesystem::path root, const Registry& registry)
     : root_(std::move(root)), registry_(&registry), labelBase_(root_.parent_path()) {}
-
 
 // Every content path is built from root_, so a lexical cut gives the same name as asking the file
 // system, without its readlink() on every part of the path for every object.
@@ -154,18 +154,24 @@ bool ContentLibrary::applyObjectFields(SceneObject& obj, const Json& j, LoadCont
   };
   if (j.contains("name")) {
     std::string name;
-    if (readInto("name", name)) obj.setName(name);
-    else ok = false;
+    if (readInto("name", name))
+      obj.setName(name);
+    else
+      ok = false;
   }
   if (j.contains("tag")) {
     std::string tag;
-    if (readInto("tag", tag)) obj.setTag(tag);
-    else ok = false;
+    if (readInto("tag", tag))
+      obj.setTag(tag);
+    else
+      ok = false;
   }
   if (j.contains("active")) {
     bool active = true;
-    if (readInto("active", active)) obj.setActive(active);
-    else ok = false;
+    if (readInto("active", active))
+      obj.setActive(active);
+    else
+      ok = false;
   }
   if (j.contains("transform")) {
     const Json& t = j["transform"];
@@ -202,11 +208,16 @@ bool ContentLibrary::applyObjectFields(SceneObject& obj, const Json& j, LoadCont
     for (auto it = r.begin(); it != r.end(); ++it) {
       FieldScope inner(ctx, it.key());
       glm::vec2* target = nullptr;
-      if (it.key() == "anchorMin") target = &rect.anchorMin;
-      else if (it.key() == "anchorMax") target = &rect.anchorMax;
-      else if (it.key() == "pivot") target = &rect.pivot;
-      else if (it.key() == "position") target = &rect.anchoredPosition;
-      else if (it.key() == "size") target = &rect.sizeDelta;
+      if (it.key() == "anchorMin")
+        target = &rect.anchorMin;
+      else if (it.key() == "anchorMax")
+        target = &rect.anchorMax;
+      else if (it.key() == "pivot")
+        target = &rect.pivot;
+      else if (it.key() == "position")
+        target = &rect.anchoredPosition;
+      else if (it.key() == "size")
+        target = &rect.sizeDelta;
       if (!target) {
         ctx.error("unknown field");
         ok = false;
@@ -297,7 +308,8 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplateInto(Runtime* rt, std:
     errors.push_back({relative(file), "", "", "a template's \"name\" must be a string", true});
   for (auto it = cached.parsed.json.begin(); it != cached.parsed.json.end(); ++it)
     if (it.key() != "name" && it.key() != "object")
-      errors.push_back({relative(file), "", "", "unknown top-level key '" + quoteValue(it.key()) + "'", true});
+      errors.push_back(
+          {relative(file), "", "", "unknown top-level key '" + quoteValue(it.key()) + "'", true});
   LoadContext own(relative(file), &errors, *registry_);
   if (validating_) own.setAssetRoot(root_);
   auto obj = buildObject(rt, cached.parsed.json["object"], "", own, depth + 1);
@@ -309,8 +321,9 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplateInto(Runtime* rt, std:
   return obj;
 }
 
-std::shared_ptr<SceneObject> ContentLibrary::buildObject(Runtime* rt, const Json& j, const std::string& parentPath,
-                                                         LoadContext& ctx, int depth) {
+std::shared_ptr<SceneObject> ContentLibrary::buildObject(Runtime* rt, const Json& j,
+                                                         const std::string& parentPath, LoadContext& ctx,
+                                                         int depth) {
   if (depth > kMaxDepth) {
     ctx.error("objects or templates nested too deep (a template that includes itself?)");
     return nullptr;
@@ -416,7 +429,8 @@ bool ContentLibrary::buildScene(Runtime& rt, std::string_view name,
   return ok;
 }
 
-std::shared_ptr<SceneObject> ContentLibrary::buildTemplate(Runtime& rt, std::string_view name, std::string& error) {
+std::shared_ptr<SceneObject> ContentLibrary::buildTemplate(Runtime& rt, std::string_view name,
+                                                           std::string& error) {
   std::vector<ContentError> errors;
   LoadContext ctx("templates/" + quoteValue(name) + ".json", &errors, *registry_);
   objectsLeft_ = kMaxObjects;
@@ -446,8 +460,10 @@ bool ContentLibrary::readSettings(const Json& j, const std::string& file, std::s
     if (it.key() == "type") continue;
     ctx.setField(it.key());
     const FieldInfo* f = info->field(it.key());
-    if (!f) ctx.error("unknown field of " + type);
-    else f->read(self, it.value(), ctx);
+    if (!f)
+      ctx.error("unknown field of " + type);
+    else
+      f->read(self, it.value(), ctx);
   }
   ctx.setField("");
   ctx.resolveAll([](std::string_view) { return nullptr; });

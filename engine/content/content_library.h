@@ -26,7 +26,8 @@ namespace engine {
 
 class ContentLibrary : public ContentProvider {
  public:
-  /// The content folder at `root`, whose components are the types `registry` knows (it must outlive the library).
+  /// The content folder at `root`, whose components are the types `registry` knows (it must outlive the
+  /// library).
   ContentLibrary(std::filesystem::path root, const Registry& registry);
 
   const std::filesystem::path& root() const { return root_; }
@@ -37,7 +38,8 @@ class ContentLibrary : public ContentProvider {
 
   /// Builds a scene from JSON text (tests and tools); errors are appended.
   bool buildSceneFromText(Runtime* runtime, const std::string& file, const std::string& text,
-                          std::vector<std::shared_ptr<SceneObject>>& roots, std::vector<ContentError>& errors);
+                          std::vector<std::shared_ptr<SceneObject>>& roots,
+                          std::vector<ContentError>& errors);
 
   /// The settings asset of that name, loaded once and cached; null if missing or bad (errors logged once).
   std::shared_ptr<SettingsAsset> loadSettings(std::string_view name);

@@ -98,11 +98,16 @@ bool readHexColour(const std::string& text, glm::vec4& out) {
 
 const char* argKindName(ArgKind k) {
   switch (k) {
-    case ArgKind::None: return "no argument";
-    case ArgKind::Int: return "an integer";
-    case ArgKind::Float: return "a number";
-    case ArgKind::Bool: return "a boolean";
-    case ArgKind::String: return "a string";
+    case ArgKind::None:
+      return "no argument";
+    case ArgKind::Int:
+      return "an integer";
+    case ArgKind::Float:
+      return "a number";
+    case ArgKind::Bool:
+      return "a boolean";
+    case ArgKind::String:
+      return "a string";
   }
   return "?";
 }
@@ -149,12 +154,14 @@ namespace {
 
 bool argMatches(ArgKind kind, const Json& j) {
   switch (kind) {
-    case ArgKind::None: return j.is_null();
+    case ArgKind::None:
+      return j.is_null();
     case ArgKind::Int:
       return fitsInt(j);
     case ArgKind::Float:
       return fitsFloat(j);
-    case ArgKind::Bool: return j.is_boolean();
+    case ArgKind::Bool:
+      return j.is_boolean();
     case ArgKind::String:
       return j.is_string() && j.get_ref<const std::string&>().size() <= kMaxContentString;
   }
@@ -163,11 +170,16 @@ bool argMatches(ArgKind kind, const Json& j) {
 
 OpArg toArg(ArgKind kind, const Json& j) {
   switch (kind) {
-    case ArgKind::Int: return j.get<int>();
-    case ArgKind::Float: return j.get<float>();
-    case ArgKind::Bool: return j.get<bool>();
-    case ArgKind::String: return j.get<std::string>();
-    case ArgKind::None: break;
+    case ArgKind::Int:
+      return j.get<int>();
+    case ArgKind::Float:
+      return j.get<float>();
+    case ArgKind::Bool:
+      return j.get<bool>();
+    case ArgKind::String:
+      return j.get<std::string>();
+    case ArgKind::None:
+      break;
   }
   return {};
 }
@@ -261,7 +273,8 @@ void BoundEvent::fire() const {
   for (const Call& c : calls) {
     SceneObject* o = c.target.get();
     if (!o) {
-      Log::warning("content: bound event: '" + c.targetPath + "' is gone; " + c.component + "." + c.op + " skipped");
+      Log::warning("content: bound event: '" + c.targetPath + "' is gone; " + c.component + "." + c.op +
+                   " skipped");
       continue;
     }
     Behaviour* b = o->getComponent(c.component);

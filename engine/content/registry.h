@@ -97,7 +97,8 @@ class FieldTable {
   /// Declares a public operation with no argument.
   template <class C>
   FieldTable& op(std::string name, void (C::*fn)()) {
-    info_.ops.push_back({std::move(name), ArgKind::None, [fn](void* self, const OpArg&) { (static_cast<T*>(self)->*fn)(); }});
+    info_.ops.push_back(
+        {std::move(name), ArgKind::None, [fn](void* self, const OpArg&) { (static_cast<T*>(self)->*fn)(); }});
     return *this;
   }
   /// Declares a public operation with one simple argument (int, float, bool or string).
@@ -133,9 +134,12 @@ class FieldTable {
 
   template <class Arg>
   static ArgKind argKindOf() {
-    if constexpr (std::is_same_v<Arg, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<Arg, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
+    if constexpr (std::is_same_v<Arg, int>)
+      return ArgKind::Int;
+    else if constexpr (std::is_same_v<Arg, float>)
+      return ArgKind::Float;
+    else if constexpr (std::is_same_v<Arg, bool>)
+      return ArgKind::Bool;
     else {
       static_assert(std::is_same_v<Arg, std::string>, "operations take int, float, bool or string");
       return ArgKind::String;

@@ -11,8 +11,8 @@ namespace engine::detail {
 }  // namespace engine::detail
 
 #if !defined(NDEBUG) || defined(TRACTOR_ASSERTS)
-#define ENGINE_ASSERT(condition, sentence)                                                  \
-  do {                                                                                      \
+#define ENGINE_ASSERT(condition, sentence)                                                      \
+  do {                                                                                          \
     if (!(condition)) ::engine::detail::assertFailed(#condition, sentence, __FILE__, __LINE__); \
   } while (false)
 #else

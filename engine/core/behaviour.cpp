@@ -13,15 +13,19 @@ Context& Behaviour::context() const { return object().runtime().context(); }
 const std::string& Behaviour::name() const { return object_->name(); }
 
 void Behaviour::setEnabled(bool enabled) {
-  if (object_ && object_->live()) runtime().setBehaviourEnabled(*this, enabled);
-  else enabled_ = enabled;
+  if (object_ && object_->live())
+    runtime().setBehaviourEnabled(*this, enabled);
+  else
+    enabled_ = enabled;
 }
 
 bool Behaviour::isActiveAndEnabled() const {
   return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
 }
 
-std::uint64_t Behaviour::startRoutine(Routine routine) { return runtime().startRoutine(*this, std::move(routine)); }
+std::uint64_t Behaviour::startRoutine(Routine routine) {
+  return runtime().startRoutine(*this, std::move(routine));
+}
 
 void Behaviour::stopAllRoutines() { runtime().routines().stopAll(object_->id()); }
 
@@ -51,6 +55,8 @@ void Behaviour::callRepeating(std::string name, float delay, float interval, std
 
 void Behaviour::cancelCalls(std::string_view name) { runtime().timedCalls().cancel(id_, name); }
 void Behaviour::cancelAllCalls() { runtime().timedCalls().cancelAll(id_); }
-bool Behaviour::isCallPending(std::string_view name) const { return runtime().timedCalls().pending(id_, name); }
+bool Behaviour::isCallPending(std::string_view name) const {
+  return runtime().timedCalls().pending(id_, name);
+}
 
 }  // namespace engine

@@ -34,10 +34,10 @@ struct TypeInfo;
 
 /// What a contact callback receives: the other collider's object and tag.
 struct Contact {
-  SceneObject* other = nullptr;      // the other collider's scene object
+  SceneObject* other = nullptr;        // the other collider's scene object
   Behaviour* otherCollider = nullptr;  // the other collider component
   std::string_view otherTag;
-  Behaviour* selfCollider = nullptr;   // this object's collider involved
+  Behaviour* selfCollider = nullptr;  // this object's collider involved
 };
 
 enum Hook : std::uint32_t {
@@ -73,7 +73,8 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
 
   /// The scene object that carries this behaviour.
   SceneObject& object() const {
-    ENGINE_ASSERT(object_ != nullptr, "Behaviour::object() called before the behaviour was attached to an object");
+    ENGINE_ASSERT(object_ != nullptr,
+                  "Behaviour::object() called before the behaviour was attached to an object");
     return *object_;
   }
   /// True once the behaviour sits on an object.

@@ -18,8 +18,8 @@ Context::~Context() {
 
 namespace detail {
 void assertFailed(const char* condition, const char* sentence, const char* file, int line) {
-  Log::write(LogType::Assert, std::string("engine: ") + sentence + " (" + condition + " is false at " + file + ":" +
-                                  std::to_string(line) + ")");
+  Log::write(LogType::Assert, std::string("engine: ") + sentence + " (" + condition + " is false at " + file +
+                                  ":" + std::to_string(line) + ")");
   std::fflush(stderr);
   std::abort();
 }

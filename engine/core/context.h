@@ -49,9 +49,9 @@ class Context {
 
 // For each service: `store()`, `findStore()` (null if not set), `setStore()`. The owner sets the services;
 // `store()` of a context without one asserts, except for the services below with a default.
-#define ENGINE_CONTEXT_SERVICE(Type, name, finder, setter)                                \
+#define ENGINE_CONTEXT_SERVICE(Type, name, finder, setter)                            \
   Type& name() const {                                                                \
-    ENGINE_ASSERT(name##_ != nullptr, "this context has no " #name "; set it first");  \
+    ENGINE_ASSERT(name##_ != nullptr, "this context has no " #name "; set it first"); \
     return *name##_;                                                                  \
   }                                                                                   \
   Type* finder() const { return name##_; }                                            \

@@ -67,8 +67,10 @@ void Runtime::adopt(const std::vector<std::shared_ptr<SceneObject>>& roots, Scen
   std::vector<SceneObject*> all;
   for (const auto& root : roots) {
     root->parent_ = parent;
-    if (parent) parent->children_.push_back(root);
-    else sceneRoots_.push_back(root);
+    if (parent)
+      parent->children_.push_back(root);
+    else
+      sceneRoots_.push_back(root);
     root->updateActiveInHierarchy(parent ? parent->activeInHierarchy() : true);
     root->visit([&](SceneObject& o) {
       o.live_ = true;
@@ -87,7 +89,8 @@ void Runtime::adopt(const std::vector<std::shared_ptr<SceneObject>>& roots, Scen
 
 SceneObject* Runtime::instantiate(std::string_view templateName, SceneObject* parent) {
   if (!content_) {
-    Log::error("core: instantiate: no content is loaded, cannot copy template '" + std::string(templateName) + "'");
+    Log::error("core: instantiate: no content is loaded, cannot copy template '" + std::string(templateName) +
+               "'");
     return nullptr;
   }
   std::string error;
@@ -128,7 +131,9 @@ void Runtime::requestDestroy(T* target, float delay, std::vector<Ref<T>>& queue)
 }
 
 void Runtime::destroy(SceneObject* object, float delay) { requestDestroy(object, delay, destroyObjects_); }
-void Runtime::destroy(Behaviour* behaviour, float delay) { requestDestroy(behaviour, delay, destroyBehaviours_); }
+void Runtime::destroy(Behaviour* behaviour, float delay) {
+  requestDestroy(behaviour, delay, destroyBehaviours_);
+}
 
 std::vector<std::shared_ptr<SceneObject>>& Runtime::rootListOf(SceneObject& root) {
   auto inKept = std::find_if(keptRoots_.begin(), keptRoots_.end(), [&](auto& p) { return p.get() == &root; });
@@ -144,7 +149,8 @@ void Runtime::removeFromParent(SceneObject& object) {
 void Runtime::keepAcrossScenes(SceneObject* object) {
   if (!object || object->destroyed_) return;
   if (object->parent_) {
-    Log::warning("core: keepAcrossScenes: " + object->path() + " is not a root object; moving it to the root");
+    Log::warning("core: keepAcrossScenes: " + object->path() +
+                 " is not a root object; moving it to the root");
     reparent(*object, nullptr, true);
   }
   auto it = std::find_if(sceneRoots_.begin(), sceneRoots_.end(), [&](auto& p) { return p.get() == object; });
@@ -160,14 +166,17 @@ void Runtime::reparent(SceneObject& object, SceneObject* parent, bool keepWorldP
   std::shared_ptr<SceneObject> self = object.shared_from_this();
   removeFromParent(object);
   object.parent_ = parent;
-  if (parent) parent->children_.push_back(self);
-  else sceneRoots_.push_back(self);
+  if (parent)
+    parent->children_.push_back(self);
+  else
+    sceneRoots_.push_back(self);
   if (keepWorldPose) {
     object.transform().setPosition(pos);
     object.transform().setRotation(rot);
   }
   if (!object.live_) return;
-  applyHierarchyChange(object, [&] { object.updateActiveInHierarchy(parent ? parent->activeInHierarchy() : true); });
+  applyHierarchyChange(object,
+                       [&] { object.updateActiveInHierarchy(parent ? parent->activeInHierarchy() : true); });
 }
 
 // ---- activation ----------------------------------------------------------
@@ -397,9 +406,12 @@ void Runtime::unloadActiveScene() {
 bool Runtime::loadSceneNow(std::string_view name, std::string* error) {
   std::string err;
   std::vector<std::shared_ptr<SceneObject>> roots;
-  if (!content_) err = "scene '" + std::string(name) + "': no content is loaded";
-  else if (content_->buildScene(*this, name, roots, err)) err.clear();
-  else if (err.empty()) err = "scene '" + std::string(name) + "' could not be loaded";
+  if (!content_)
+    err = "scene '" + std::string(name) + "': no content is loaded";
+  else if (content_->buildScene(*this, name, roots, err))
+    err.clear();
+  else if (err.empty())
+    err = "scene '" + std::string(name) + "' could not be loaded";
   if (!err.empty()) {
     lastSceneError_ = err;
     if (error) *error = err;

@@ -10,8 +10,10 @@ SceneObject::SceneObject(Runtime* runtime, std::string name)
 SceneObject::~SceneObject() = default;
 
 void SceneObject::setActive(bool active) {
-  if (runtime_) runtime_->setObjectActive(*this, active);
-  else activeSelf_ = active;
+  if (runtime_)
+    runtime_->setObjectActive(*this, active);
+  else
+    activeSelf_ = active;
 }
 
 RectTransform& SceneObject::addRectTransform() {

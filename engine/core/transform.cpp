@@ -11,9 +11,18 @@ const Transform* Transform::parentTransform() const {
   return p ? &p->transform() : nullptr;
 }
 
-void Transform::setLocalPosition(const glm::vec3& p) { position_ = p; ++version_; }
-void Transform::setLocalRotation(const glm::quat& q) { rotation_ = glm::normalize(q); ++version_; }
-void Transform::setLocalScale(const glm::vec3& s) { scale_ = s; ++version_; }
+void Transform::setLocalPosition(const glm::vec3& p) {
+  position_ = p;
+  ++version_;
+}
+void Transform::setLocalRotation(const glm::quat& q) {
+  rotation_ = glm::normalize(q);
+  ++version_;
+}
+void Transform::setLocalScale(const glm::vec3& s) {
+  scale_ = s;
+  ++version_;
+}
 
 glm::quat Transform::fromEuler(const glm::vec3& d) {
   glm::vec3 r = glm::radians(d);
@@ -84,6 +93,8 @@ void Transform::translate(const glm::vec3& delta, bool selfSpace) {
   setPosition(position() + (selfSpace ? rotation() * delta : delta));
 }
 
-void Transform::rotate(const glm::vec3& eulerDegrees) { setLocalRotation(rotation_ * fromEuler(eulerDegrees)); }
+void Transform::rotate(const glm::vec3& eulerDegrees) {
+  setLocalRotation(rotation_ * fromEuler(eulerDegrees));
+}
 
 }  // namespace engine

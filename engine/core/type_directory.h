@@ -25,7 +25,9 @@ class TypeDirectory {
     const TypeInfo* info = nullptr;
     std::string_view name;
   };
-  static void add(std::type_index type, const TypeInfo* info, std::string_view name) { map()[type] = {info, name}; }
+  static void add(std::type_index type, const TypeInfo* info, std::string_view name) {
+    map()[type] = {info, name};
+  }
   static const Entry* find(std::type_index type) {
     auto it = map().find(type);
     return it == map().end() ? nullptr : &it->second;

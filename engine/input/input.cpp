@@ -1,11 +1,10 @@
 #include "engine/input/input.h"
 
-#include "engine/core/context.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
+#include "engine/core/context.h"
 #include "engine/log/log.h"
 
 namespace engine {

@@ -83,7 +83,6 @@ class Input {
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 
-
   // ---- the frame ----
 
   /// Starts a frame: clears went-down/went-up keys, buttons, pointer, wheel and mouse motion.

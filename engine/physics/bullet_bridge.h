@@ -4,11 +4,10 @@
 // between glm and Bullet maths. Not for behaviours or components, which see
 // only the engine's own types.
 
-#include <btBulletDynamicsCommon.h>
-
 #include <LinearMath/btQuaternion.h>
 #include <LinearMath/btTransform.h>
 #include <LinearMath/btVector3.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -17,14 +16,12 @@
 
 namespace engine::bullet {
 
-
 struct BulletAccess {
   /// The dynamics world itself.
   static btDiscreteDynamicsWorld& world(PhysicsWorld& physics);
   /// The rigid body holding the body's solid colliders; null for a dead id or a body without solids.
   static btRigidBody* rigidBody(PhysicsWorld& physics, BodyId id);
 };
-
 
 inline btVector3 toBt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
 inline btQuaternion toBt(glm::quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }

@@ -34,9 +34,7 @@ bool ownerActive(RigidBody* rigid, SceneObject& owner) {
 
 }  // namespace
 
-PhysicsSystem::PhysicsSystem() {
-  events_.reserve(64);
-}
+PhysicsSystem::PhysicsSystem() { events_.reserve(64); }
 
 PhysicsSystem::~PhysicsSystem() {
   leaveRuntime();

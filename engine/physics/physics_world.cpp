@@ -7,18 +7,17 @@
 #include <glm/geometric.hpp>
 
 #include "engine/log/log.h"
+#include "engine/physics/bullet_bridge.h"
 #include "engine/physics/detail/body_record.h"
-#include "engine/physics/bullet_bridge.h"
 #include "engine/physics/detail/contact_tracker.h"
-#include "engine/physics/bullet_bridge.h"
 
 namespace engine {
 
+using bullet::toBt;
+using bullet::toGlm;
 using detail::BodyRec;
 using detail::ColliderRec;
 using detail::Motion;
-using bullet::toBt;
-using bullet::toGlm;
 
 namespace {
 
@@ -186,7 +185,8 @@ struct PhysicsWorld::Impl {
     BodyRec* body = require(id, action);
     if (body == nullptr) return nullptr;
     if (body->motion != Motion::Dynamic || !body->rigid) {
-      Log::warning(std::string("physics: ") + action + " on '" + body->name + "' ignored, it is not a dynamic body");
+      Log::warning(std::string("physics: ") + action + " on '" + body->name +
+                   "' ignored, it is not a dynamic body");
       return nullptr;
     }
     return body->rigid.get();

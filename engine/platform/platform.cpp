@@ -1,13 +1,12 @@
 #include "engine/platform/platform.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -162,7 +161,9 @@ Reachability Platform::reachability() {
   return NetworkStatus::scanInterfaces();
 }
 
-void Platform::overrideReachability(std::function<Reachability()> probe) { state().reachability = std::move(probe); }
+void Platform::overrideReachability(std::function<Reachability()> probe) {
+  state().reachability = std::move(probe);
+}
 
 bool Platform::isAllowedUrl(std::string_view url) {
   // Control characters and spaces never belong in a link; a space could also split it for an opener.
@@ -205,7 +206,9 @@ bool Platform::openUrl(std::string_view url) {
   return state().opener ? state().opener(link) : spawnOpener(link);
 }
 
-void Platform::overrideUrlOpener(std::function<bool(const std::string&)> opener) { state().opener = std::move(opener); }
+void Platform::overrideUrlOpener(std::function<bool(const std::string&)> opener) {
+  state().opener = std::move(opener);
+}
 
 void Platform::quit() {
   if (state().quit) state().quit();

@@ -60,12 +60,14 @@ constexpr float kLowDetailPixels = 40.f;
 constexpr int kLowDetailSegments = 8;
 constexpr int kLowDetailRings = 5;
 
-bool hasLowDetail(const std::string& name) { return name == "cylinder" || name == "cone" || name == "sphere"; }
+bool hasLowDetail(const std::string& name) {
+  return name == "cylinder" || name == "cone" || name == "sphere";
+}
 
 // Largest length along the object's axes in the world (m): the unit mesh scaled.
 float largestScale(const glm::mat4& world) {
-  return std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
-                   glm::length(glm::vec3(world[2]))});
+  return std::max(
+      {glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), glm::length(glm::vec3(world[2]))});
 }
 
 }  // namespace

@@ -3,11 +3,10 @@
 // mesh renderers, the directional light, scene-wide light and sky settings,
 // falling snow) and the system that turns them into one frame for the renderer.
 
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/content/asset_ref.h"
 #include "engine/content/registry.h"
@@ -42,11 +41,11 @@ class MeshRenderer : public Behaviour {
  public:
   std::string mesh = "box";
   glm::vec4 color{1.f};
-  std::string texture;        // picture in content/images; empty: plain colour
-  glm::vec3 emission{0.f};    // light given off by itself (lamps)
-  glm::vec2 uvScale{1.f};     // texture repeats across the mesh
-  float glint = 0.f;          // strength of the sun's highlight: 0 matte (default), about 0.12 for paint
-  bool castShadows = true;    // off for ground planes: they shade nothing, and the shadow pass is costly
+  std::string texture;      // picture in content/images; empty: plain colour
+  glm::vec3 emission{0.f};  // light given off by itself (lamps)
+  glm::vec2 uvScale{1.f};   // texture repeats across the mesh
+  float glint = 0.f;        // strength of the sun's highlight: 0 matte (default), about 0.12 for paint
+  bool castShadows = true;  // off for ground planes: they shade nothing, and the shadow pass is costly
 
   void onEnable() override;
   void onDisable() override;
@@ -85,8 +84,8 @@ class RenderSettings : public Behaviour {
   glm::vec4 ambientLight{0.52f, 0.58f, 0.68f, 1.f};
   bool fog = true;
   glm::vec4 fogColor{0.76f, 0.85f, 0.94f, 1.f};
-  float fogStart = 60.f;   // m
-  float fogEnd = 320.f;    // m
+  float fogStart = 60.f;  // m
+  float fogEnd = 320.f;   // m
   bool shadows = true;
 
   void onCreate() override;
@@ -103,10 +102,10 @@ class RenderSettings : public Behaviour {
 class SnowParticles : public Behaviour {
  public:
   int count = 1500;
-  float radius = 25.f;    // m around the camera
-  float height = 14.f;    // m of the falling column
-  float fallSpeed = 1.6f; // m/s
-  float size = 0.07f;     // m across
+  float radius = 25.f;     // m around the camera
+  float height = 14.f;     // m of the falling column
+  float fallSpeed = 1.6f;  // m/s
+  float size = 0.07f;      // m across
   void onStart() override;
   void onFrame() override;
   void onEnable() override;

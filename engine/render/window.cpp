@@ -134,7 +134,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
                                      options.width, options.height, windowFlags(options));
   if (window->window_ != nullptr) window->context_ = SDL_GL_CreateContext(window->window_);
   if (window->window_ == nullptr || window->context_ == nullptr) {
-    reportFailure(error, std::string("render: window: could not create an OpenGL ES 3.0 context: ") + SDL_GetError());
+    reportFailure(
+        error, std::string("render: window: could not create an OpenGL ES 3.0 context: ") + SDL_GetError());
     return nullptr;
   }
   SDL_GL_MakeCurrent(window->window_, window->context_);
@@ -149,8 +150,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
   SDL_GL_MakeCurrent(window->window_, window->context_);
   if (!contextIsEs3()) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    reportFailure(error, std::string("render: window: the driver offers '") + (version ? version : "nothing") +
-                             "' but the game needs OpenGL ES 3.0");
+    reportFailure(error, std::string("render: window: the driver offers '") +
+                             (version ? version : "nothing") + "' but the game needs OpenGL ES 3.0");
     return nullptr;
   }
   window->setVsync(options.vsync);

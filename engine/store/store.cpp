@@ -1,7 +1,5 @@
 #include "engine/store/store.h"
 
-#include "engine/core/context.h"
-
 #include <sqlite3.h>
 
 #include <array>
@@ -11,6 +9,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/context.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -254,9 +253,7 @@ std::unique_ptr<Store> Store::openInMemory() {
   return store;
 }
 
-Store::~Store() {
-  disconnect();
-}
+Store::~Store() { disconnect(); }
 
 void Store::fallBackToMemory() {
   disconnect();

@@ -77,7 +77,6 @@ class Store {
   /// The file this store was asked to use (empty for openInMemory()).
   const std::filesystem::path& file() const { return file_; }
 
-
  private:
   using Value = std::variant<int, std::string>;
   enum class Outcome { Ok, Corrupt, Failed };

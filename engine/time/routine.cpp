@@ -17,9 +17,12 @@ void RoutineScheduler::arm(Entry& e, double gameTime, double realTime, std::uint
 bool RoutineScheduler::due(const Entry& e, double gameTime, double realTime, std::uint64_t frame) const {
   if (frame <= e.suspendedFrame) return false;
   switch (e.kind) {
-    case WaitKind::GameSeconds: return gameTime + 1e-6 >= e.resumeAt;
-    case WaitKind::RealSeconds: return realTime + 1e-6 >= e.resumeAt;
-    default: return true;
+    case WaitKind::GameSeconds:
+      return gameTime + 1e-6 >= e.resumeAt;
+    case WaitKind::RealSeconds:
+      return realTime + 1e-6 >= e.resumeAt;
+    default:
+      return true;
   }
 }
 
@@ -91,8 +94,10 @@ void RoutineScheduler::resumeDue(double gameTime, double realTime, std::uint64_t
     h.resume();
     running_ = outer;
     it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
-    if (h.done()) it->stopped = true;
-    else if (!it->stopped) arm(*it, gameTime, realTime, frame);
+    if (h.done())
+      it->stopped = true;
+    else if (!it->stopped)
+      arm(*it, gameTime, realTime, frame);
   }
   sweep();
 }

@@ -17,7 +17,9 @@ void Canvas::onEnable() { context().local<CanvasList>().canvases.push_back(this)
 
 void Canvas::onDisable() { std::erase(context().local<CanvasList>().canvases, this); }
 
-const std::vector<Canvas*>& Canvas::enabledCanvases(Context& context) { return context.local<CanvasList>().canvases; }
+const std::vector<Canvas*>& Canvas::enabledCanvases(Context& context) {
+  return context.local<CanvasList>().canvases;
+}
 
 float CanvasScaler::scaleFor(glm::vec2 screen) const {
   if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) return 1.f;

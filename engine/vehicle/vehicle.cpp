@@ -8,7 +8,6 @@
 
 #include "engine/log/log.h"
 #include "engine/physics/bullet_bridge.h"
-#include "engine/physics/bullet_bridge.h"
 
 namespace engine {
 namespace {

@@ -89,8 +89,8 @@ class SteeringWheelControl : public Behaviour {
   /// Lets the wheel turn back towards the centre for `dt` seconds (while it is not held).
   void settle(float dt);
 
-  /// The object's rectangle on the screen, in pixels from the top-left corner: its rectangle transforms laid out
-  /// under the nearest canvas.
+  /// The object's rectangle on the screen, in pixels from the top-left corner: its rectangle transforms laid
+  /// out under the nearest canvas.
   static std::optional<UiRect> screenRectOf(const SceneObject& object);
 
   static void describe(FieldTable<SteeringWheelControl>& t);

@@ -32,13 +32,21 @@ class AdsSettings : public engine::SettingsAsset {
   static std::string getAdColonyZoneId(engine::Context& c) { return Instance(c).adColonyZoneId; }
 
   // Each writes the game's shared asset (whichever object it is called on), only when the value differs.
-  void SetEngineAdsAppId(engine::Context& c, const std::string& id) { setIfDifferent(c, &AdsSettings::engineAdsAppId, id); }
-  void SetAdmobBannerId(engine::Context& c, const std::string& id) { setIfDifferent(c, &AdsSettings::AdMobBannerId, id); }
+  void SetEngineAdsAppId(engine::Context& c, const std::string& id) {
+    setIfDifferent(c, &AdsSettings::engineAdsAppId, id);
+  }
+  void SetAdmobBannerId(engine::Context& c, const std::string& id) {
+    setIfDifferent(c, &AdsSettings::AdMobBannerId, id);
+  }
   void SetAdmobInsterstitialId(engine::Context& c, const std::string& id) {
     setIfDifferent(c, &AdsSettings::AdMobInsterstitialId, id);
   }
-  void SetAdColonyAppId(engine::Context& c, const std::string& id) { setIfDifferent(c, &AdsSettings::adColonyAppId, id); }
-  void SetAdColonyZoneId(engine::Context& c, const std::string& id) { setIfDifferent(c, &AdsSettings::adColonyZoneId, id); }
+  void SetAdColonyAppId(engine::Context& c, const std::string& id) {
+    setIfDifferent(c, &AdsSettings::adColonyAppId, id);
+  }
+  void SetAdColonyZoneId(engine::Context& c, const std::string& id) {
+    setIfDifferent(c, &AdsSettings::adColonyZoneId, id);
+  }
   std::string getVantrelVersion(engine::Context& c) const { return Instance(c).vantrelVersionName; }
 
   /// The shared asset of the game `context` runs: its content's "Ads Settings" if that is an AdsSettings,

@@ -12,7 +12,6 @@ constexpr const char* kUserIdKey = "userId";
 constexpr const char* kEchoTop = "<color=green>< ---------------------------></color>";
 constexpr const char* kEchoBottom = "<color=red>< ---------------------------></color>";
 
-
 }  // namespace
 
 void AnalyticsEventsHandler::describe(engine::FieldTable<AnalyticsEventsHandler>& t) {
@@ -58,7 +57,8 @@ engine::Routine AnalyticsEventsHandler::SetAnalyticsId() {
     IsIdSet = true;
     co_return;
   }
-  context().analytics()
+  context()
+      .analytics()
       .builder()
       .withCrashReporting(true)
       .withLogEnabled(true)

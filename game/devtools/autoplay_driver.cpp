@@ -1,7 +1,6 @@
 #include "game/devtools/autoplay_driver.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <cstdio>
 
@@ -9,8 +8,8 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
-#include "engine/store/store.h"
 #include "engine/sdk/ads/ads_sdk.h"
+#include "engine/store/store.h"
 #include "engine/ui/canvas.h"
 #include "engine/vehicle/vehicle_components.h"
 #include "game/gameplay/check_point_collector_manager.h"
@@ -29,9 +28,9 @@ constexpr double kObjectivePause = 0.5;  // real seconds the objective is shown 
 constexpr double kFreeDriveTime =
     20.0;  // real seconds of free driving before leaving through the pause screen
 
-constexpr float kStopRadius = 1.2f;      // m from a zone's centre at which the tractor stops
-constexpr float kReverseAngle = 2.2f;    // rad off the nose beyond which a close zone is backed into
-constexpr float kReverseReach = 30.f;    // m: zones farther than this are turned round for
+constexpr float kStopRadius = 1.2f;    // m from a zone's centre at which the tractor stops
+constexpr float kReverseAngle = 2.2f;  // rad off the nose beyond which a close zone is backed into
+constexpr float kReverseReach = 30.f;  // m: zones farther than this are turned round for
 
 bool shown(const engine::Ref<engine::SceneObject>& o) { return o && o->activeInHierarchy(); }
 

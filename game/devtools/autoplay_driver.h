@@ -5,12 +5,11 @@
 // presses play, picks the highest open level, buys the next tractor in the
 // garage when the balance covers its price, plays the level (confirming the
 // objective and driving the tractor to the current goal through the vehicle
-// controller's driver input, backing into a zone close behind it) and moves on from the result screen. Once the
-// free drive is open it drives it for a while and leaves it through the pause
-// screen, when the game has one. It closes what the ads put in front of the
-// game first, as a player would. It lives on an object kept across scenes.
-// It logs each scene it finds itself on and each full-screen ad, with the real
-// time, so that a run's log tells when they came.
+// controller's driver input, backing into a zone close behind it) and moves on from the result screen. Once
+// the free drive is open it drives it for a while and leaves it through the pause screen, when the game has
+// one. It closes what the ads put in front of the game first, as a player would. It lives on an object kept
+// across scenes. It logs each scene it finds itself on and each full-screen ad, with the real time, so that a
+// run's log tells when they came.
 
 #include <glm/glm.hpp>
 #include <string>

@@ -33,9 +33,12 @@ void CarControls::setAccelerometerControls() {
 void CarControls::changeControls() {
   if (++currentControl > 2) currentControl = 0;
   engine::Log::info("current control : " + std::to_string(currentControl));
-  if (currentControl == 0) setSimpleButtonsControls();
-  else if (currentControl == 1) setSteeringControls();
-  else setAccelerometerControls();
+  if (currentControl == 0)
+    setSimpleButtonsControls();
+  else if (currentControl == 1)
+    setSteeringControls();
+  else
+    setAccelerometerControls();
 }
 
 void CarControls::describe(engine::FieldTable<CarControls>& t) {
@@ -45,7 +48,6 @@ void CarControls::describe(engine::FieldTable<CarControls>& t) {
       .field("currentControl", &CarControls::currentControl)
       .op("changeControls", &CarControls::changeControls);
 }
-
 
 void SteeringWheelRotation::onStart() {
   if (steerWheel) rot = steerWheel->transform().localRotation();
@@ -64,14 +66,16 @@ void SteeringWheelRotation::onFrame() {
   // The steering input of the tractor the player drives, looked up each frame by its tag.
   float input = 0.f;
   if (engine::SceneObject* player = runtime().findWithTag("Player"))
-    if (auto* controller = player->getComponent<engine::VehicleController>()) input = controller->steerInput();
+    if (auto* controller = player->getComponent<engine::VehicleController>())
+      input = controller->steerInput();
   currentSteerAngle *= input;
   timer += dt * steerWheelRotateFactor;
   float angle = oldAngle + std::min(timer, 1.f) * (currentSteerAngle * 10.f + steerwheelOffset - oldAngle);
   newAngle = angle;
   steerWheelAngle = angle;
   if (steerWheel)
-    steerWheel->transform().setLocalRotation(rot * glm::angleAxis(glm::radians(steerWheelAngle), glm::vec3(0, 1, 0)));
+    steerWheel->transform().setLocalRotation(
+        rot * glm::angleAxis(glm::radians(steerWheelAngle), glm::vec3(0, 1, 0)));
   oldAngle = steerWheelAngle;
   timer = 0.f;
   angleChangeTimer -= dt;

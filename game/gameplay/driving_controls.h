@@ -11,9 +11,9 @@
 class CarControls : public engine::Behaviour {
  public:
   static inline engine::Ref<CarControls> Instance;
-  ObjectRef steerIcon;  // shown while the buttons scheme is on
-  ObjectRef tiltIcon;   // shown while the steering-wheel scheme is on
-  ObjectRef arrowIcon;  // shown while the tilt scheme is on
+  ObjectRef steerIcon;     // shown while the buttons scheme is on
+  ObjectRef tiltIcon;      // shown while the steering-wheel scheme is on
+  ObjectRef arrowIcon;     // shown while the tilt scheme is on
   int currentControl = 0;  // 0 buttons, 1 steering wheel, 2 tilt
 
   void onCreate() override { Instance = engine::Ref<CarControls>(this); }

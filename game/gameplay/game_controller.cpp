@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <random>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <random>
 
 #include "engine/log/log.h"
 #include "engine/physics/components.h"
@@ -17,8 +17,8 @@
 #include "game/gameplay/level_sequencers.h"
 #include "game/gameplay/timer.h"
 #include "game/gameplay/tractor_models.h"
-#include "game/settings/game_settings.h"
 #include "game/settings/coin_manager.h"
+#include "game/settings/game_settings.h"
 #include "game/settings/prefs_constants.h"
 #include "game/settings/stored_choice.h"
 
@@ -159,13 +159,13 @@ void GameController::initFreeMode() {
 // Every reader of the stored choices goes through the one clamping rule, so a stored tractor or level
 // outside the scene's lists is the same valid choice for all of them.
 int GameController::storedVehicle() const {
-  return Vantrel::readStoredChoice(store(), PrefsConstants::SELECTED_VEHICLE, static_cast<int>(vehicleArray.size()),
-                                   "GameController");
+  return Vantrel::readStoredChoice(store(), PrefsConstants::SELECTED_VEHICLE,
+                                   static_cast<int>(vehicleArray.size()), "GameController");
 }
 
 int GameController::storedLevel() const {
-  return Vantrel::readStoredChoice(store(), PrefsConstants::SELECTED_LEVEL, static_cast<int>(levelInfo.size()),
-                                   "GameController");
+  return Vantrel::readStoredChoice(store(), PrefsConstants::SELECTED_LEVEL,
+                                   static_cast<int>(levelInfo.size()), "GameController");
 }
 
 const VehiclesWithTypes* GameController::getCurrentVehicleWithType() const {
@@ -217,11 +217,13 @@ void GameController::LevelCompleted() {
     store().setInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, unlocked + 1 <= total ? unlocked + 1 : unlocked);
   }
   // The sum stops at the largest balance instead of wrapping into debt.
-  store().setInt(PrefsConstants::TOTAL_COINS,
-                 Vantrel::CoinManager::saturatingAdd(store().getInt(PrefsConstants::TOTAL_COINS, 0), coinsReward));
+  store().setInt(
+      PrefsConstants::TOTAL_COINS,
+      Vantrel::CoinManager::saturatingAdd(store().getInt(PrefsConstants::TOTAL_COINS, 0), coinsReward));
   levelCompleteStatus = LevelCompleteStatus::Successful;
   setActive(gameCompleteDialog, true);
-  store().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::GAME_COMPLETE_SCENE_NAME(context()));
+  store().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME,
+                    PrefsConstants::GAME_COMPLETE_SCENE_NAME(context()));
   startRoutine(showNextScreen(PrefsConstants::LOADING_SCENE_NAME(context()), gameCompleteSceneTime));
   postOutcome(store(), GameEvent::LevelComplete);
 }
@@ -307,4 +309,3 @@ void GameController::describe(engine::FieldTable<GameController>& t) {
       .op("initLevel", &GameController::initLevel)
       .op("initFreeMode", &GameController::initFreeMode);
 }
-

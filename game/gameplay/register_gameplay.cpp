@@ -1,17 +1,17 @@
 #include "game/gameplay/register_gameplay.h"
 
+#include "game/gameplay/animator_state_handler.h"
 #include "game/gameplay/check_point_collector_manager.h"
 #include "game/gameplay/collision_and_trigger_handler.h"
-#include "game/gameplay/parking_handler.h"
-#include "game/gameplay/tractor_sounds.h"
-#include "game/gameplay/trigger_handler.h"
-#include "game/gameplay/animator_state_handler.h"
 #include "game/gameplay/driving_controls.h"
 #include "game/gameplay/game_controller.h"
 #include "game/gameplay/level_records.h"
 #include "game/gameplay/level_sequencers.h"
+#include "game/gameplay/parking_handler.h"
 #include "game/gameplay/timer.h"
 #include "game/gameplay/tractor_models.h"
+#include "game/gameplay/tractor_sounds.h"
+#include "game/gameplay/trigger_handler.h"
 
 namespace game {
 

@@ -95,7 +95,8 @@ void Timer::TimeOver() {
   else if (GameController* gc = GameController::Instance.get())
     gc->levelFailed();
   else
-    engine::Log::warning("Timer on " + object().path() + ": the time is up but no GameController runs to lose the level");
+    engine::Log::warning("Timer on " + object().path() +
+                         ": the time is up but no GameController runs to lose the level");
 }
 
 float Timer::stepSeconds() const { return Interval > 0.f ? Interval : kDefaultInterval; }

@@ -8,8 +8,10 @@ void MultipleVehiclesHandler::onStart() {
   const LevelInfo* level = gc ? gc->getCurrentLevelInfo() : nullptr;
   if (!level || !level->isModelTractors) return;
   turnOnSelectedTractorModel();
-  if (UIToggleHandler* ui = UIToggleHandler::Instance.get()) ui->disableUI();
-  else engine::Log::error("MultipleVehiclesHandler: no UIToggleHandler in the scene; the UI stays up");
+  if (UIToggleHandler* ui = UIToggleHandler::Instance.get())
+    ui->disableUI();
+  else
+    engine::Log::error("MultipleVehiclesHandler: no UIToggleHandler in the scene; the UI stays up");
 }
 
 void MultipleVehiclesHandler::turnOnSelectedTractorModel() {
@@ -26,7 +28,8 @@ void MultipleVehiclesHandler::turnOnSelectedTractorModel() {
     if (match) currentModelVehicle = ObjectRef(&d->object());
   }
   if (!currentModelVehicle)
-    engine::Log::error("MultipleVehiclesHandler: the level has no model of " + engine::enumName(player->vehicle_Type));
+    engine::Log::error("MultipleVehiclesHandler: the level has no model of " +
+                       engine::enumName(player->vehicle_Type));
 }
 
 void MultipleVehiclesHandler::turnOnChain() {

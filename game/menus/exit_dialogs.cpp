@@ -22,7 +22,8 @@ constexpr float kSimpleWatcherTimeScale = 0.001f;
 bool backPressed(const engine::Behaviour& b) {
   // While a full-screen ad or the privacy question covers the screen the back key is theirs: it
   // closes the ad, and must not also open a dialog behind it.
-  if (const engine::AdsSdk* ads = b.context().findAds(); ads && (ads->showingAd() || ads->privacyDialogShowing()))
+  if (const engine::AdsSdk* ads = b.context().findAds();
+      ads && (ads->showingAd() || ads->privacyDialogShowing()))
     return false;
   const engine::Input* input = b.context().findInput();
   return input && input->backPressed();

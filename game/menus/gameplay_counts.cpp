@@ -58,7 +58,8 @@ std::optional<GameplayCounts> gameplayCounts(engine::Context& context) {
   Cached& cached = context.local<Cached>();
   if (!cached.read) {
     cached.read = true;
-    if (const engine::ContentLibrary* library = context.findContent()) cached.counts = readCounts(context, *library);
+    if (const engine::ContentLibrary* library = context.findContent())
+      cached.counts = readCounts(context, *library);
   }
   return cached.counts;
 }

@@ -13,16 +13,19 @@ namespace Vantrel {
 void LoadingManager::onStart() {
   engine::Store& store = context().store();
   if (runtime().activeSceneName() == PrefsConstants::START_UP_LOADING_SCENE_NAME(context()))
-    store.setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME(context()));
-  std::string next = store.getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME(context()));
+    store.setString(PrefsConstants::AFTER_LOADING_SCENE_NAME,
+                    PrefsConstants::MAIN_MENU_SCENE_NAME(context()));
+  std::string next = store.getString(PrefsConstants::AFTER_LOADING_SCENE_NAME,
+                                     PrefsConstants::MAIN_MENU_SCENE_NAME(context()));
   // The stored name may have been edited: a loading screen would lead to itself for ever, and a
   // scene that is not there would stop the game. Both go to the main menu instead.
-  const bool loadingScreen =
-      next == PrefsConstants::LOADING_SCENE_NAME(context()) || next == PrefsConstants::START_UP_LOADING_SCENE_NAME(context());
+  const bool loadingScreen = next == PrefsConstants::LOADING_SCENE_NAME(context()) ||
+                             next == PrefsConstants::START_UP_LOADING_SCENE_NAME(context());
   const engine::ContentLibrary* content = context().findContent();
   if (loadingScreen || (content && !content->hasScene(next))) {
     engine::Log::warning("LoadingManager: the stored \"SceneToLoad\" '" + next.substr(0, 80) + "' " +
-                         (loadingScreen ? "is a loading screen" : "is not a scene") + "; going to the main menu");
+                         (loadingScreen ? "is a loading screen" : "is not a scene") +
+                         "; going to the main menu");
     next = PrefsConstants::MAIN_MENU_SCENE_NAME(context());
   }
   engine::Log::info("LoadingManager: next is '" + next + "'");

@@ -30,7 +30,9 @@ void setListenerVolume(engine::Runtime& rt, float volume) {
   if (engine::AudioDevice* audio = rt.context().findAudio()) audio->setListenerVolume(volume);
 }
 
-void resumeTime(engine::Runtime& rt) { rt.clock().setTimeScale(GameSettings::getResumedTimeScale(rt.context())); }
+void resumeTime(engine::Runtime& rt) {
+  rt.clock().setTimeScale(GameSettings::getResumedTimeScale(rt.context()));
+}
 
 }  // namespace Vantrel::screen
 

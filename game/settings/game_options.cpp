@@ -12,8 +12,8 @@ namespace Vantrel {
 namespace {
 
 constexpr std::array<std::string_view, kInputActionCount> kActionNames = {
-    "throttle", "brake", "steer_left", "steer_right", "reset", "pause",
-    "menu_up", "menu_down", "menu_left", "menu_right", "confirm", "back",
+    "throttle", "brake",     "steer_left", "steer_right", "reset",   "pause",
+    "menu_up",  "menu_down", "menu_left",  "menu_right",  "confirm", "back",
 };
 
 template <class E, std::size_t N>
@@ -31,8 +31,8 @@ void readNumber(const engine::ConfigFile& f, std::string_view key, float& into, 
   std::optional<double> v = f.number(key);
   if (!v) return;
   if (!std::isfinite(*v) || *v < lo || *v > hi) {
-    engine::Log::warning("options: '" + std::string(key) + "' must lie within " + std::to_string(lo) + " and " +
-                         std::to_string(hi) + "; its default stands");
+    engine::Log::warning("options: '" + std::string(key) + "' must lie within " + std::to_string(lo) +
+                         " and " + std::to_string(hi) + "; its default stands");
     return;
   }
   into = static_cast<float>(*v);
@@ -54,8 +54,8 @@ void readFlag(const engine::ConfigFile& f, std::string_view key, bool& into) {
 }
 
 template <class E, std::size_t N>
-void readChoice(const engine::ConfigFile& f, std::string_view key, E& into, const std::array<std::string_view, N>& names,
-                std::size_t count = N) {
+void readChoice(const engine::ConfigFile& f, std::string_view key, E& into,
+                const std::array<std::string_view, N>& names, std::size_t count = N) {
   std::optional<std::string> v = f.text(key);
   if (!v) return;
   for (std::size_t i = 0; i < count; ++i)
@@ -65,7 +65,8 @@ void readChoice(const engine::ConfigFile& f, std::string_view key, E& into, cons
     }
   std::string choices;
   for (std::size_t i = 0; i < count; ++i) choices += (i ? ", " : "") + std::string(names[i]);
-  engine::Log::warning("options: '" + std::string(key) + "' must be one of " + choices + "; its default stands");
+  engine::Log::warning("options: '" + std::string(key) + "' must be one of " + choices +
+                       "; its default stands");
 }
 
 // A binding is a short name of letters, digits, spaces and a few marks; anything else is junk from an edit.
@@ -75,7 +76,8 @@ bool plausibleBinding(const std::string& name) {
 }
 
 template <std::size_t N>
-std::optional<InputAction> bind(std::array<std::string, N>& table, InputAction action, const std::string& what) {
+std::optional<InputAction> bind(std::array<std::string, N>& table, InputAction action,
+                                const std::string& what) {
   const auto i = static_cast<std::size_t>(action);
   std::optional<InputAction> displaced;
   for (std::size_t j = 0; j < N; ++j) {
@@ -95,7 +97,7 @@ std::array<std::string, kInputActionCount> GameOptions::Controls::defaultKeys() 
 }
 
 std::array<std::string, kInputActionCount> GameOptions::Controls::defaultPad() {
-  return {"righttrigger", "lefttrigger", "leftx-", "leftx+", "y", "start",
+  return {"righttrigger", "lefttrigger", "leftx-", "leftx+",  "y", "start",
           "dpup",         "dpdown",      "dpleft", "dpright", "a", "b"};
 }
 
@@ -172,7 +174,8 @@ void GameOptions::readFrom(const engine::ConfigFile& f) {
   readFlag(f, "controls.invert_steering", controls.invertSteering);
   for (std::size_t i = 0; i < kInputActionCount; ++i) {
     const std::string name(kActionNames[i]);
-    for (auto [table, prefix] : {std::pair{&controls.keys, "controls.keyboard."}, std::pair{&controls.pad, "controls.pad."}}) {
+    for (auto [table, prefix] :
+         {std::pair{&controls.keys, "controls.keyboard."}, std::pair{&controls.pad, "controls.pad."}}) {
       const std::string key = prefix + name;
       std::optional<std::string> v = f.text(key);
       if (!v) continue;
@@ -234,13 +237,16 @@ std::vector<std::pair<InputAction, InputAction>> GameOptions::keyConflicts() con
   std::vector<std::pair<InputAction, InputAction>> out;
   for (std::size_t i = 0; i < kInputActionCount; ++i)
     for (std::size_t j = i + 1; j < kInputActionCount; ++j)
-      if (controls.keys[i] == controls.keys[j]) out.emplace_back(static_cast<InputAction>(i), static_cast<InputAction>(j));
+      if (controls.keys[i] == controls.keys[j])
+        out.emplace_back(static_cast<InputAction>(i), static_cast<InputAction>(j));
   return out;
 }
 
 std::filesystem::path optionsFilePath() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "tractor/options.toml";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".config/tractor/options.toml";
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "tractor/options.toml";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".config/tractor/options.toml";
   return std::filesystem::current_path() / "tractor-options.toml";
 }
 

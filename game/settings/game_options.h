@@ -25,8 +25,18 @@ enum class ControlScheme { Buttons, Wheel, Tilt };
 
 /// The actions a player can bind, for driving and for the menus.
 enum class InputAction {
-  Throttle, Brake, SteerLeft, SteerRight, Reset, Pause,
-  MenuUp, MenuDown, MenuLeft, MenuRight, Confirm, Back,
+  Throttle,
+  Brake,
+  SteerLeft,
+  SteerRight,
+  Reset,
+  Pause,
+  MenuUp,
+  MenuDown,
+  MenuLeft,
+  MenuRight,
+  Confirm,
+  Back,
 };
 inline constexpr std::size_t kInputActionCount = 12;
 
@@ -42,14 +52,14 @@ struct GameOptions {
     GraphicsPreset preset = GraphicsPreset::High;
     float renderScale = 1.f;  // 0.5..1 of the window's pixels for the 3D view, default 1
     ShadowQuality shadows = ShadowQuality::High;
-    int msaa = 4;             // 0, 2 or 4 samples, default 4
+    int msaa = 4;  // 0, 2 or 4 samples, default 4
     bool fog = true;
-    bool snow = true;         // falling snow particles in winter
+    bool snow = true;  // falling snow particles in winter
     bool fullscreen = false;
-    int windowWidth = 1280;   // 320..7680 pixels, default 1280
-    int windowHeight = 720;   // 240..4320 pixels, default 720
+    int windowWidth = 1280;  // 320..7680 pixels, default 1280
+    int windowHeight = 720;  // 240..4320 pixels, default 720
     bool vsync = true;
-    int frameCap = 60;        // 0 (none) or 20..360 frames a second, default 60
+    int frameCap = 60;  // 0 (none) or 20..360 frames a second, default 60
   } graphics;
 
   struct Controls {

@@ -12,10 +12,14 @@ class PrefsConstants {
   using Context = engine::Context;
   static const std::string& MAIN_MENU_SCENE_NAME(Context& c) { return settings(c).mainMenuSceneName; }
   static const std::string& LOADING_SCENE_NAME(Context& c) { return settings(c).loadingSceneName; }
-  static const std::string& START_UP_LOADING_SCENE_NAME(Context& c) { return settings(c).startupLoadingSceneName; }
+  static const std::string& START_UP_LOADING_SCENE_NAME(Context& c) {
+    return settings(c).startupLoadingSceneName;
+  }
   static const std::string& GAMEPLAY_SCENE_NAME(Context& c) { return settings(c).gamePlaySceneName; }
   static const std::string& GAME_COMPLETE_SCENE_NAME(Context& c) { return settings(c).gameCompleteSceneName; }
-  static const std::string& LEVEL_SELECTION_SCENE_NAME(Context& c) { return settings(c).levelSelectionSceneName; }
+  static const std::string& LEVEL_SELECTION_SCENE_NAME(Context& c) {
+    return settings(c).levelSelectionSceneName;
+  }
   static const std::string& GARAGE_SCENE_NAME(Context& c) { return settings(c).garageSceneName; }
 
   // Stored keys.

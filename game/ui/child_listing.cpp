@@ -2,8 +2,8 @@
 
 namespace Vantrel::Utilities {
 
-std::vector<engine::Ref<engine::SceneObject>> HelperFunctions::GetAllChildObjects(engine::SceneObject* getChildsOfObj,
-                                                                                  bool includeInActive) {
+std::vector<engine::Ref<engine::SceneObject>> HelperFunctions::GetAllChildObjects(
+    engine::SceneObject* getChildsOfObj, bool includeInActive) {
   if (!getChildsOfObj) return {};
   std::vector<engine::Ref<engine::SceneObject>> slots(getChildsOfObj->childCount());
   std::size_t next = 0;

@@ -52,7 +52,8 @@ class Comment : public engine::Behaviour {
 /// Matches every canvas scaler to wide screens when the screen starts.
 class ScreenResolutionHandler : public engine::Behaviour {
  public:
-  /// Sets each canvas scaler's match: height only above a width-to-height ratio of 2, 0.8 above 1.7, else as designed.
+  /// Sets each canvas scaler's match: height only above a width-to-height ratio of 2, 0.8 above 1.7, else as
+  /// designed.
   void setMultiResolutionScreens();
 
   void onStart() override;

@@ -15,7 +15,6 @@ constexpr float kPausedBelow = 0.5f;
 // The glide's step and real-time wait while paused, in seconds.
 constexpr float kPausedStep = 0.02f;
 
-
 // Start offsets of the styles 1 to 8, in units of the distance (y points up).
 constexpr std::array<glm::vec2, 9> kOffsets = {
     glm::vec2(0, 0),  glm::vec2(-1, 0), glm::vec2(1, 0),   glm::vec2(0, 1),  glm::vec2(0, -1),

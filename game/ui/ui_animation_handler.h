@@ -33,7 +33,8 @@ class EffectControl : public engine::Behaviour {
  public:
   /// Glides `rect` from where it is now to `to` (x and y) over `duration` seconds; start it on the element's
   /// object.
-  static engine::Routine MoveAnchor(engine::Runtime& rt, engine::RectTransform& rect, glm::vec3 to, float duration);
+  static engine::Routine MoveAnchor(engine::Runtime& rt, engine::RectTransform& rect, glm::vec3 to,
+                                    float duration);
   /// One pass's time step: 0.02 s while the time scale is below 0.5, else the frame's game time.
   static float getElapsedTime(engine::Runtime& rt);
 };

@@ -129,12 +129,11 @@ TEST(Options, ParsingTwiceInOneProcessStartsOver) {
 // Every option the parser accepts is listed in --help, and every "--name" in --help parses.
 TEST(Options, HelpListsEveryOptionAndEachOneParses) {
   const std::string help = usageText();
-  const std::vector<std::string> names{"--data-dir",   "--content",  "--headless",   "--scene",
-                                       "--frames",     "--fixed-dt", "--screenshot", "--size",
-                                       "--fullscreen", "--windowed", "--seed",       "--autoplay",
-                                       "--validate",   "--verbose",  "--help",       "--version",
-                                       "--script",     "--dump-scene", "--offline",  "--test-build", "--check-script",
-                                       "--render-scale"};
+  const std::vector<std::string> names{
+      "--data-dir",   "--content",    "--headless",     "--scene",       "--frames", "--fixed-dt",
+      "--screenshot", "--size",       "--fullscreen",   "--windowed",    "--seed",   "--autoplay",
+      "--validate",   "--verbose",    "--help",         "--version",     "--script", "--dump-scene",
+      "--offline",    "--test-build", "--check-script", "--render-scale"};
   for (const std::string& name : names) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
@@ -160,7 +159,8 @@ TEST(Options, HelpListsEveryOptionAndEachOneParses) {
 
 // An empty value is refused whichever way it is written, never taken as "the default".
 TEST(Options, EmptyValuesAreRefusedWithTheOptionsName) {
-  for (const char* option : {"--data-dir", "--scene", "--screenshot", "--content", "--script", "--dump-scene"}) {
+  for (const char* option :
+       {"--data-dir", "--scene", "--screenshot", "--content", "--script", "--dump-scene"}) {
     for (const std::vector<std::string>& words :
          {std::vector<std::string>{option, ""}, std::vector<std::string>{std::string(option) + "="}}) {
       std::vector<std::string> all{"tractor"};

@@ -78,8 +78,9 @@ int count(const std::string& output, const std::string& part) {
 }
 
 std::string run(const std::filesystem::path& data, int frames, const std::string& extra = "") {
-  e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --fixed-dt " + std::to_string(kDt) + " --frames " +
-                                  std::to_string(frames) + " --data-dir " + data.string() + " " + extra);
+  e2e::Result r =
+      e2e::runTractor("--headless --verbose --autoplay --fixed-dt " + std::to_string(kDt) + " --frames " +
+                      std::to_string(frames) + " --data-dir " + data.string() + " " + extra);
   EXPECT_EQ(r.status, 0) << r.output;
   return r.output;
 }

@@ -33,8 +33,8 @@ TEST(AudioRecording, DrivingIsHeardAndNothingClips) {
   e2e::TempDir dir("tractor-audio");
   const std::filesystem::path raw = dir.path / "mix.raw";
   // No --headless: the sound device opens, and it is the disk driver.
-  e2e::Result r = e2e::runTractor("--verbose --scene GamePlay --autoplay --seed 2 --data-dir " + dir.path.string() +
-                                      " --fixed-dt 0.0166 --frames 420",
+  e2e::Result r = e2e::runTractor("--verbose --scene GamePlay --autoplay --seed 2 --data-dir " +
+                                      dir.path.string() + " --fixed-dt 0.0166 --frames 420",
                                   "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 "
                                   "SDL_DISKAUDIOFILE=" +
                                       raw.string());

@@ -51,7 +51,6 @@ TEST(Autoplay, WinsTheFirstLevelFromAFreshStart) {
   EXPECT_EQ(params[1][1], "1");
 }
 
-
 }  // namespace
 
 namespace {

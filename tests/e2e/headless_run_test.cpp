@@ -31,7 +31,8 @@ TEST(HeadlessRun, WritesTheLastFrameAsAPicture) {
 
 TEST(HeadlessRun, NoGraphicsContextIsOneClearLineAndStatusOne) {
   e2e::TempDir dir("tractor-nogl");
-  e2e::Result r = e2e::runTractor("--frames 1 --data-dir " + dir.path.string(), "SDL_VIDEODRIVER=no-such-driver");
+  e2e::Result r =
+      e2e::runTractor("--frames 1 --data-dir " + dir.path.string(), "SDL_VIDEODRIVER=no-such-driver");
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("tractor: cannot open a window with OpenGL ES 3"), std::string::npos) << r.output;
 }

@@ -100,7 +100,8 @@ TEST(DataFolder, FifosWhereItsFilesShouldBeNeitherBlockNorAreWrittenThrough) {
   e2e::TempDir dir("tractor-fifo");
   ASSERT_EQ(::mkfifo((dir.path / "analytics-events.jsonl").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo((dir.path / "device-id").c_str(), 0600), 0);
-  e2e::Result r = e2e::runTractor("--headless --verbose --frames 30 --fixed-dt 0.02 --data-dir " + dir.path.string());
+  e2e::Result r =
+      e2e::runTractor("--headless --verbose --frames 30 --fixed-dt 0.02 --data-dir " + dir.path.string());
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("event log"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("not a regular file"), std::string::npos) << r.output;
@@ -109,8 +110,8 @@ TEST(DataFolder, FifosWhereItsFilesShouldBeNeitherBlockNorAreWrittenThrough) {
 TEST(DataFolder, AStoredDeviceIdOfTheWrongFormIsReplacedWithOneLine) {
   e2e::TempDir dir("tractor-device");
   std::ofstream(dir.path / "device-id") << std::string(10'000'000, 'a');
-  e2e::Result r = e2e::runTractor("--headless --verbose --scene GamePlay --frames 10 --fixed-dt 0.0166 --data-dir " +
-                                  dir.path.string());
+  e2e::Result r = e2e::runTractor(
+      "--headless --verbose --scene GamePlay --frames 10 --fixed-dt 0.0166 --data-dir " + dir.path.string());
   EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
   EXPECT_EQ(count(r.output, "is not one"), 1u) << r.output.substr(0, 2000);
   EXPECT_LT(r.output.size(), 100'000u);
@@ -145,8 +146,8 @@ TEST_P(EditedSceneToLoad, LeadsToTheMainMenuInsteadOfLoopingOrStopping) {
   e2e::TempDir dir("tractor-edited");
   engine::Store::open(dir.path / "store.db")->setString(GetParam().key, GetParam().value);
   // Long enough for the loading screen to move on twice if it looped.
-  e2e::Result r = e2e::runTractor("--headless --verbose --scene Loading --frames 400 --fixed-dt 0.0166 --data-dir " +
-                                  dir.path.string());
+  e2e::Result r = e2e::runTractor(
+      "--headless --verbose --scene Loading --frames 400 --fixed-dt 0.0166 --data-dir " + dir.path.string());
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find(GetParam().says), std::string::npos) << r.output;
   EXPECT_EQ(count(r.output, "LoadingManager: next is"), 1u) << r.output;

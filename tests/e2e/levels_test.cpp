@@ -58,9 +58,9 @@ TEST_P(LevelRun, AutoplayWinsWithAFifthOfTheCountdownLeft) {
   }
   // Enough frames for the objective, the cutscene and the drive with a fifth of the time left.
   const int frames = static_cast<int>(std::ceil((countdown * (1.f - kFairShare) + 4.f) / kFrame));
-  e2e::Result r =
-      e2e::runTractor("--headless --verbose --autoplay --scene GamePlay --data-dir " + dir.path.string() + " --seed " +
-                      std::to_string(c.env.seed) + " --fixed-dt 0.0166 --frames " + std::to_string(frames));
+  e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --scene GamePlay --data-dir " +
+                                  dir.path.string() + " --seed " + std::to_string(c.env.seed) +
+                                  " --fixed-dt 0.0166 --frames " + std::to_string(frames));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find(c.env.drawn), std::string::npos) << r.output;
 

@@ -67,8 +67,8 @@ int countLines(const std::string& output, const std::string& containing) {
 
 TEST(MenuChain, FromTheFirstSceneTheDriverClaimsBuysPlaysAndTheStoreAddsUp) {
   e2e::TempDir dir("tractor-chain");
-  e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --fixed-dt 0.0166 --frames 60000 --data-dir " +
-                                  dir.path.string());
+  e2e::Result r = e2e::runTractor(
+      "--headless --verbose --autoplay --fixed-dt 0.0166 --frames 60000 --data-dir " + dir.path.string());
   ASSERT_EQ(r.status, 0) << r.output;
   ASSERT_NE(r.output.find("autoplay: played"), std::string::npos)
       << "the driver did not finish: " << r.output;
@@ -145,9 +145,9 @@ TEST(MenuChain, StoredChoicesTheGameplaySceneCannotHonourClampWithOneErrorLineEa
   const int levels = static_cast<int>((*controller)["levelInfo"].size());
 
   // 1500 frames: long enough for the driver to win the last level, were it played.
-  e2e::Result r =
-      e2e::runTractor("--headless --verbose --autoplay --scene GamePlay --fixed-dt 0.0166 --frames 1500 --data-dir " +
-                      dir.path.string());
+  e2e::Result r = e2e::runTractor(
+      "--headless --verbose --autoplay --scene GamePlay --fixed-dt 0.0166 --frames 1500 --data-dir " +
+      dir.path.string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(countLines(r.output, "stored \"SelectedLevel\" 99"), 1) << r.output;
   EXPECT_EQ(countLines(r.output, "stored \"SelectedVehicle\" -3"), 1) << r.output;

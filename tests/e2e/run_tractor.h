@@ -37,8 +37,8 @@ inline Result runTractor(const std::string& args, const std::string& env = "") {
 struct TempDir {
   std::filesystem::path path;
   explicit TempDir(const std::string& name) {
-    path = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + "-" +
-                                                     std::to_string(std::rand()));
+    path = std::filesystem::temp_directory_path() /
+           (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
     std::filesystem::create_directories(path);
   }
   ~TempDir() {

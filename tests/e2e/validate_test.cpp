@@ -42,8 +42,8 @@ TEST(Validate, RunningABrokenSceneFailsWithTheSameMessage) {
   fs::copy(TRACTOR_CONTENT_DIR, dir.path, fs::copy_options::recursive);
   std::ofstream(dir.path / "scenes" / "Broken.json")
       << R"({ "objects": [ { "name": "A", "components": [ { "type": "NoSuchThing" } ] } ] })";
-  e2e::Result r = e2e::runTractor("--headless --frames 3 --scene Broken --data-dir " + (dir.path / "data").string() +
-                                  " --content " + dir.path.string());
+  e2e::Result r = e2e::runTractor("--headless --frames 3 --scene Broken --data-dir " +
+                                  (dir.path / "data").string() + " --content " + dir.path.string());
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.output.find("scenes/Broken.json: object 'A'"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("unknown component type 'NoSuchThing'"), std::string::npos) << r.output;

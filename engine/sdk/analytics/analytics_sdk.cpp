@@ -1,7 +1,5 @@
 #include "engine/sdk/analytics/analytics_sdk.h"
 
-#include "engine/core/context.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/core/context.h"
 #include "engine/log/log.h"
 #include "engine/platform/data_folder.h"
 
@@ -18,7 +17,6 @@ namespace engine {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
 
 std::string formatUtc(std::chrono::system_clock::time_point t) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();

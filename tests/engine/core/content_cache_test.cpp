@@ -93,7 +93,7 @@ struct BadTemplate {
   const char* name;
   const char* file;  // text of templates/Post.json, or null for no file
   const char* message;
-  int lines;         // how many error lines carry the message for the three uses
+  int lines;  // how many error lines carry the message for the three uses
 };
 
 const BadTemplate kBadTemplates[] = {

@@ -126,7 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "size must be above zero; the component is skipped"}),
     [](const auto& info) { return case_names::join(info.param.what); });
 
-
 TEST_F(Content, DanglingPathInACallIsNamed) {
   auto errors = errorsOf(R"({"objects":[{"name":"A","components":[{"type":"Relay2",
       "onClick":[{"target":"Nowhere","component":"Probe","call":"Hit"}]}]}]})");

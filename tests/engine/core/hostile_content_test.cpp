@@ -63,7 +63,7 @@ class Folder : public ::testing::Test {
   }
 
   fs::path root_ = fs::temp_directory_path() /
-                  ("hostile-content-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
+                   ("hostile-content-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
   engine::Registry registry_ = typesOfTheseTests();
   ContentLibrary library_{root_, registry_};
 

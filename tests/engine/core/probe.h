@@ -39,7 +39,10 @@ class Probe : public engine::Behaviour {
   void Named(std::string s) { label = s; }
 
   static void describe(engine::FieldTable<Probe>& t) {
-    t.field("label", &Probe::label).op("Hit", &Probe::Hit).op("HitWith", &Probe::HitWith).op("Named", &Probe::Named);
+    t.field("label", &Probe::label)
+        .op("Hit", &Probe::Hit)
+        .op("HitWith", &Probe::HitWith)
+        .op("Named", &Probe::Named);
   }
 };
 
@@ -48,7 +51,9 @@ class Relay : public engine::Behaviour {
  public:
   engine::BoundEvent onClick;
   void Click() { onClick.fire(); }
-  static void describe(engine::FieldTable<Relay>& t) { t.field("onClick", &Relay::onClick).op("Click", &Relay::Click); }
+  static void describe(engine::FieldTable<Relay>& t) {
+    t.field("onClick", &Relay::onClick).op("Click", &Relay::Click);
+  }
 };
 
 /// Registers the probe and the relay that the fixture content names.

@@ -4,11 +4,11 @@
 #include "engine/log/log.h"
 #include "probe.h"
 
-using test::Relay;
 using engine::ContentLibrary;
 using engine::Runtime;
 using engine::SceneObject;
 using test::Probe;
+using test::Relay;
 
 namespace {
 

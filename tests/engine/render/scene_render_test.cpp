@@ -1,12 +1,13 @@
 // The showcase scene drawn headless through the scene components.
 
+#include "engine/render/scene_render.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "engine/content/content_library.h"
 #include "engine/log/log.h"
-#include "engine/render/scene_render.h"
 #include "engine/render/window.h"
 
 namespace {
@@ -31,9 +32,7 @@ struct ShowcaseRender : ::testing::Test {
     rt.setContentProvider(&library);
     rt.addSystem(system.get());
   }
-  void TearDown() override {
-    rt.removeSystem(system.get());
-  }
+  void TearDown() override { rt.removeSystem(system.get()); }
   // RGB of the pixel at (x, y) of the last frame, 0..255.
   glm::ivec3 pixel(const std::vector<std::uint8_t>& px, int x, int y) {
     glm::ivec2 s = renderer->frameSize();
@@ -55,7 +54,8 @@ TEST_F(ShowcaseRender, ThePictureIsNotBlank) {
   auto px = renderer->readPixels();
   ASSERT_FALSE(px.empty());
   std::set<int> distinct;
-  for (std::size_t i = 0; i < px.size(); i += 4 * 97) distinct.insert(px[i] << 16 | px[i + 1] << 8 | px[i + 2]);
+  for (std::size_t i = 0; i < px.size(); i += 4 * 97)
+    distinct.insert(px[i] << 16 | px[i + 1] << 8 | px[i + 2]);
   EXPECT_GT(distinct.size(), 50u);
   EXPECT_GT(system->meshesDrawn(), 100);
   EXPECT_LT(renderer->drawCallsLastFrame(), 80) << "the hundred trees are batched";

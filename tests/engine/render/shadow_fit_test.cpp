@@ -121,7 +121,8 @@ TEST(ShadowFitTest, FarCascadeHasHalfTheTexelsAndLooksUpItsOwnQuarter) {
     ShadowFit fullSize = fitShadow(c.settings, kMapSize, 0.f, c.settings.shadowDistance);
     EXPECT_FLOAT_EQ(cascades.fits[1].texelWorld, 2.f * fullSize.texelWorld);
     glm::mat4 toWorld = glm::inverse(c.settings.projection * c.settings.view);
-    for (float distance : {cascades.split, c.settings.shadowDistance * 0.6f, c.settings.shadowDistance - 1.f}) {
+    for (float distance :
+         {cascades.split, c.settings.shadowDistance * 0.6f, c.settings.shadowDistance - 1.f}) {
       glm::vec4 clip = c.settings.projection * glm::vec4(0, 0, -distance, 1);
       for (glm::vec2 edge : {glm::vec2(-1, -1), glm::vec2(1, 1), glm::vec2(0, 0)}) {
         glm::vec4 world = toWorld * glm::vec4(edge, clip.z / clip.w, 1.f);

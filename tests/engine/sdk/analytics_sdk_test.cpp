@@ -1,5 +1,4 @@
 #include "engine/sdk/analytics/analytics_sdk.h"
-#include "engine/core/context.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/context.h"
 #include "engine/log/log.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,6 @@
 // and the process-wide current store.
 
 #include "engine/store/store.h"
-#include "engine/core/context.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/log/log.h"
 #include "tests/engine/store/store_test_support.h"
 

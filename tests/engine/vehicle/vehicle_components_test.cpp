@@ -283,7 +283,8 @@ TEST_F(DriveTest, HittingTheWallIsACollisionEnterOnBothSides) {
 
 TEST_F(DriveTest, TheChaseCameraAsksUntilItGetsATargetThenFollowsFromBehindAndAbove) {
   int asked = 0;
-  VehicleCamera::setTargetProvider(context, [&]() -> SceneObject* { return ++asked < 4 ? nullptr : tractor; });
+  VehicleCamera::setTargetProvider(context,
+                                   [&]() -> SceneObject* { return ++asked < 4 ? nullptr : tractor; });
   SceneObject& camera = *runtime.findByPath("Camera");
   run(0.2f);
   EXPECT_EQ(asked, 4);

@@ -67,9 +67,7 @@ struct Gateway : ::testing::Test {
     context.setAnalytics(&sdk);
     rt.setContentProvider(&scenes);
   }
-  void TearDown() override {
-    engine::Log::setEcho(true);
-  }
+  void TearDown() override { engine::Log::setEcho(true); }
   // Opens a scene with one handler, configured before it wakes; returns it.
   Handler& open(std::function<void(Handler&)> configure = [](Handler&) {}) {
     scenes.handlers["MainMenu"] = 1;

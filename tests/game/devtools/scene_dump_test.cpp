@@ -8,9 +8,9 @@
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
+#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/ui/widgets.h"
-#include "engine/engine_types.h"
 #include "game/register_types.h"
 
 using nlohmann::json;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/content_library.h"
+#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/store/store.h"
@@ -12,7 +13,6 @@
 #include "game/gameplay/check_point_collector_manager.h"
 #include "game/gameplay/collision_and_trigger_handler.h"
 #include "game/gameplay/parking_handler.h"
-#include "engine/engine_types.h"
 #include "game/register_types.h"
 #include "tests/case_names.h"
 

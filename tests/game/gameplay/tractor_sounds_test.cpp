@@ -11,10 +11,10 @@
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
+#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/vehicle/vehicle_components.h"
-#include "engine/engine_types.h"
 #include "game/register_types.h"
 
 namespace {

@@ -12,14 +12,14 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
+#include "engine/engine_types.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/platform/platform.h"
 #include "engine/store/store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
-#include "engine/engine_types.h"
-#include "engine/platform/platform.h"
 #include "game/register_types.h"
 #include "game/settings/prefs_constants.h"
 

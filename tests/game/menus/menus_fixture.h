@@ -15,11 +15,11 @@
 #include "engine/content/registry.h"
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
+#include "engine/engine_types.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
-#include "engine/engine_types.h"
 #include "game/register_types.h"
 #include "game/settings/prefs_constants.h"
 
@@ -43,7 +43,8 @@ struct TwoFolders : engine::ContentProvider {
 };
 
 inline engine::Context& services(engine::Context& ctx, engine::Store& store, engine::Input& input,
-                                 engine::ContentLibrary& content, engine::UiSystem& ui, engine::Registry& registry) {
+                                 engine::ContentLibrary& content, engine::UiSystem& ui,
+                                 engine::Registry& registry) {
   ctx.setStore(&store);
   ctx.setInput(&input);
   ctx.setContent(&content);

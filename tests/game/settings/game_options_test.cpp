@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "game/settings/game_options.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 
 #include "engine/config/config_file.h"
 #include "engine/log/log.h"
-#include "game/settings/game_options.h"
 
 namespace fs = std::filesystem;
 using Vantrel::ControlScheme;
@@ -103,7 +103,8 @@ TEST_F(Options, EveryOptionChangedSurvivesAWriteAndARead) {
   EXPECT_EQ(back.camera.distance, 12.f);
   EXPECT_EQ(back.camera.height, 5.f);
   EXPECT_EQ(back.camera.swing, 7.f);
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp" + std::to_string(::getpid()))) << "no temporary file is left";
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp" + std::to_string(::getpid())))
+      << "no temporary file is left";
 }
 
 TEST_F(Options, AHandBrokenFileWarnsPerBadValueKeepsTheValidLinesAndItsUnknownKeys) {
@@ -190,12 +191,14 @@ TEST_P(FirstStart, SoftwareDriversStartOnTheLowPreset) {
   EXPECT_EQ(GameOptions::presetForRenderer(GetParam().renderer), GetParam().preset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, FirstStart,
-                         ::testing::Values(RendererCase{"llvmpipe (LLVM 15.0.6, 256 bits)", GraphicsPreset::Low},
-                                           RendererCase{"softpipe", GraphicsPreset::Low},
-                                           RendererCase{"Mesa Intel(R) UHD Graphics 620", GraphicsPreset::High},
-                                           RendererCase{"AMD Radeon RX 6600", GraphicsPreset::High}),
-                         [](const auto& info) { return std::string(info.index < 2 ? "Software" : "Hardware") +
-                                                       std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, FirstStart,
+    ::testing::Values(RendererCase{"llvmpipe (LLVM 15.0.6, 256 bits)", GraphicsPreset::Low},
+                      RendererCase{"softpipe", GraphicsPreset::Low},
+                      RendererCase{"Mesa Intel(R) UHD Graphics 620", GraphicsPreset::High},
+                      RendererCase{"AMD Radeon RX 6600", GraphicsPreset::High}),
+    [](const auto& info) {
+      return std::string(info.index < 2 ? "Software" : "Hardware") + std::to_string(info.index);
+    });
 
 }  // namespace

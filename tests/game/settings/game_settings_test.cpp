@@ -60,7 +60,8 @@ TEST_F(Settings, TheAssetIsLoadedOnceAndSharedEvenIfTheFileChangesLater) {
   context.setContent(&lib);
   EXPECT_EQ(GameSettings::getMainMenuSceneName(context), "Home");
   EXPECT_FLOAT_EQ(GameSettings::getPausedTimeScale(context), 0.05f);
-  EXPECT_EQ(GameSettings::getGarageSceneName(context), "Garage") << "fields the asset leaves out keep their defaults";
+  EXPECT_EQ(GameSettings::getGarageSceneName(context), "Garage")
+      << "fields the asset leaves out keep their defaults";
   write("Elsewhere");
   EXPECT_EQ(GameSettings::getMainMenuSceneName(context), "Home");
   EXPECT_EQ(PrefsConstants::MAIN_MENU_SCENE_NAME(context), "Home");

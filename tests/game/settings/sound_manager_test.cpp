@@ -28,13 +28,11 @@ struct Sounds : ::testing::Test {
     rt.addSystem(&audio);
     manager = &rt.createObject("Sounds").addComponent<SoundManager>();
   }
-  void TearDown() override {
-    engine::AudioDevice::instance().close();
-  }
+  void TearDown() override { engine::AudioDevice::instance().close(); }
   // Seconds the settings' click lasts.
   float clickLength() {
-    return engine::AudioDevice::instance().clipLength(
-        engine::AudioSourceComponent::resolveClip(context, GameSettings::getButtonClickSound(context), "test"));
+    return engine::AudioDevice::instance().clipLength(engine::AudioSourceComponent::resolveClip(
+        context, GameSettings::getButtonClickSound(context), "test"));
   }
   int playing() const { return engine::AudioDevice::instance().playingSoundCount(); }
 

@@ -1,7 +1,8 @@
+#include "game/ui/child_listing.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.h"
-#include "game/ui/child_listing.h"
 
 using Vantrel::Utilities::HelperFunctions;
 
