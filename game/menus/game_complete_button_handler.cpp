@@ -35,12 +35,20 @@ void GameCompleteButtonHandler::onCreate() {
 
 void GameCompleteButtonHandler::onStart() {
   const int level = context().store().getInt(PrefsConstants::SELECTED_LEVEL, 0) + 1;
-  if (engine::Text* t = levelNumberText.get()) t->text = "Level " + std::to_string(level);
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about "literal" + std::to_string(n).
+  if (engine::Text* t = levelNumberText.get()) {
+    t->text = "Level ";
+    t->text += std::to_string(level);
+  }
   RateUsDialog* rating = RateUsDialog::Instance.get();
   switch (GameController::levelCompleteStatus) {
     case LevelCompleteStatus::Successful:
       show(levelCompleteScreen, "Level Complete Screen Missing!!!");
-      if (engine::Text* t = coinsWonText.get()) t->text = "+" + std::to_string(coinsReward) + " coins";
+      if (engine::Text* t = coinsWonText.get()) {
+        t->text = "+";
+        t->text += std::to_string(coinsReward);
+        t->text += " coins";
+      }
       if (rating) rating->addRateUsCount();
       playEventSound(GameSettings::getSuccessfulEventSound(context()));
       break;

@@ -29,7 +29,7 @@ bool Codec<Vantrel::IntValueEvent>::read(const Json& j, Vantrel::IntValueEvent& 
   v.clear();
   bool ok = true;
   for (std::size_t i = 0; i < j.size(); ++i) {
-    FieldScope scope(ctx, "[" + std::to_string(i) + "]");
+    FieldScope scope(ctx, indexField(i));
     const Json& c = j[i];
     bool shaped = c.is_object() && c.size() == 3 && c.contains("target") && c["target"].is_string() &&
                   c.contains("component") && c["component"].is_string() && c.contains("call") &&

@@ -18,7 +18,8 @@ namespace {
 
 const char* kRun = "--headless --verbose --fixed-dt 0.0166 --frames 3000 ";
 
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about "literal" + std::string.
+std::string quoted(const std::filesystem::path& p) { return std::string("'").append(p.string()).append("'"); }
 
 void write(const std::filesystem::path& file, const std::string& text) {
   std::ofstream out(file);
@@ -244,18 +245,20 @@ TEST(ScreenshotCamera, WritesNumberedPicturesAndCountsOnAcrossRuns) {
   // One release of F is seen by the frame and by each physics step of that frame.
   ASSERT_GE(afterFirst, 1);
   for (int n = 1; n <= afterFirst; ++n)
-    EXPECT_TRUE(std::filesystem::exists(shots / ("Image " + std::to_string(n) + ".png")));
+    EXPECT_TRUE(
+        std::filesystem::exists(shots / (std::string("Image ").append(std::to_string(n)).append(".png"))));
 
   e2e::Result second = takePicture(dir, true);
   ASSERT_EQ(second.status, 0) << second.output;
   const int afterSecond = storedImageName(dir.path / "data");
   EXPECT_GT(afterSecond, afterFirst);
   for (int n = afterFirst + 1; n <= afterSecond; ++n) {
-    std::filesystem::path png = shots / ("Image " + std::to_string(n) + ".png");
+    std::filesystem::path png = shots / (std::string("Image ").append(std::to_string(n)).append(".png"));
     ASSERT_TRUE(std::filesystem::exists(png)) << png;
     EXPECT_GT(std::filesystem::file_size(png), 10000u) << "a rendered picture";
   }
-  EXPECT_FALSE(std::filesystem::exists(shots / ("Image " + std::to_string(afterSecond + 1) + ".png")));
+  EXPECT_FALSE(std::filesystem::exists(
+      shots / (std::string("Image ").append(std::to_string(afterSecond + 1)).append(".png"))));
 }
 
 TEST(ScreenshotCamera, StaysOffOutsideTestBuilds) {

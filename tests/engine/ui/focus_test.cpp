@@ -252,7 +252,7 @@ TEST_F(FocusTest, ButtonsThatCannotBePressedAreSkipped) {
 
 TEST_F(FocusTest, AStickHeldOverMovesOneStepUntilItComesBack) {
   backdrop(*canvas_);
-  for (int i = 0; i < 4; ++i) button("B" + std::to_string(i), {300.f + 400.f * i, 500});
+  for (int i = 0; i < 4; ++i) button(std::string("B").append(std::to_string(i)), {300.f + 400.f * i, 500});
   frame();
   frame({stickEvent(SDL_CONTROLLER_AXIS_LEFTX, 1.f)});
   frame();

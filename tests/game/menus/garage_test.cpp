@@ -102,7 +102,7 @@ TEST_P(Buy, BuyingPaysThePriceOnlyWhenTheBalanceCoversIt) {
   EXPECT_EQ(shown(kBuy), !bought);
   if (bought) {
     EXPECT_EQ(text("Canvas/Coins/Coins Text"), std::to_string(balance - price));
-    EXPECT_EQ(text("Canvas/Coins/Spent"), "-" + std::to_string(price));
+    EXPECT_EQ(text("Canvas/Coins/Spent"), std::string("-").append(std::to_string(price)));
     ASSERT_TRUE(click("Canvas/Purchase Confirmation/Card/OK"));
     EXPECT_FALSE(shown("Canvas/Purchase Confirmation"));
   } else {
@@ -221,7 +221,10 @@ TEST_F(Garage, AListLongerThanTheGameplayTractorsLeavesTheExtraOutWithOneErrorLi
   g->carsArray.push_back(g->carsArray.back());
   g->carsArray.back().price = 50;
   frame();
-  EXPECT_EQ(errorLines("GarageManager: the garage lists " + std::to_string(tractors + 1) + " tractors"), 1);
+  EXPECT_EQ(errorLines(std::string("GarageManager: the garage lists ")
+                           .append(std::to_string(tractors + 1))
+                           .append(" tractors")),
+            1);
   EXPECT_EQ(g->carsArray.size(), tractors);
   for (std::size_t i = 0; i < tractors; ++i) ASSERT_TRUE(click("Canvas/Previous"));
   EXPECT_EQ(g->selectedCarIndex, 0) << "browsing wraps over the gameplay's tractors only";

@@ -179,7 +179,7 @@ TEST_P(Removing, ARemovalLargerThanTheBalanceChangesNothing) {
     EXPECT_EQ(plain->text, std::to_string(c.balance - c.coins));
     EXPECT_EQ(counting->text, std::to_string(c.balance - c.coins));
     EXPECT_TRUE(spent->object().activeSelf());
-    EXPECT_EQ(spent->text, "-" + std::to_string(c.coins));
+    EXPECT_EQ(spent->text, std::string("-").append(std::to_string(c.coins)));
   } else {
     EXPECT_EQ(stored(), c.balance);
     EXPECT_TRUE(probe->seen.empty());
