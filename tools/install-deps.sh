@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git python3
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev
   fonts-dejavu-core libimgui-dev libtomlplusplus-dev
