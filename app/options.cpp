@@ -42,7 +42,7 @@ constexpr int kMaxWindowSide = 16384;
 // Applies an option's value to the options; returns the reason it is refused, or an empty string.
 using Apply = std::string (*)(Options& o, const std::string& value);
 
-struct OptionSpec {
+struct OptionRow {
   const char* name;
   // Null for a switch; otherwise what the value is, as --help shows it.
   const char* valueName;
@@ -53,144 +53,144 @@ struct OptionSpec {
 // Adding an option is one row here; the parser and --help follow. Help lines after the first start
 // with a newline and are indented by the usage text.
 const std::array kOptions{
-    OptionSpec{"data-dir", "DIR",
-               "stored settings, the event log and screenshots (default:\n"
-               "$XDG_DATA_HOME/tractor or ~/.local/share/tractor)",
-               [](Options& o, const std::string& v) {
-                 o.dataDir = v;
-                 return std::string();
-               }},
-    OptionSpec{"content", "DIR",
-               "the content folder (scenes, settings, sounds, fonts); by\n"
-               "default $TRACTOR_CONTENT, else ../share/tractor/content\n"
-               "beside the program, else the source tree's content",
-               [](Options& o, const std::string& v) {
-                 o.contentDir = v;
-                 return std::string();
-               }},
-    OptionSpec{"headless", nullptr, "no window and no sound device; the game still renders",
-               [](Options& o, const std::string&) {
-                 o.headless = true;
-                 return std::string();
-               }},
-    OptionSpec{"scene", "NAME", "start in this scene instead of the first one",
-               [](Options& o, const std::string& v) {
-                 o.scene = v;
-                 return std::string();
-               }},
-    OptionSpec{"frames", "N", "quit after at most N frames",
-               [](Options& o, const std::string& v) {
-                 if (toInt(v, o.frames) && o.frames >= 0) return std::string();
-                 return "--frames needs a whole number of frames, not '" + v + "'";
-               }},
-    OptionSpec{"fixed-dt", "SECONDS", "every frame advances game and real time by SECONDS",
-               [](Options& o, const std::string& v) {
-                 if (toFloat(v, o.fixedDt) && o.fixedDt > 0.f && o.fixedDt <= 1.f) return std::string();
-                 return "--fixed-dt needs seconds above 0 and at most 1, not '" + v + "'";
-               }},
-    OptionSpec{"screenshot", "FILE", "write the last frame to FILE (PNG) on exit",
-               [](Options& o, const std::string& v) {
-                 o.screenshot = v;
-                 return std::string();
-               }},
-    OptionSpec{"size", "WxH", "the window's size in screen points (default 1280x720)",
-               [](Options& o, const std::string& v) {
-                 int w = 0;
-                 int h = 0;
-                 if (toSize(v, w, h) && w > 0 && h > 0 && w <= kMaxWindowSide && h <= kMaxWindowSide) {
-                   o.width = w;
-                   o.height = h;
-                   return std::string();
-                 }
-                 return "--size needs WIDTHxHEIGHT in points, such as 1280x720, not '" + v + "'";
-               }},
-    OptionSpec{"render-scale", "S",
-               "draw the 3D view at S (0.25 to 1) of the window per side under a full-resolution UI\n"
-               "(default: chosen for the screen and driver)",
-               [](Options& o, const std::string& v) {
-                 if (toFloat(v, o.renderScale) && o.renderScale >= 0.25f && o.renderScale <= 1.f)
-                   return std::string();
-                 return "--render-scale needs a scale from 0.25 to 1, not '" + v + "'";
-               }},
-    OptionSpec{"fullscreen", nullptr, "start in fullscreen (F11 switches while playing)",
-               [](Options& o, const std::string&) {
-                 o.fullscreen = true;
-                 return std::string();
-               }},
-    OptionSpec{"windowed", nullptr, "start in a window (the default)",
-               [](Options& o, const std::string&) {
-                 o.fullscreen = false;
-                 return std::string();
-               }},
-    OptionSpec{"seed", "N",
-               "the seed of every random draw (environment, lighting,\n"
-               "shake), 0 to 4294967295; with --headless and --fixed-dt\n"
-               "the same seed repeats a run exactly",
-               [](Options& o, const std::string& v) {
-                 std::uint32_t seed = 0;
-                 if (!toUint32(v, seed))
-                   return "--seed needs a whole number from 0 to 4294967295, not '" + v + "'";
-                 o.seed = seed;
-                 return std::string();
-               }},
-    OptionSpec{"script", "FILE", "play the input script FILE on top of the game (see the README)",
-               [](Options& o, const std::string& v) {
-                 o.script = v;
-                 return std::string();
-               }},
-    OptionSpec{"dump-scene", "FILE", "write the live scene to FILE (content format) on exit",
-               [](Options& o, const std::string& v) {
-                 o.dumpScene = v;
-                 return std::string();
-               }},
-    OptionSpec{"check-script", "FILE",
-               "play QA steps from FILE: keys, SDL's virtual game controller and checks of the\n"
-               "scene, the store and the time scale; a failed check ends the run with status 3",
-               [](Options& o, const std::string& v) {
-                 o.checkScript = v;
-                 return std::string();
-               }},
-    OptionSpec{"offline", nullptr, "the platform reports no network",
-               [](Options& o, const std::string&) {
-                 o.offline = true;
-                 return std::string();
-               }},
-    OptionSpec{"test-build", nullptr,
-               "a test build for this run: developer buttons, console, screenshot camera",
-               [](Options& o, const std::string&) {
-                 o.testBuild = true;
-                 return std::string();
-               }},
-    OptionSpec{"autoplay", nullptr, "a built-in driver plays the levels",
-               [](Options& o, const std::string&) {
-                 o.autoplay = true;
-                 return std::string();
-               }},
-    OptionSpec{"validate", nullptr, "check all content; exit 2 on any error",
-               [](Options& o, const std::string&) {
-                 o.validate = true;
-                 return std::string();
-               }},
-    OptionSpec{"verbose", nullptr, "show every log line, not only warnings and errors",
-               [](Options& o, const std::string&) {
-                 o.verbose = true;
-                 return std::string();
-               }},
-    OptionSpec{"help", nullptr, "print this text and exit",
-               [](Options& o, const std::string&) {
-                 o.help = true;
-                 return std::string();
-               }},
-    OptionSpec{"version", nullptr, "print the version and exit",
-               [](Options& o, const std::string&) {
-                 o.version = true;
-                 return std::string();
-               }},
+    OptionRow{"data-dir", "DIR",
+              "stored settings, the event log and screenshots (default:\n"
+              "$XDG_DATA_HOME/tractor or ~/.local/share/tractor)",
+              [](Options& o, const std::string& v) {
+                o.dataDir = v;
+                return std::string();
+              }},
+    OptionRow{"content", "DIR",
+              "the content folder (scenes, settings, sounds, fonts); by\n"
+              "default $TRACTOR_CONTENT, else ../share/tractor/content\n"
+              "beside the program, else the source tree's content",
+              [](Options& o, const std::string& v) {
+                o.contentDir = v;
+                return std::string();
+              }},
+    OptionRow{"headless", nullptr, "no window and no sound device; the game still renders",
+              [](Options& o, const std::string&) {
+                o.headless = true;
+                return std::string();
+              }},
+    OptionRow{"scene", "NAME", "start in this scene instead of the first one",
+              [](Options& o, const std::string& v) {
+                o.scene = v;
+                return std::string();
+              }},
+    OptionRow{"frames", "N", "quit after at most N frames",
+              [](Options& o, const std::string& v) {
+                if (toInt(v, o.frames) && o.frames >= 0) return std::string();
+                return "--frames needs a whole number of frames, not '" + v + "'";
+              }},
+    OptionRow{"fixed-dt", "SECONDS", "every frame advances game and real time by SECONDS",
+              [](Options& o, const std::string& v) {
+                if (toFloat(v, o.fixedDt) && o.fixedDt > 0.f && o.fixedDt <= 1.f) return std::string();
+                return "--fixed-dt needs seconds above 0 and at most 1, not '" + v + "'";
+              }},
+    OptionRow{"screenshot", "FILE", "write the last frame to FILE (PNG) on exit",
+              [](Options& o, const std::string& v) {
+                o.screenshot = v;
+                return std::string();
+              }},
+    OptionRow{"size", "WxH", "the window's size in screen points (default 1280x720)",
+              [](Options& o, const std::string& v) {
+                int w = 0;
+                int h = 0;
+                if (toSize(v, w, h) && w > 0 && h > 0 && w <= kMaxWindowSide && h <= kMaxWindowSide) {
+                  o.width = w;
+                  o.height = h;
+                  return std::string();
+                }
+                return "--size needs WIDTHxHEIGHT in points, such as 1280x720, not '" + v + "'";
+              }},
+    OptionRow{"render-scale", "S",
+              "draw the 3D view at S (0.25 to 1) of the window per side under a full-resolution UI\n"
+              "(default: chosen for the screen and driver)",
+              [](Options& o, const std::string& v) {
+                if (toFloat(v, o.renderScale) && o.renderScale >= 0.25f && o.renderScale <= 1.f)
+                  return std::string();
+                return "--render-scale needs a scale from 0.25 to 1, not '" + v + "'";
+              }},
+    OptionRow{"fullscreen", nullptr, "start in fullscreen (F11 switches while playing)",
+              [](Options& o, const std::string&) {
+                o.fullscreen = true;
+                return std::string();
+              }},
+    OptionRow{"windowed", nullptr, "start in a window (the default)",
+              [](Options& o, const std::string&) {
+                o.fullscreen = false;
+                return std::string();
+              }},
+    OptionRow{"seed", "N",
+              "the seed of every random draw (environment, lighting,\n"
+              "shake), 0 to 4294967295; with --headless and --fixed-dt\n"
+              "the same seed repeats a run exactly",
+              [](Options& o, const std::string& v) {
+                std::uint32_t seed = 0;
+                if (!toUint32(v, seed))
+                  return "--seed needs a whole number from 0 to 4294967295, not '" + v + "'";
+                o.seed = seed;
+                return std::string();
+              }},
+    OptionRow{"script", "FILE", "play the input script FILE on top of the game (see the README)",
+              [](Options& o, const std::string& v) {
+                o.script = v;
+                return std::string();
+              }},
+    OptionRow{"dump-scene", "FILE", "write the live scene to FILE (content format) on exit",
+              [](Options& o, const std::string& v) {
+                o.dumpScene = v;
+                return std::string();
+              }},
+    OptionRow{"check-script", "FILE",
+              "play QA steps from FILE: keys, SDL's virtual game controller and checks of the\n"
+              "scene, the store and the time scale; a failed check ends the run with status 3",
+              [](Options& o, const std::string& v) {
+                o.checkScript = v;
+                return std::string();
+              }},
+    OptionRow{"offline", nullptr, "the platform reports no network",
+              [](Options& o, const std::string&) {
+                o.offline = true;
+                return std::string();
+              }},
+    OptionRow{"test-build", nullptr,
+              "a test build for this run: developer buttons, console, screenshot camera",
+              [](Options& o, const std::string&) {
+                o.testBuild = true;
+                return std::string();
+              }},
+    OptionRow{"autoplay", nullptr, "a built-in driver plays the levels",
+              [](Options& o, const std::string&) {
+                o.autoplay = true;
+                return std::string();
+              }},
+    OptionRow{"validate", nullptr, "check all content; exit 2 on any error",
+              [](Options& o, const std::string&) {
+                o.validate = true;
+                return std::string();
+              }},
+    OptionRow{"verbose", nullptr, "show every log line, not only warnings and errors",
+              [](Options& o, const std::string&) {
+                o.verbose = true;
+                return std::string();
+              }},
+    OptionRow{"help", nullptr, "print this text and exit",
+              [](Options& o, const std::string&) {
+                o.help = true;
+                return std::string();
+              }},
+    OptionRow{"version", nullptr, "print the version and exit",
+              [](Options& o, const std::string&) {
+                o.version = true;
+                return std::string();
+              }},
 };
 
-const OptionSpec* findOption(std::string_view dashedName) {
-  for (const OptionSpec& spec : kOptions) {
-    if (dashedName == "--" + std::string(spec.name)) return &spec;
+const OptionRow* findOption(std::string_view dashedName) {
+  for (const OptionRow& row : kOptions) {
+    if (dashedName == "--" + std::string(row.name)) return &row;
   }
   return nullptr;
 }
@@ -200,18 +200,18 @@ const OptionSpec* findOption(std::string_view dashedName) {
 std::string optionsStartingWith(std::string_view dashed) {
   std::string list;
   if (!dashed.starts_with("--") || dashed.size() <= 2) return list;
-  for (const OptionSpec& spec : kOptions) {
-    if (!std::string_view(spec.name).starts_with(dashed.substr(2))) continue;
+  for (const OptionRow& row : kOptions) {
+    if (!std::string_view(row.name).starts_with(dashed.substr(2))) continue;
     if (!list.empty()) list += ", ";
     list += "--";
-    list += spec.name;
+    list += row.name;
   }
   return list;
 }
 
-std::string optionTitle(const OptionSpec& spec) {
-  std::string title = std::string("--") + spec.name;
-  if (spec.valueName != nullptr) title += std::string(" ") + spec.valueName;
+std::string optionTitle(const OptionRow& row) {
+  std::string title = std::string("--") + row.name;
+  if (row.valueName != nullptr) title += std::string(" ") + row.valueName;
   return title;
 }
 
@@ -222,12 +222,12 @@ std::string usageText() {
   constexpr std::size_t kHelpColumn = 24;
   std::string text =
       "usage: tractor [OPTION]...\n\nPlays the tractor game; with --headless, renders without a window.\n\n";
-  for (const OptionSpec& spec : kOptions) {
-    std::string line = "  " + optionTitle(spec);
+  for (const OptionRow& row : kOptions) {
+    std::string line = "  " + optionTitle(row);
     // The short form -h is the only one; everything else is spelled out.
-    if (spec.name == std::string_view("help")) line = "  -h, --help";
+    if (row.name == std::string_view("help")) line = "  -h, --help";
     line.append(line.size() < kHelpColumn ? kHelpColumn - line.size() : 1, ' ');
-    for (const char* c = spec.help; *c != '\0'; ++c) {
+    for (const char* c = row.help; *c != '\0'; ++c) {
       line += *c;
       if (*c == '\n') line.append(kHelpColumn, ' ');
     }
@@ -269,17 +269,17 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     if (c == 'h') {
       o.help = true;
     } else if (c == ':') {
-      const OptionSpec* spec = findOption(word);
+      const OptionRow* row = findOption(word);
       error = word + " needs a value" +
-              (spec != nullptr && spec->valueName != nullptr ? std::string(" (") + spec->valueName + ")"
-                                                             : std::string());
+              (row != nullptr && row->valueName != nullptr ? std::string(" (") + row->valueName + ")"
+                                                           : std::string());
       return std::nullopt;
     } else if (c == '?') {
       // getopt_long also lands here for a value given to a switch (--headless=1).
       const std::string name = word.substr(0, word.find('='));
-      const OptionSpec* spec = findOption(name);
+      const OptionRow* row = findOption(name);
       const std::string matches = optionsStartingWith(name);
-      if (spec != nullptr)
+      if (row != nullptr)
         error = name + " takes no value";
       else if (!matches.empty())
         error = "ambiguous option '" + name + "': " + matches;
@@ -287,13 +287,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         error = "unknown option '" + name + "'";
       return std::nullopt;
     } else {
-      const OptionSpec& spec = kOptions[static_cast<std::size_t>(c - 256)];
+      const OptionRow& row = kOptions[static_cast<std::size_t>(c - 256)];
       // An empty value is a mistake (an unset shell variable, most often), never "use the default".
-      if (spec.valueName != nullptr && (optarg == nullptr || *optarg == '\0')) {
-        error = std::string("--") + spec.name + " needs a value (" + spec.valueName + "), not an empty one";
+      if (row.valueName != nullptr && (optarg == nullptr || *optarg == '\0')) {
+        error = std::string("--") + row.name + " needs a value (" + row.valueName + "), not an empty one";
         return std::nullopt;
       }
-      std::string refused = spec.apply(o, optarg != nullptr ? std::string(optarg) : std::string());
+      std::string refused = row.apply(o, optarg != nullptr ? std::string(optarg) : std::string());
       if (!refused.empty()) {
         error = refused;
         return std::nullopt;
