@@ -15,7 +15,6 @@
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
 #include "engine/core/runtime.h"
-#include "engine/engine_types.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
@@ -158,9 +157,7 @@ int runGame(const Options& options) {
   }
   engine::Log::info("content: " + content.folder.string() + " (" + content.source + ")");
   // The types content may name: the engine's, then the game's.
-  engine::Registry registry;
-  engine::registerEngineTypes(registry);
-  game::registerTypes(registry);
+  engine::Registry registry = game::allTypes();
   engine::ContentLibrary library(content.folder, registry);
   if (options.validate) return validate(library);
 

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/content/content_library.h"
-#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/store/store.h"
@@ -19,9 +18,7 @@ namespace {
 
 void gameplayFrame(benchmark::State& state, bool withUi) {
   engine::Log::setEcho(false);
-  engine::Registry registry;
-  engine::registerEngineTypes(registry);
-  game::registerTypes(registry);
+  engine::Registry registry = game::allTypes();
   auto store = engine::Store::openInMemory();
   engine::Context context;
   context.setStore(store.get());

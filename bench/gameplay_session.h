@@ -9,7 +9,6 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
-#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/scene_render.h"
@@ -28,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 /// The real gameplay scene on a headless window with every system the game runs.
 struct Gameplay {
   std::unique_ptr<engine::Store> store;
-  engine::Registry registry;
+  engine::Registry registry = game::allTypes();
   std::unique_ptr<engine::ContentLibrary> library;
   std::unique_ptr<engine::Window> window;
   std::unique_ptr<engine::Renderer> renderer;
@@ -42,8 +41,6 @@ struct Gameplay {
   std::string open(int width, int height, const engine::RendererOptions& rendererOptions = {},
                    bool warmUp = true) {
     engine::Log::setEcho(false);
-    engine::registerEngineTypes(registry);
-    game::registerTypes(registry);
     store = engine::Store::openInMemory();
     library = std::make_unique<engine::ContentLibrary>(TRACTOR_CONTENT_DIR, registry);
     engine::WindowOptions o;

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "engine/content/content_library.h"
-#include "engine/engine_types.h"
 #include "game/register_types.h"
 
 namespace {
@@ -103,9 +102,7 @@ std::vector<fs::path> jsonFilesIn(const fs::path& folder) {
 // The gameplay scene built from the content folder by a fresh library each time (so every template is
 // read once, as in a run), against reading and parsing the scene file and every template it uses.
 void BM_BuildGameplayScene(benchmark::State& state) {
-  engine::Registry registry;
-  engine::registerEngineTypes(registry);
-  game::registerTypes(registry);
+  engine::Registry registry = game::allTypes();
   const fs::path root = TRACTOR_CONTENT_DIR;
   std::vector<fs::path> files = jsonFilesIn(root / "templates");
   files.push_back(root / "scenes" / "GamePlay.json");
@@ -139,9 +136,7 @@ BENCHMARK(BM_BuildGameplayScene)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 // The content check of every scene, template and settings file, against a bare parse of them all.
 void BM_ValidateContent(benchmark::State& state) {
-  engine::Registry registry;
-  engine::registerEngineTypes(registry);
-  game::registerTypes(registry);
+  engine::Registry registry = game::allTypes();
   const fs::path root = TRACTOR_CONTENT_DIR;
   std::vector<fs::path> files;
   for (const char* folder : {"scenes", "templates", "settings"})

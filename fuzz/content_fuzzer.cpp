@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "engine/content/content_library.h"
-#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "fuzz/json_mutator.h"
 #include "game/register_types.h"
@@ -38,12 +37,7 @@ void write(const fs::path& file, const uint8_t* data, size_t size) {
 
 // The types content may name, made once for the whole run.
 engine::Registry& types() {
-  static engine::Registry* registry = [] {
-    auto* r = new engine::Registry();
-    engine::registerEngineTypes(*r);
-    game::registerTypes(*r);
-    return r;
-  }();
+  static engine::Registry* registry = [] { return new engine::Registry(game::allTypes()); }();
   return *registry;
 }
 

@@ -8,7 +8,6 @@
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
-#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
@@ -51,12 +50,7 @@ class FuzzContent : public engine::ContentProvider {
 
 // The types content may name, made once for the whole run.
 engine::Registry& types() {
-  static engine::Registry* registry = [] {
-    auto* r = new engine::Registry();
-    engine::registerEngineTypes(*r);
-    game::registerTypes(*r);
-    return r;
-  }();
+  static engine::Registry* registry = [] { return new engine::Registry(game::allTypes()); }();
   return *registry;
 }
 

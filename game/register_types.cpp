@@ -1,6 +1,7 @@
 #include "game/register_types.h"
 
 #include "engine/content/registry.h"
+#include "engine/engine_types.h"
 #include "game/ads/register_ads.h"
 #include "game/analytics/analytics_events_handler.h"
 #include "game/analytics/register_analytics.h"
@@ -28,6 +29,13 @@ void registerTypes(engine::Registry& r) {
   registerAnalyticsTypes(r);
   registerAdsTypes(r);
   registerDevtoolsTypes(r);
+}
+
+engine::Registry allTypes() {
+  engine::Registry registry;
+  engine::registerEngineTypes(registry);
+  registerTypes(registry);
+  return registry;
 }
 
 void forgetSingletons() {

@@ -9,7 +9,6 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
-#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/scene_render.h"
@@ -26,8 +25,6 @@ namespace {
 // One whole game: what the app makes for a run, on a data folder of its own.
 struct Game {
   explicit Game(const fs::path& data) {
-    engine::registerEngineTypes(registry);
-    game::registerTypes(registry);
     fs::create_directories(data);
     store = engine::Store::open(data / "store.db");
     context.setStore(store.get());
@@ -40,7 +37,7 @@ struct Game {
   }
   ~Game() { runtime.reset(); }
 
-  engine::Registry registry;
+  engine::Registry registry = game::allTypes();
   engine::ContentLibrary library{TRACTOR_CONTENT_DIR, registry};
   std::unique_ptr<engine::Store> store;
   engine::Context context;

@@ -8,7 +8,6 @@
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
-#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/ui/widgets.h"
 #include "game/register_types.h"
@@ -36,16 +35,9 @@ constexpr const char* kScene = R"({
   ] })";
 
 struct Dump : ::testing::Test {
-  engine::Registry registry = allTypes();
+  engine::Registry registry = game::allTypes();
   engine::ContentLibrary library{TRACTOR_CONTENT_DIR, registry};
   engine::Context ctx;
-
-  static engine::Registry allTypes() {
-    engine::Registry r;
-    engine::registerEngineTypes(r);
-    game::registerTypes(r);
-    return r;
-  }
   engine::Runtime rt{ctx};
 
   void SetUp() override {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/content_library.h"
-#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/store/store.h"
@@ -23,8 +22,6 @@ constexpr float kStep = 0.02f;  // one physics step per tick
 struct Course : ::testing::Test {
   Course() {
     engine::Log::setEcho(false);
-    engine::registerEngineTypes(registry);
-    game::registerTypes(registry);
     context.setContent(&library);
     rt.setContentProvider(&library);
     rt.addSystem(&physics);
@@ -48,7 +45,7 @@ struct Course : ::testing::Test {
       driver->setDriverInput(stopWithin > 0.f && glm::length(to) < 10.f ? 0.4f : 1.f, 0.f, steer);
   }
 
-  engine::Registry registry;
+  engine::Registry registry = game::allTypes();
   engine::Context context;
   engine::ContentLibrary library{TRACTOR_TEST_DIR "/game/gameplay/content", registry};
   engine::PhysicsSystem physics;

@@ -11,7 +11,6 @@
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
-#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/vehicle/vehicle_components.h"
@@ -90,16 +89,9 @@ struct Yard : ::testing::Test {
     return sum;
   }
 
-  engine::Registry registry = allTypes();
+  engine::Registry registry = game::allTypes();
   engine::ContentLibrary library{TRACTOR_CONTENT_DIR, registry};
   engine::PhysicsSystem physics;
-
-  static engine::Registry allTypes() {
-    engine::Registry r;
-    engine::registerEngineTypes(r);
-    game::registerTypes(r);
-    return r;
-  }
   engine::Context ctx;
   engine::Runtime rt{ctx};
   engine::SceneObject* tractor = nullptr;

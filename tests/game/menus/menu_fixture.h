@@ -12,7 +12,6 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
-#include "engine/engine_types.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/platform/platform.h"
@@ -28,7 +27,7 @@ namespace menu_test {
 constexpr float kFrame = 1.f / 64.f;  // seconds per frame
 
 struct Menu : ::testing::Test {
-  engine::Registry registry = allTypes();
+  engine::Registry registry = game::allTypes();
   engine::ContentLibrary library{TRACTOR_CONTENT_DIR, registry};
   std::unique_ptr<engine::Store> store = engine::Store::openInMemory();
   engine::Input input;
@@ -51,13 +50,6 @@ struct Menu : ::testing::Test {
     rt->addSystem(&ui);
   }
   ~Menu() override { rt.reset(); }
-
-  static engine::Registry allTypes() {
-    engine::Registry r;
-    engine::registerEngineTypes(r);
-    game::registerTypes(r);
-    return r;
-  }
 
   engine::Store& prefs() { return *store; }
 

@@ -15,7 +15,6 @@
 #include "engine/content/registry.h"
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
-#include "engine/engine_types.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/store/store.h"
@@ -55,7 +54,7 @@ inline engine::Context& services(engine::Context& ctx, engine::Store& store, eng
 }
 
 struct Menus : ::testing::Test {
-  engine::Registry registry = allTypes();
+  engine::Registry registry = game::allTypes();
   engine::ContentLibrary content{TRACTOR_CONTENT_DIR, registry};
   engine::ContentLibrary testScenes{TRACTOR_TEST_DIR "/game/menus/content", registry};
   TwoFolders provider{testScenes, content};
@@ -71,12 +70,6 @@ struct Menus : ::testing::Test {
     rt.setContentProvider(&provider);
     rt.addSystem(&ui);
     ctx.audio().setListenerVolume(1.f);
-  }
-  static engine::Registry allTypes() {
-    engine::Registry r;
-    engine::registerEngineTypes(r);
-    game::registerTypes(r);
-    return r;
   }
   ~Menus() override {
     // The sound device serves the whole process: the next test starts from full volume.

@@ -16,7 +16,6 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
-#include "engine/engine_types.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/scene_render.h"
@@ -37,7 +36,7 @@ namespace spine_test {
 constexpr float kFrame = 1.f / 64.f;  // real seconds per frame; exact in binary, so waits end on whole frames
 
 struct Spine : ::testing::Test {
-  engine::Registry registry = gameRegistry();
+  engine::Registry registry = game::allTypes();
   engine::ContentLibrary library{TRACTOR_TEST_DIR "/game/spine/content", registry};
   std::unique_ptr<engine::Store> store = engine::Store::openInMemory();
   engine::AnalyticsSdk sdk;
@@ -46,13 +45,6 @@ struct Spine : ::testing::Test {
   engine::Runtime rt{context};
   engine::LogCapture logs;
   std::deque<int> draws;  // what the controller's random integers return, in turn (then 0)
-
-  static engine::Registry gameRegistry() {
-    engine::Registry r;
-    engine::registerEngineTypes(r);
-    game::registerTypes(r);
-    return r;
-  }
 
   Spine() {
     engine::Log::setEcho(false);
