@@ -47,9 +47,18 @@ struct Voice {
   bool main = false;
 };
 
+// Groups of sources with a volume of their own.
+constexpr std::size_t kGroupCount = 2;
+
+std::size_t groupIndex(SoundGroup group) {
+  const auto i = static_cast<std::size_t>(group);
+  return i < kGroupCount ? i : 0;
+}
+
 struct Slot {
   ClipHandle clip;
   float volume = 1.0f;
+  SoundGroup group = SoundGroup::Effects;
   bool loop = false;
   std::vector<Voice> voices;
 };
@@ -59,6 +68,20 @@ struct Slot {
 struct AudioDevice::State {
   bool mixer = false;
   float listener = 1.0f;
+  float master = 1.0f;
+  bool muted = false;
+  float groups[kGroupCount] = {1.0f, 1.0f};
+
+  // The volume a slot's sounds are mixed at.
+  float gain(const Slot& slot) const {
+    if (muted) return 0.0f;
+    return slot.volume * groups[groupIndex(slot.group)] * master * listener;
+  }
+
+  void applyAll() {
+    for (const Slot& slot : slots) applyVolume(slot);
+  }
+
   // Clip ids are never reused: clips[i] has id clipBase + i, and close() moves clipBase on.
   std::vector<Clip> clips;
   std::uint32_t clipBase = 1;
@@ -109,7 +132,7 @@ struct AudioDevice::State {
                    "'");
       return false;
     }
-    Mix_Volume(channel, mixVolume(volume * listener));
+    Mix_Volume(channel, mixVolume(volume));
     if (Mix_PlayChannel(channel, clip.chunk, v.loop ? -1 : 0) < 0) {
       Log::warning("audio: cannot play '" + clip.path + "': " + Mix_GetError());
       return false;
@@ -128,14 +151,14 @@ struct AudioDevice::State {
     v.loop = loop;
     v.main = main;
     v.remaining = clip->seconds;
-    if (mixer && !startOnMixer(v, *clip, slot.volume)) return;
+    if (mixer && !startOnMixer(v, *clip, gain(slot))) return;
     slot.voices.push_back(v);
   }
 
   void applyVolume(const Slot& slot) {
     if (!mixer) return;
     for (const Voice& v : slot.voices) {
-      if (alive(v)) Mix_Volume(v.channel, mixVolume(slot.volume * listener));
+      if (alive(v)) Mix_Volume(v.channel, mixVolume(gain(slot)));
     }
   }
 
@@ -245,10 +268,35 @@ float AudioDevice::clipLength(ClipHandle clip) const {
 void AudioDevice::setListenerVolume(float volume) {
   State& s = *state_;
   s.listener = clamp01(volume);
-  for (const Slot& slot : s.slots) s.applyVolume(slot);
+  s.applyAll();
 }
 
 float AudioDevice::listenerVolume() const { return state_->listener; }
+
+void AudioDevice::setMasterVolume(float volume) {
+  state_->master = clamp01(volume);
+  state_->applyAll();
+}
+
+float AudioDevice::masterVolume() const { return state_->master; }
+
+void AudioDevice::setMuted(bool muted) {
+  if (state_->muted == muted) return;
+  state_->muted = muted;
+  state_->applyAll();
+}
+
+bool AudioDevice::muted() const { return state_->muted; }
+
+void AudioDevice::setGroupVolume(SoundGroup group, float volume) {
+  State& s = *state_;
+  s.groups[groupIndex(group)] = clamp01(volume);
+  for (const Slot& slot : s.slots) {
+    if (slot.group == group) s.applyVolume(slot);
+  }
+}
+
+float AudioDevice::groupVolume(SoundGroup group) const { return state_->groups[groupIndex(group)]; }
 
 int AudioDevice::playingSoundCount() const {
   const State& s = *state_;
@@ -277,6 +325,7 @@ AudioSource::AudioSource() {
   Slot& slot = s.slots[slot_];
   slot.clip = ClipHandle{};
   slot.volume = 1.0f;
+  slot.group = SoundGroup::Effects;
   slot.loop = false;
   slot.voices.clear();
 }
@@ -348,6 +397,20 @@ void AudioSource::setVolume(float volume) {
 
 float AudioSource::volume() const { return slot_ != kNoSlot ? state().slots[slot_].volume : 0.0f; }
 
-float AudioSource::audibleVolume() const { return volume() * state().listener; }
+void AudioSource::setGroup(SoundGroup group) {
+  if (slot_ == kNoSlot) return;
+  Slot& slot = state().slots[slot_];
+  if (slot.group == group) return;
+  slot.group = group;
+  state().applyVolume(slot);
+}
+
+SoundGroup AudioSource::group() const {
+  return slot_ != kNoSlot ? state().slots[slot_].group : SoundGroup::Effects;
+}
+
+float AudioSource::audibleVolume() const {
+  return slot_ != kNoSlot ? state().gain(state().slots[slot_]) : 0.0f;
+}
 
 }  // namespace engine

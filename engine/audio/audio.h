@@ -27,6 +27,9 @@ struct ClipHandle {
 
 class AudioSource;
 
+/// Which volume control of the options a sound follows besides the master volume.
+enum class SoundGroup { Effects, Vehicles };
+
 /// The sound device. SDL_mixer drives one output device per process, so there is one
 /// AudioDevice: games reach it through their context (`context().audio()`), which
 /// hands out this one unless its owner set another. It is never destroyed, so sources
@@ -55,10 +58,25 @@ class AudioDevice {
   /// Playing time of a clip in seconds; 0 for the silent clip.
   float clipLength(ClipHandle clip) const;
 
-  /// Global volume over every source, clamped to 0..1 (default 1); 0 mutes everything.
+  /// Global volume over every source, clamped to 0..1 (default 1); 0 mutes everything. The game's
+  /// sound on/off switch sets it.
   void setListenerVolume(float volume);
   /// The global volume, 0..1.
   float listenerVolume() const;
+
+  /// The player's master volume over every source, clamped to 0..1 (default 1), on top of the listener
+  /// volume; applies at once to what is playing.
+  void setMasterVolume(float volume);
+  /// The master volume, 0..1.
+  float masterVolume() const;
+  /// Silences every sound (true) or lets it be heard again (false), keeping every volume as it was.
+  void setMuted(bool muted);
+  /// True while muted.
+  bool muted() const;
+  /// Volume of one group of sources, clamped to 0..1 (default 1); applies at once to what it plays.
+  void setGroupVolume(SoundGroup group, float volume);
+  /// The volume of a group, 0..1.
+  float groupVolume(SoundGroup group) const;
 
   /// Number of sounds playing right now over all sources (one-shots count one each).
   int playingSoundCount() const;
@@ -112,7 +130,12 @@ class AudioSource {
   void setVolume(float volume);
   /// This source's volume, 0..1.
   float volume() const;
-  /// What the mixer applies: this source's volume times the listener volume.
+  /// The group whose volume this source follows (default Effects); applies at once to what it plays.
+  void setGroup(SoundGroup group);
+  /// The group of this source.
+  SoundGroup group() const;
+  /// What the mixer applies: this source's volume times its group's, the master and the listener
+  /// volumes; 0 while muted.
   float audibleVolume() const;
 
  private:

@@ -33,6 +33,7 @@ void AudioSourceComponent::play() {
   source_.setClip(mainClip());
   source_.setLoop(loop);
   source_.setVolume(volume);
+  source_.setGroup(group);
   source_.play();
 }
 
@@ -40,6 +41,7 @@ void AudioSourceComponent::stop() { source_.stop(); }
 
 void AudioSourceComponent::playOneShot(const AudioClipRef& oneShot) {
   source_.setVolume(volume);
+  source_.setGroup(group);
   source_.playOneShot(resolveClip(context(), oneShot, object().path()));
 }
 
@@ -48,6 +50,11 @@ bool AudioSourceComponent::isPlaying() const { return source_.isPlaying(); }
 void AudioSourceComponent::setVolume(float v) {
   volume = std::clamp(v, 0.f, 1.f);
   source_.setVolume(volume);
+}
+
+void AudioSourceComponent::setGroup(SoundGroup g) {
+  group = g;
+  source_.setGroup(group);
 }
 
 void AudioSourceComponent::onEnable() {
@@ -67,6 +74,7 @@ void AudioSourceComponent::describe(FieldTable<AudioSourceComponent>& t) {
       .field("loop", &AudioSourceComponent::loop)
       .field("playOnStart", &AudioSourceComponent::playOnStart)
       .field("volume", &AudioSourceComponent::volume)
+      .field("group", &AudioSourceComponent::group)
       .op("play", &AudioSourceComponent::play)
       .op("stop", &AudioSourceComponent::stop)
       .op("setVolume", &AudioSourceComponent::setVolume)

@@ -4,6 +4,7 @@
 // or once, plus one-shots that overlap. The global listener volume lives on
 // AudioDevice (setListenerVolume) and applies to every source.
 
+#include <array>
 #include <string>
 
 #include "engine/audio/audio.h"
@@ -14,6 +15,11 @@
 
 namespace engine {
 
+template <>
+struct EnumNames<SoundGroup> {
+  static constexpr std::array<const char*, 2> names = {"Effects", "Vehicles"};
+};
+
 /// A sound channel on a scene object ("AudioSource" in content).
 class AudioSourceComponent : public Behaviour {
  public:
@@ -21,6 +27,7 @@ class AudioSourceComponent : public Behaviour {
   bool loop = false;        // the main clip starts over at its end
   bool playOnStart = true;  // play the main clip on the first frame and on every later enabling
   float volume = 1.f;       // 0..1, default 1; applied at every play and by setVolume()
+  SoundGroup group = SoundGroup::Effects;  // whose volume control it follows ("Effects" or "Vehicles")
 
   /// Starts the main clip from its beginning (restarting it); one-shots go on.
   void play();
@@ -32,6 +39,12 @@ class AudioSourceComponent : public Behaviour {
   bool isPlaying() const;
   /// Sets the volume (clamped to 0..1) at once, also for what is playing now.
   void setVolume(float v);
+  /// Moves the source to another group at once, also for what is playing now.
+  void setGroup(SoundGroup g);
+  /// The group the sounds playing now follow.
+  SoundGroup playingGroup() const { return source_.group(); }
+  /// The volume the mixer applies to this source now (see AudioSource::audibleVolume()).
+  float audibleVolume() const { return source_.audibleVolume(); }
 
   /// The loaded clip for a name in the sounds/ folder of the content of `context` (silent if none).
   static ClipHandle resolveClip(Context& context, const AudioClipRef& ref, const std::string& who);

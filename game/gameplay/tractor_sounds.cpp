@@ -45,10 +45,14 @@ void TractorSounds::onStart() {
                          " engine loops instead of 4; the missing ones stay silent");
   for (std::size_t i = 0; i < engine_.size() && i < engineClips.size(); ++i) {
     engine::AudioSourceComponent& layer = makeSource(engineClips[i], true);
+    layer.group = engine::SoundGroup::Vehicles;
     layer.play();
     engine_[i] = &layer;
   }
-  chain_ = &makeSource(chainClip, true);
+  // The engine and the chain follow the vehicle volume; a knock is an effect like any other.
+  engine::AudioSourceComponent& chain = makeSource(chainClip, true);
+  chain.group = engine::SoundGroup::Vehicles;
+  chain_ = &chain;
   impact_ = &makeSource(impactClip, false);
 }
 

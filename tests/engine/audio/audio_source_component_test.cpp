@@ -25,6 +25,7 @@ struct Sources : ::testing::Test {
   }
   void TearDown() override {
     AudioDevice::instance().setListenerVolume(1.f);
+    AudioDevice::instance().setGroupVolume(SoundGroup::Vehicles, 1.f);
     AudioDevice::instance().close();
   }
   AudioSourceComponent& make(const std::string& clip, bool loop, bool playOnStart) {
@@ -135,6 +136,37 @@ TEST_F(Sources, ContentSetsTheFieldsAndRejectsAVolumeAboveOne) {
   EXPECT_FALSE(s->playOnStart);
   EXPECT_FLOAT_EQ(s->volume, 0.25f);
   EXPECT_EQ(roots[1]->getComponent<AudioSourceComponent>(), nullptr);
+}
+
+// A scene file puts a source in the vehicle group; the group's volume then reaches its loop as it plays.
+TEST_F(Sources, ContentPutsASourceInAGroupWhoseVolumeReachesItWhilePlaying) {
+  const char* scene = R"({"objects": [
+    {"name": "Engine", "components": [{"type": "AudioSource", "clip": "engine_hum", "loop": true,
+                                       "volume": 0.5, "group": "Vehicles"}]},
+    {"name": "Bell", "components": [{"type": "AudioSource", "clip": "engine_hum", "loop": true}]},
+    {"name": "Horn", "components": [{"type": "AudioSource", "group": "Horns"}]}]})";
+  std::vector<ContentError> errors;
+  std::vector<std::shared_ptr<SceneObject>> roots;
+  library.buildSceneFromText(&rt, "scenes/Yard.json", scene, roots, errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].format().find("Horns"), std::string::npos) << errors[0].format();
+  ASSERT_GE(roots.size(), 2u);
+  rt.adopt({roots[0], roots[1]});
+  auto* engine = roots[0]->getComponent<AudioSourceComponent>();
+  auto* bell = roots[1]->getComponent<AudioSourceComponent>();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(bell, nullptr);
+  EXPECT_EQ(engine->group, SoundGroup::Vehicles);
+  EXPECT_EQ(bell->group, SoundGroup::Effects) << "sources are effects unless the content says otherwise";
+  run(0.1f);
+  ASSERT_TRUE(engine->isPlaying());
+  EXPECT_EQ(engine->playingGroup(), SoundGroup::Vehicles);
+  AudioDevice::instance().setGroupVolume(SoundGroup::Vehicles, 0.4f);
+  EXPECT_FLOAT_EQ(engine->audibleVolume(), 0.5f * 0.4f);
+  EXPECT_FLOAT_EQ(bell->audibleVolume(), 1.f);
+  // Moved to the effects while it plays, it follows their volume at once.
+  engine->setGroup(SoundGroup::Effects);
+  EXPECT_FLOAT_EQ(engine->audibleVolume(), 0.5f);
 }
 
 }  // namespace

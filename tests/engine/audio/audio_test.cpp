@@ -22,15 +22,24 @@ class HeadlessAudio : public testing::Test {
     Log::setEcho(false);
     device().open(true);
     device().setListenerVolume(1.0f);
+    resetPlayerVolumes();
     halfSecond_ = device().loadClip(test::writeSilentWav("half_second.wav", 0.5));
     quarterSecond_ = device().loadClip(test::writeSilentWav("quarter_second.wav", 0.25));
   }
   void TearDown() override {
+    resetPlayerVolumes();
     device().close();
     Log::setEcho(true);
   }
 
   static AudioDevice& device() { return AudioDevice::instance(); }
+  // The device outlives each test, and the options' volumes with it.
+  static void resetPlayerVolumes() {
+    device().setMasterVolume(1.0f);
+    device().setMuted(false);
+    device().setGroupVolume(SoundGroup::Effects, 1.0f);
+    device().setGroupVolume(SoundGroup::Vehicles, 1.0f);
+  }
   static void run(int frames) {
     for (int i = 0; i < frames; ++i) device().update(kFrame);
   }
@@ -176,6 +185,100 @@ INSTANTIATE_TEST_SUITE_P(Values, ListenerVolume,
                                          VolumeCase{3.0f, 1.0f},
                                          VolumeCase{std::numeric_limits<float>::quiet_NaN(), 0.0f}),
                          [](const auto& info) { return case_names::join("set", info.param.set); });
+
+// ---- the options' volumes ----
+
+struct MixCase {
+  const char* name;
+  SoundGroup group;
+  float source, effects, vehicles, master, listener;
+  bool muted;
+  float audible;
+};
+
+class VolumeMix : public HeadlessAudio, public testing::WithParamInterface<MixCase> {};
+
+// The volumes multiply for a sound already playing, set in any order after it started.
+TEST_P(VolumeMix, MultipliesForASoundAlreadyPlaying) {
+  const MixCase& c = GetParam();
+  AudioSource source;
+  source.setGroup(c.group);
+  source.setLoop(true);
+  source.setClip(halfSecond_);
+  source.play();
+  ASSERT_FLOAT_EQ(source.audibleVolume(), 1.0f);
+  source.setVolume(c.source);
+  device().setGroupVolume(SoundGroup::Effects, c.effects);
+  device().setGroupVolume(SoundGroup::Vehicles, c.vehicles);
+  device().setMasterVolume(c.master);
+  device().setListenerVolume(c.listener);
+  device().setMuted(c.muted);
+  run(3);
+  EXPECT_TRUE(source.isPlaying()) << "no volume stops a sound";
+  EXPECT_NEAR(source.audibleVolume(), c.audible, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, VolumeMix,
+    testing::Values(
+        MixCase{"all_full", SoundGroup::Effects, 1, 1, 1, 1, 1, false, 1},
+        MixCase{"effect_follows_its_group", SoundGroup::Effects, 0.5f, 0.5f, 0.1f, 1, 1, false, 0.25f},
+        MixCase{"vehicle_follows_its_group", SoundGroup::Vehicles, 0.5f, 0.1f, 0.5f, 1, 1, false, 0.25f},
+        MixCase{"master_over_group", SoundGroup::Vehicles, 1, 1, 0.5f, 0.5f, 1, false, 0.25f},
+        MixCase{"master_and_listener_both", SoundGroup::Effects, 0.8f, 1, 1, 0.5f, 0.5f, false, 0.2f},
+        MixCase{"group_off_silences_only_it", SoundGroup::Effects, 1, 0, 1, 1, 1, false, 0},
+        MixCase{"muted", SoundGroup::Vehicles, 1, 1, 1, 1, 1, true, 0},
+        MixCase{"master_clamped_above_one", SoundGroup::Effects, 0.5f, 1, 1, 4, 1, false, 0.5f},
+        MixCase{"group_clamped_below_zero", SoundGroup::Vehicles, 1, 1, -2, 1, 1, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeadlessAudio, TheGroupVolumeReachesOnlyItsOwnSourcesAndFollowsAMove) {
+  AudioSource engine;
+  engine.setGroup(SoundGroup::Vehicles);
+  AudioSource knock;
+  EXPECT_EQ(knock.group(), SoundGroup::Effects) << "sources start as effects";
+  engine.playOneShot(halfSecond_);
+  knock.playOneShot(halfSecond_);
+  device().setGroupVolume(SoundGroup::Vehicles, 0.3f);
+  EXPECT_FLOAT_EQ(engine.audibleVolume(), 0.3f);
+  EXPECT_FLOAT_EQ(knock.audibleVolume(), 1.0f);
+  knock.setGroup(SoundGroup::Vehicles);
+  EXPECT_FLOAT_EQ(knock.audibleVolume(), 0.3f);
+  EXPECT_FLOAT_EQ(device().groupVolume(SoundGroup::Vehicles), 0.3f);
+  EXPECT_FLOAT_EQ(device().groupVolume(SoundGroup::Effects), 1.0f);
+}
+
+TEST_F(HeadlessAudio, MutingKeepsEveryVolumeForUnmuting) {
+  AudioSource source;
+  source.setVolume(0.5f);
+  source.setGroup(SoundGroup::Vehicles);
+  source.playOneShot(halfSecond_);
+  device().setMasterVolume(0.8f);
+  device().setGroupVolume(SoundGroup::Vehicles, 0.5f);
+  device().setMuted(true);
+  EXPECT_TRUE(device().muted());
+  EXPECT_FLOAT_EQ(source.audibleVolume(), 0.0f);
+  // Volumes changed while muted are kept and heard after.
+  device().setMasterVolume(0.4f);
+  EXPECT_FLOAT_EQ(source.audibleVolume(), 0.0f);
+  device().setMuted(false);
+  EXPECT_FALSE(device().muted());
+  EXPECT_FLOAT_EQ(device().masterVolume(), 0.4f);
+  EXPECT_FLOAT_EQ(device().groupVolume(SoundGroup::Vehicles), 0.5f);
+  EXPECT_FLOAT_EQ(source.volume(), 0.5f);
+  EXPECT_FLOAT_EQ(source.audibleVolume(), 0.5f * 0.5f * 0.4f);
+}
+
+TEST_F(HeadlessAudio, AReusedSourceStartsAsAnEffect) {
+  {
+    AudioSource gone;
+    gone.setGroup(SoundGroup::Vehicles);
+  }
+  device().setGroupVolume(SoundGroup::Vehicles, 0.0f);
+  AudioSource fresh;
+  EXPECT_EQ(fresh.group(), SoundGroup::Effects);
+  EXPECT_FLOAT_EQ(fresh.audibleVolume(), 1.0f);
+}
 
 TEST_F(HeadlessAudio, SourceVolumeIsClamped) {
   AudioSource source;

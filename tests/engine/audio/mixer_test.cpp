@@ -5,7 +5,9 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/audio/audio.h"
 #include "engine/log/log.h"
@@ -21,15 +23,23 @@ class MixerAudio : public testing::Test {
     Log::setEcho(false);
     ASSERT_TRUE(device().open(false)) << "the dummy driver should always open";
     device().setListenerVolume(1.0f);
+    resetPlayerVolumes();
     // Ten seconds: far longer than any test takes, so nothing ends on its own.
     long_ = device().loadClip(test::writeSilentWav("ten_seconds.wav", 10.0));
   }
   void TearDown() override {
+    resetPlayerVolumes();
     device().close();
     Log::setEcho(true);
   }
 
   static AudioDevice& device() { return AudioDevice::instance(); }
+  static void resetPlayerVolumes() {
+    device().setMasterVolume(1.0f);
+    device().setMuted(false);
+    device().setGroupVolume(SoundGroup::Effects, 1.0f);
+    device().setGroupVolume(SoundGroup::Vehicles, 1.0f);
+  }
 
   ClipHandle long_;
 };
@@ -98,6 +108,39 @@ TEST_F(MixerAudio, VolumesReachTheMixerChannels) {
   device().setListenerVolume(1.0f);
   half.setVolume(0.25f);
   EXPECT_EQ(playingVolumes(), (std::vector<int>{MIX_MAX_VOLUME / 4, MIX_MAX_VOLUME}));
+}
+
+// The options' volumes reach the channels of sounds that are already playing.
+TEST_F(MixerAudio, GroupMasterAndMuteReachChannelsAlreadyPlaying) {
+  AudioSource engine;
+  engine.setGroup(SoundGroup::Vehicles);
+  engine.setLoop(true);
+  engine.setClip(long_);
+  engine.play();
+  AudioSource knock;
+  knock.playOneShot(long_);
+  const auto volumes = [] {
+    std::vector<int> v;
+    for (int c = 0; c < Mix_AllocateChannels(-1); ++c) {
+      if (Mix_Playing(c)) v.push_back(Mix_Volume(c, -1));
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  device().setGroupVolume(SoundGroup::Vehicles, 0.5f);
+  EXPECT_EQ(volumes(), (std::vector<int>{MIX_MAX_VOLUME / 2, MIX_MAX_VOLUME}));
+  device().setMasterVolume(0.5f);
+  EXPECT_EQ(volumes(), (std::vector<int>{MIX_MAX_VOLUME / 4, MIX_MAX_VOLUME / 2}));
+  device().setMuted(true);
+  EXPECT_EQ(volumes(), (std::vector<int>{0, 0}));
+  EXPECT_EQ(Mix_Playing(-1), 2) << "muting silences without stopping";
+  device().setMuted(false);
+  EXPECT_EQ(volumes(), (std::vector<int>{MIX_MAX_VOLUME / 4, MIX_MAX_VOLUME / 2}));
+  // A sound started under the volumes starts at them.
+  AudioSource late;
+  late.setGroup(SoundGroup::Vehicles);
+  late.playOneShot(long_);
+  EXPECT_EQ(volumes(), (std::vector<int>{MIX_MAX_VOLUME / 4, MIX_MAX_VOLUME / 4, MIX_MAX_VOLUME / 2}));
 }
 
 TEST_F(MixerAudio, MissingFileIsASilentClipHereToo) {
