@@ -189,6 +189,25 @@ std::vector<std::uint8_t> readFramebuffer(glm::ivec2 size) {
   return topDown;
 }
 
+// Smallest and largest side of the near shadow cascade, in texels.
+constexpr int kMinShadowMapSize = 256;
+constexpr int kMaxShadowMapSize = 4096;
+
+// The largest near cascade the driver can hold: both cascades sit side by side in one texture twice as
+// wide as the near one.
+int largestShadowMap() {
+  GLint maxTexture = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  return std::clamp(maxTexture / 2, kMinShadowMapSize, kMaxShadowMapSize);
+}
+
+// The most samples per pixel the driver multisamples with.
+int mostSamples() {
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  return std::max(static_cast<int>(maxSamples), 0);
+}
+
 // A framebuffer with colour and depth renderbuffers, freed on scope exit.
 struct OffscreenTarget {
   GLuint framebuffer = 0;
@@ -229,14 +248,9 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::create(Window& window, std::string* error,
                                            const RendererOptions& options) {
   auto impl = std::make_unique<Impl>(window, options);
-  GLint maxTexture = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-  // The two cascades sit side by side in one texture.
-  impl->options.shadowMapSize = std::clamp(options.shadowMapSize, 256, std::max(maxTexture / 2, 256));
-  GLint maxSamples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  impl->options.shadowMapSize = std::clamp(options.shadowMapSize, kMinShadowMapSize, largestShadowMap());
   int samples = options.msaaSamples >= 0 ? options.msaaSamples : window.msaaSamples();
-  impl->viewSamples = std::clamp(samples, 0, static_cast<int>(maxSamples));
+  impl->viewSamples = std::clamp(samples, 0, mostSamples());
   impl->programCache = std::make_unique<render_detail::ProgramCache>(
       options.programCacheFolder, render_detail::ProgramCache::currentDriverKey());
   std::string failure;
@@ -282,8 +296,7 @@ Renderer::Impl::~Impl() {
   glDeleteBuffers(std::size(instanceBuffers), instanceBuffers);
   const GLuint arrays[] = {skyVao, domeVao, particleVao, overlayVao};
   glDeleteVertexArrays(std::size(arrays), arrays);
-  glDeleteFramebuffers(1, &shadowFramebuffer);
-  glDeleteTextures(1, &shadowTexture);
+  freeShadowMap();
 }
 
 // ---- meshes ------------------------------------------------------------------------------------------
@@ -437,6 +450,44 @@ float Renderer::renderScale() const {
 }
 
 glm::ivec2 Renderer::viewSize(glm::ivec2 windowSize) const { return impl_->viewSizeFor(windowSize); }
+
+void Renderer::setShadowMapSize(int texels) {
+  Impl& m = *impl_;
+  const int size = std::clamp(texels, kMinShadowMapSize, largestShadowMap());
+  if (size != texels) {
+    std::string line = "render: a shadow map of ";
+    line += std::to_string(texels);
+    line += " texels a side is out of range; it is ";
+    line += std::to_string(size);
+    Log::warning(line);
+  }
+  const int old = m.options.shadowMapSize;
+  if (size == old) return;
+  m.freeShadowMap();
+  m.options.shadowMapSize = size;
+  std::string failure;
+  if (m.buildShadowMap(&failure)) return;
+  // The old size worked before, so it is built again rather than leaving the frame with no map.
+  m.freeShadowMap();
+  m.options.shadowMapSize = old;
+  std::string rebuilt;
+  m.buildShadowMap(&rebuilt);
+  Log::warning(failure + "; the map stays at " + std::to_string(old) + " texels");
+}
+
+int Renderer::shadowMapSize() const { return impl_->options.shadowMapSize; }
+
+void Renderer::setMsaaSamples(int samples) {
+  Impl& m = *impl_;
+  const int capped = std::clamp(samples, 0, mostSamples());
+  if (capped == m.viewSamples) return;
+  m.viewSamples = capped;
+  // Built again on the next frame at the new count; a driver that refused one count may take another.
+  m.freeSceneTarget();
+  m.sceneTargetRefused = false;
+}
+
+int Renderer::msaaSamples() const { return impl_->viewSamples; }
 
 ProgramCacheReport Renderer::programCacheReport() const {
   const render_detail::ProgramCache& cache = *impl_->programCache;

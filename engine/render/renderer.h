@@ -131,9 +131,10 @@ struct TextureOptions {
   bool smooth = true;
 };
 
-/// Construction choices that cannot change later.
+/// Choices the renderer starts with; the shadow map size and the multisampling may change later
+/// (Renderer::setShadowMapSize(), Renderer::setMsaaSamples()).
 struct RendererOptions {
-  /// Side in texels of each of the sun's two shadow cascades (default 1024).
+  /// Side in texels of the sun's near shadow cascade (default 1024); the far one is half as wide.
   int shadowMapSize = 1024;
   /// Folder where linked shader programs are kept as the driver's binaries between runs (the game
   /// uses $XDG_CACHE_HOME/tractor); empty compiles every program on every start (default).
@@ -144,8 +145,8 @@ struct RendererOptions {
   /// Drivers that draw in software always draw the view at full size unless a scale is set: the
   /// stretch costs them as much as it saves.
   int viewPixelBudget = 1'050'000;
-  /// Multisample anti-aliasing samples per pixel of the 3D view, drawn offscreen and resolved; -1 (the
-  /// default) takes the window's choice (Window::msaaSamples()). Capped by the driver.
+  /// Multisample anti-aliasing samples per pixel of the 3D view at start, drawn offscreen and resolved;
+  /// -1 (the default) takes the window's choice (Window::msaaSamples()). Capped by the driver.
   int msaaSamples = -1;
 };
 
@@ -206,6 +207,19 @@ class Renderer {
   float renderScale() const;
   /// Pixel size of the 3D view for a window of that size, after the render scale.
   glm::ivec2 viewSize(glm::ivec2 windowSize) const;
+
+  /// Side in texels of the near shadow cascade (256..4096, and within the driver's texture limit; the far
+  /// cascade is half as wide). The shadow map is rebuilt now when the size changes; a size out of range
+  /// is clamped with one log line, and one the driver refuses keeps the old map with one log line.
+  void setShadowMapSize(int texels);
+  /// Side in texels of the near shadow cascade the renderer draws with.
+  int shadowMapSize() const;
+  /// Multisample anti-aliasing samples per pixel of the 3D view (0 = off; 2 and 4 are the usual choices),
+  /// capped by the driver; negative reads as 0. The offscreen target of the view is rebuilt for the
+  /// next frame.
+  void setMsaaSamples(int samples);
+  /// Samples per pixel the 3D view draws with (0 = none), after the driver's cap.
+  int msaaSamples() const;
 
   /// Draws each shader program once, in the states these materials need and into the targets the next
   /// frame draws into, too small to be seen, so the driver finishes its work on them before they are

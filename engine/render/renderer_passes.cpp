@@ -155,6 +155,13 @@ bool Renderer::Impl::buildShadowMap(std::string* error) {
   return complete;
 }
 
+void Renderer::Impl::freeShadowMap() {
+  glDeleteFramebuffers(1, &shadowFramebuffer);
+  glDeleteTextures(1, &shadowTexture);
+  shadowFramebuffer = 0;
+  shadowTexture = 0;
+}
+
 void Renderer::Impl::buildStreamingBuffers() {
   glGenBuffers(kMeshPassCount, instanceBuffers);
   glGenVertexArrays(1, &skyVao);

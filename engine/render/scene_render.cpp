@@ -1,6 +1,7 @@
 #include "engine/render/scene_render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <random>
 
@@ -205,6 +206,8 @@ void SnowParticles::onStart() {
 }
 
 void SnowParticles::onFrame() {
+  // Snow turned off by the player stays where it is until it is turned on again.
+  if (const RenderSystem* render = context().findRender(); render && !render->quality().snow) return;
   // The column of snow follows the drawing camera; flakes wrap around inside it.
   if (Camera* cam = Camera::main(context())) centre_ = cam->transform().position();
   float dt = runtime().clock().frameDeltaTime();
@@ -227,7 +230,27 @@ void SnowParticles::describe(FieldTable<SnowParticles>& t) {
 
 // ---- the system ----------------------------------------------------------
 
-RenderSystem::RenderSystem(Renderer* renderer, Window* window) : renderer_(renderer), window_(window) {}
+RenderSystem::RenderSystem(Renderer* renderer, Window* window) : renderer_(renderer), window_(window) {
+  if (renderer_) quality_.shadowMapSize = renderer_->shadowMapSize();
+}
+
+void RenderSystem::setQuality(const RenderQuality& quality) {
+  RenderQuality q = quality;
+  if (!(q.shadowDistance > 0.f) || !std::isfinite(q.shadowDistance)) {
+    std::string line = "render: a shadow distance of ";
+    line += std::to_string(q.shadowDistance);
+    line += " m is not a positive distance; it stays at ";
+    line += std::to_string(quality_.shadowDistance);
+    line += " m";
+    Log::warning(line);
+    q.shadowDistance = quality_.shadowDistance;
+  }
+  if (renderer_) {
+    renderer_->setShadowMapSize(q.shadowMapSize);
+    q.shadowMapSize = renderer_->shadowMapSize();
+  }
+  quality_ = q;
+}
 
 RenderSystem::~RenderSystem() { leaveRuntime(); }
 
@@ -325,11 +348,12 @@ void RenderSystem::render(Runtime& rt) {
     fs.skyGround = rgb(env.skyAsset->ground);
     fs.sunDisc = env.skyAsset->sunDisc;
   }
-  fs.fogEnabled = env.fog;
+  fs.fogEnabled = env.fog && quality_.fog;
   fs.fogColor = rgb(env.fogColor);
   fs.fogStart = env.fogStart;
   fs.fogEnd = env.fogEnd;
-  fs.shadowsEnabled = env.shadows;
+  fs.shadowsEnabled = env.shadows && quality_.shadows;
+  fs.shadowDistance = quality_.shadowDistance;
   renderer_->beginFrame(fs);
   frameBegun_ = true;
   if (warmUpPending_) {
@@ -355,6 +379,7 @@ void RenderSystem::render(Runtime& rt) {
     ++meshesDrawn_;
   }
   for (SnowParticles* s : drawables(context).snow) {
+    if (!quality_.snow) break;
     if (!s->isActiveAndEnabled() || s->flakes().empty()) continue;
     thread_local std::vector<glm::vec3> world;
     world.resize(s->flakes().size());

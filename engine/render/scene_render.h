@@ -119,6 +119,21 @@ class SnowParticles : public Behaviour {
   glm::vec3 centre_{0.f};
 };
 
+/// Player-chosen limits on what the scene asks for; the scene's RenderSettings still decide within them.
+struct RenderQuality {
+  /// False: no shadow pass at all, whatever the scene says (default true).
+  bool shadows = true;
+  /// Texels per side of the near shadow cascade, 256..4096 (default 1024); the far cascade is half as
+  /// wide. The shadow map is rebuilt when it changes.
+  int shadowMapSize = 1024;
+  /// How far from the camera shadows reach (m, default 60).
+  float shadowDistance = 60.f;
+  /// False: no distance fog, whatever the scene says (default true).
+  bool fog = true;
+  /// False: SnowParticles neither simulate nor draw (default true).
+  bool snow = true;
+};
+
 /// Draws the active scene each frame; writes requested screenshots at the end of the frame.
 class RenderSystem : public System {
  public:
@@ -148,6 +163,11 @@ class RenderSystem : public System {
   int warmedMaterials() const { return warmedMaterials_; }
   /// Turns the simpler round meshes for things small on screen on or off (default on).
   void setLowDetail(bool on) { lowDetailEnabled_ = on; }
+  /// Applies the player's quality limits from the next frame on (the shadow map is rebuilt at once when
+  /// its size changes). Values out of range are clamped with one log line.
+  void setQuality(const RenderQuality& quality);
+  /// The limits in force; the shadow map size is the renderer's own.
+  const RenderQuality& quality() const { return quality_; }
   /// Turns the warm-up of each new scene's shaders on or off (default on).
   void setWarmUp(bool on) {
     warmUpPending_ = on;
@@ -170,6 +190,7 @@ class RenderSystem : public System {
   bool warmUpEnabled_ = true;
   bool lowDetailEnabled_ = true;
   bool warmUpPending_ = true;
+  RenderQuality quality_;
   std::vector<std::pair<std::string, MeshHandle>> meshCache_;
   std::vector<std::pair<std::string, TextureHandle>> textureCache_;
   std::vector<std::pair<std::string, int>> screenshots_;

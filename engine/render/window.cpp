@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <thread>
@@ -193,21 +194,59 @@ void Window::swap() {
   }
   frameFence_ = queued;
 }
-void Window::toggleFullscreen() {
-  Uint32 next = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if (SDL_SetWindowFullscreen(window_, next) != 0) {
+void Window::toggleFullscreen() { setFullscreen(!isFullscreen()); }
+
+void Window::setFullscreen(bool on) {
+  if (on == isFullscreen()) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     Log::warning(std::string("render: window: could not switch fullscreen: ") + SDL_GetError());
+  }
+  if (!on && pendingWindowedSize_.x > 0) {
+    SDL_SetWindowSize(window_, pendingWindowedSize_.x, pendingWindowedSize_.y);
+    pendingWindowedSize_ = glm::ivec2(0);
   }
   // The rest of this frame draws at the new size; the display (and its rate) may differ too.
   refreshSize();
-  updateFrameLimit(frameLimited_);
+  updateFrameLimit();
 }
 
-void Window::updateFrameLimit(bool limit) {
-  limitRate_ = displayRate(window_);
-  // Headless runs go as fast as they can: tests and screenshots wait for nothing.
-  frameLimited_ = !headless_ && limit;
-  limiter_.setRate(frameLimited_ ? limitRate_ : 0.0);
+void Window::setWindowedSize(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    std::string line = "render: window: a windowed size of ";
+    line += std::to_string(width);
+    line += "x";
+    line += std::to_string(height);
+    line += " is not positive; the size is unchanged";
+    Log::warning(line);
+    return;
+  }
+  if (isFullscreen()) {
+    pendingWindowedSize_ = {width, height};
+    return;
+  }
+  SDL_SetWindowSize(window_, width, height);
+  refreshSize();
+}
+
+double pacedRate(const FramePacing& p) {
+  if (p.headless) return 0.0;
+  const double cap = p.cap > 0.0 ? p.cap : 0.0;
+  if (p.vsyncGiven) return cap > 0.0 && cap < p.displayRate ? cap : 0.0;
+  if (p.vsyncAsked) return cap > 0.0 ? std::min(cap, p.displayRate) : p.displayRate;
+  return cap;
+}
+
+void Window::updateFrameLimit() {
+  const double display = displayRate(window_);
+  const double rate = pacedRate({headless_, vsyncAsked_, vsyncGiven_, display, cap_});
+  frameLimited_ = rate > 0.0;
+  limitRate_ = frameLimited_ ? rate : display;
+  limiter_.setRate(rate);
+}
+
+void Window::setFrameCap(double fps) {
+  cap_ = fps > 0.0 && std::isfinite(fps) ? fps : 0.0;
+  updateFrameLimit();
 }
 
 bool Window::isFullscreen() const {
@@ -217,10 +256,12 @@ bool Window::isFullscreen() const {
 void Window::setVsync(bool on) {
   const bool refused = SDL_GL_SetSwapInterval(on ? 1 : 0) != 0;
   // Software drivers accept the swap interval but present at once, which would burn every core.
-  const bool waits = on && !refused && SDL_GL_GetSwapInterval() != 0 && !software_;
-  // Vsync turned off on purpose (benchmarks) runs unpaced; asked for but not given, the limiter stands in.
-  updateFrameLimit(on && !waits);
-  if (frameLimited_) {
+  vsyncAsked_ = on;
+  vsyncGiven_ = on && !refused && SDL_GL_GetSwapInterval() != 0 && !software_;
+  // Vsync turned off on purpose (benchmarks) runs unpaced unless capped; asked for but not given, the
+  // limiter stands in.
+  updateFrameLimit();
+  if (on && !vsyncGiven_ && frameLimited_) {
     std::string line = "render: window: the driver does not wait for the display, so frames are paced at ";
     line += std::to_string(static_cast<int>(limitRate_));
     line += " per second";

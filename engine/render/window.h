@@ -61,6 +61,25 @@ class FrameLimiter {
   bool started_ = false;
 };
 
+/// What decides how swap() paces frames.
+struct FramePacing {
+  /// Headless windows are never held back: tests and screenshots wait for nothing.
+  bool headless = false;
+  /// The program asked for vsync.
+  bool vsyncAsked = true;
+  /// The driver waits for the display on swap (asked for, accepted, and not a software driver).
+  bool vsyncGiven = false;
+  /// The display's refresh rate, in frames per second.
+  double displayRate = 60.0;
+  /// The player's cap in frames per second (0: none).
+  double cap = 0.0;
+};
+
+/// Frames per second the frame limiter holds for these conditions, or 0 where swap() needs no pacing:
+/// headless; vsync given and no cap below the display's rate; vsync off and no cap. Vsync asked for but
+/// not given holds the display's rate, or the cap where it is lower.
+double pacedRate(const FramePacing& pacing);
+
 /// An SDL2 window with a current OpenGL ES 3.0 context. One per program.
 class Window {
  public:
@@ -85,16 +104,28 @@ class Window {
   /// Headless, it starts the frame's drawing and waits for the one before, so frame times mean what a
   /// window's do.
   void swap();
-  /// True when swap() paces frames itself (no vsync from the driver, and not headless).
+  /// True when swap() paces frames itself: no vsync from the driver, or a frame cap below what vsync gives,
+  /// and not headless (see pacedRate()).
   bool frameLimited() const { return frameLimited_; }
-  /// The rate the frame limiter holds, in frames per second (the display's refresh rate, else 60).
+  /// The rate the frame limiter holds while frameLimited(), in frames per second (see pacedRate()).
   double frameLimitRate() const { return limitRate_; }
   /// Switches between windowed and desktop fullscreen.
   void toggleFullscreen();
+  /// Desktop fullscreen on or off; drawableSize() follows at once. Leaving it restores the windowed size
+  /// (the one setWindowedSize() last gave, if any). A refusal by the system logs one warning.
+  void setFullscreen(bool on);
   /// True while in fullscreen.
   bool isFullscreen() const;
-  /// Turns waiting for the display refresh on or off.
+  /// The window's size in points when windowed: applied now (and drawableSize() follows at once) when
+  /// windowed, kept for leaving fullscreen when not. A size that is not positive logs one warning.
+  void setWindowedSize(int width, int height);
+  /// Turns waiting for the display refresh on or off, at any time.
   void setVsync(bool on);
+  /// Frames per second to hold at most (0: no cap; negative or not a number reads as 0). Applies with or
+  /// without vsync: with vsync the cap only matters below the display's rate. Headless windows ignore it.
+  void setFrameCap(double fps);
+  /// The cap setFrameCap() gave (0: none).
+  double frameCap() const { return cap_; }
   /// Changes the caption.
   void setTitle(const std::string& title);
   /// Sets the icon window managers show, from size x size pixels of 8-bit RGBA (rows top first).
@@ -137,7 +168,7 @@ class Window {
   void dispatch(const SDL_Event& event, const EventCallback& callback);
   void dropRemovedHooks();
 
-  void updateFrameLimit(bool limit);
+  void updateFrameLimit();
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
@@ -146,6 +177,11 @@ class Window {
   FrameLimiter limiter_;
   double limitRate_ = 60.0;
   bool frameLimited_ = false;
+  bool vsyncAsked_ = true;
+  bool vsyncGiven_ = false;
+  double cap_ = 0.0;
+  /// The size setWindowedSize() asked for while in fullscreen, applied on leaving it; 0 x 0 if none.
+  glm::ivec2 pendingWindowedSize_{0};
   bool hasIcon_ = false;
   bool headless_ = false;
   int samples_ = 0;

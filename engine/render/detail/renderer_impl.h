@@ -110,6 +110,7 @@ struct Renderer::Impl {
   // Set-up, in renderer_passes.cpp.
   bool buildPrograms(std::string* error);
   bool buildShadowMap(std::string* error);
+  void freeShadowMap();
   void buildStreamingBuffers();
   void buildSkyDome();
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,17 @@ WindowOptions headless(int width = 200, int height = 100) {
   options.height = height;
   options.msaaSamples = 0;
   return options;
+}
+
+// Width and height from a PNG file's header.
+glm::ivec2 pngSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  auto big = [&](int at) {
+    return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+  };
+  return {big(16), big(20)};
 }
 
 void pushUserEvent(int code) {
@@ -147,6 +160,82 @@ INSTANTIATE_TEST_SUITE_P(
         PaceCase{"NoRateNoWaiting", 0, {0, 1, 2}, {0, 1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the player's frame cap ----
+
+struct CapCase {
+  const char* name;
+  FramePacing pacing;
+  double rate;  // frames per second the limiter holds, 0 for none
+};
+
+class FrameCap : public testing::TestWithParam<CapCase> {};
+
+TEST_P(FrameCap, DecidesTheLimitersRate) { EXPECT_DOUBLE_EQ(pacedRate(GetParam().pacing), GetParam().rate); }
+
+INSTANTIATE_TEST_SUITE_P(Pacing, FrameCap,
+                         testing::Values(
+                             // headless, vsync asked, vsync given, display rate, cap
+                             CapCase{"VsyncOffNoCapRunsUnpaced", {false, false, false, 60, 0}, 0},
+                             CapCase{"VsyncOffCap60", {false, false, false, 144, 60}, 60},
+                             CapCase{"VsyncOffCapAboveTheDisplay", {false, false, false, 60, 240}, 240},
+                             CapCase{"VsyncGivenNoCap", {false, true, true, 60, 0}, 0},
+                             CapCase{"VsyncGivenCapBelowTheDisplay", {false, true, true, 144, 30}, 30},
+                             CapCase{"VsyncGivenCapAtOrAboveTheDisplay", {false, true, true, 60, 60}, 0},
+                             CapCase{"VsyncRefusedHoldsTheDisplay", {false, true, false, 75, 0}, 75},
+                             CapCase{"VsyncRefusedCapBelow", {false, true, false, 75, 50}, 50},
+                             CapCase{"VsyncRefusedCapAbove", {false, true, false, 75, 300}, 75},
+                             CapCase{"NegativeCapIsNone", {false, false, false, 60, -5}, 0},
+                             CapCase{"HeadlessIgnoresTheCap", {true, false, false, 60, 30}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The deadlines a capped loop sleeps to: vsync off and a cap of 60 paces every 1/60 s.
+TEST(FrameCap, SixtyWithoutVsyncSleepsToSixtiethsOfASecond) {
+  FrameLimiter limiter(pacedRate({false, false, false, 144, 60}));
+  const FrameLimiter::Clock::time_point start{};
+  using Us = std::chrono::microseconds;
+  std::vector<long> deadlines;
+  for (int ended : {0, 2000, 18000, 20000}) {
+    deadlines.push_back(std::chrono::duration_cast<Us>(limiter.next(start + Us(ended)) - start).count());
+  }
+  EXPECT_EQ(deadlines, (std::vector<long>{0, 16666, 33333, 49999}));
+}
+
+// A window opened as the game opens one, on the offscreen driver, which has no vsync to give.
+TEST(WindowTest, TheCapAndVsyncChangeThePacingWhileRunning) {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  WindowOptions options = headless();
+  options.headless = false;
+  std::string error;
+  auto window = Window::create(options, &error);
+  ASSERT_NE(window, nullptr) << error;
+  const double display = window->frameLimitRate();
+  window->setVsync(false);
+  EXPECT_FALSE(window->frameLimited()) << "no vsync and no cap runs unpaced";
+  window->setFrameCap(30);
+  EXPECT_DOUBLE_EQ(window->frameCap(), 30);
+  EXPECT_TRUE(window->frameLimited());
+  EXPECT_DOUBLE_EQ(window->frameLimitRate(), 30);
+  window->setVsync(true);
+  EXPECT_DOUBLE_EQ(window->frameLimitRate(), std::min(30.0, display)) << "the lower of cap and display";
+  window->setFrameCap(0);
+  EXPECT_DOUBLE_EQ(window->frameLimitRate(), display);
+  window->setVsync(false);
+  EXPECT_FALSE(window->frameLimited());
+  window->setFrameCap(std::nan(""));
+  EXPECT_DOUBLE_EQ(window->frameCap(), 0);
+  EXPECT_FALSE(window->frameLimited());
+}
+
+TEST(WindowTest, AHeadlessWindowKeepsTheCapButRunsUnpaced) {
+  std::string error;
+  auto window = Window::create(headless(), &error);
+  ASSERT_NE(window, nullptr) << error;
+  window->setVsync(false);
+  window->setFrameCap(60);
+  EXPECT_DOUBLE_EQ(window->frameCap(), 60);
+  EXPECT_FALSE(window->frameLimited());
+}
+
 TEST(FrameLimiter, WaitingHoldsTheRate) {
   constexpr double kRate = 200;  // frames per second
   constexpr int kFrames = 20;
@@ -222,6 +311,61 @@ TEST(WindowTest, TheFrameAfterAResizeIsDrawnAtTheNewSize) {
   renderer->endFrame();
   EXPECT_EQ(renderer->frameSize(), glm::ivec2(320, 240));
   EXPECT_EQ(renderer->frameSize(), window->drawableSize());
+}
+
+// The options screen's size: the drawable, the renderer's frame and a screenshot follow in the same frame.
+// (SDL's offscreen driver keeps the window's own surface at its first size, so readPixels() past it reads
+// nothing there; screenshots draw into a target of their own and are whole.)
+TEST(WindowTest, AWindowedSizeAppliesAtOnceUpToTheScreenshot) {
+  std::string error;
+  auto window = Window::create(headless(200, 100), &error);
+  ASSERT_NE(window, nullptr) << error;
+  auto renderer = Renderer::create(*window, &error);
+  ASSERT_NE(renderer, nullptr) << error;
+  window->setWindowedSize(320, 240);
+  EXPECT_EQ(window->drawableSize(), glm::ivec2(320, 240)) << "no poll needed";
+  EXPECT_EQ(window->size(), glm::ivec2(320, 240));
+  renderer->beginFrame(FrameSettings{});
+  renderer->endFrame();
+  EXPECT_EQ(renderer->frameSize(), glm::ivec2(320, 240));
+  const std::string png = testing::TempDir() + "windowed_size.png";
+  ASSERT_TRUE(renderer->saveScreenshot(png));
+  EXPECT_EQ(pngSize(png), glm::ivec2(320, 240));
+  window->pollEvents();
+  EXPECT_EQ(window->drawableSize(), glm::ivec2(320, 240)) << "the next poll agrees";
+
+  LogCapture log;
+  window->setWindowedSize(0, 240);
+  EXPECT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(window->drawableSize(), glm::ivec2(320, 240));
+}
+
+// SDL's offscreen driver takes desktop fullscreen as a flag only: it has no screen to fill, so the
+// window keeps its size (and says so with a size event). A size chosen in fullscreen waits for the
+// window to leave it.
+TEST(WindowTest, FullscreenTurnsOnAndOffAndLeavesAtTheWindowedSizeChosenMeanwhile) {
+  std::string error;
+  auto window = Window::create(headless(200, 100), &error);
+  ASSERT_NE(window, nullptr) << error;
+  window->setFullscreen(true);
+  EXPECT_TRUE(window->isFullscreen());
+  EXPECT_EQ(window->drawableSize(), glm::ivec2(200, 100)) << "the offscreen driver keeps the size";
+  window->setFullscreen(true);
+  EXPECT_TRUE(window->isFullscreen()) << "asking again changes nothing";
+  window->setWindowedSize(300, 150);
+  EXPECT_EQ(window->drawableSize(), glm::ivec2(200, 100)) << "not while fullscreen";
+  window->pollEvents();
+  EXPECT_EQ(window->drawableSize(), glm::ivec2(200, 100));
+  window->setFullscreen(false);
+  EXPECT_FALSE(window->isFullscreen());
+  EXPECT_EQ(window->drawableSize(), glm::ivec2(300, 150));
+  EXPECT_EQ(window->size(), glm::ivec2(300, 150));
+  // F11's toggle goes the same way.
+  window->toggleFullscreen();
+  EXPECT_TRUE(window->isFullscreen());
+  window->toggleFullscreen();
+  EXPECT_FALSE(window->isFullscreen());
+  EXPECT_EQ(window->drawableSize(), glm::ivec2(300, 150));
 }
 
 // The way the game wires them: the window's event pump feeds the input. A French keyboard's Z key sits
