@@ -213,13 +213,13 @@ TEST_F(Quality, SnowOffNeitherFallsNorDraws) {
   const std::vector<glm::vec3> before = snow->flakes();
   std::vector<std::uint8_t> still = frame();
   frame();
-  EXPECT_EQ(snow->flakes(), before) << "the flakes stay where they were";
+  EXPECT_TRUE(snow->flakes() == before) << "the flakes stay where they were";
   EXPECT_EQ(renderer->drawCallsLastFrame(), callsWithSnow - 1) << "the particle pass draws nothing";
   EXPECT_GT(darkerPixels(still, falling, 60), 20) << "white flakes are gone from the picture";
   q.snow = true;
   system->setQuality(q);
   frame();
-  EXPECT_NE(snow->flakes(), before) << "turned on again, the snow falls on";
+  EXPECT_FALSE(snow->flakes() == before) << "turned on again, the snow falls on";
   EXPECT_EQ(renderer->drawCallsLastFrame(), callsWithSnow);
 }
 
