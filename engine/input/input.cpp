@@ -729,7 +729,6 @@ int Input::loadControllerMappings(const std::filesystem::path& file) {
       continue;
     }
     ++added;
-    mappings_.push_back(mapping);
   }
   if (started) announceNewControllers(before);
 
@@ -921,16 +920,8 @@ bool Input::startGamepads() {
     return false;
   }
   ownsGamepadSubsystem_ = true;
-  // Pads already plugged in announce themselves with SDL_CONTROLLERDEVICEADDED on the next poll. The
-  // mappings loaded before are added again: SDL drops the added ones when the subsystem last quit.
-  if (!mappings_.empty()) {
-    std::vector<SDL_JoystickID> before;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_IsGameController(i)) before.push_back(SDL_JoystickGetDeviceInstanceID(i));
-    }
-    for (const std::string& line : mappings_) SDL_GameControllerAddMapping(line.c_str());
-    announceNewControllers(before);
-  }
+  // Pads already plugged in announce themselves with SDL_CONTROLLERDEVICEADDED on the next poll, mapped
+  // by SDL's own mappings and any loaded before.
   return true;
 }
 

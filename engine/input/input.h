@@ -379,8 +379,6 @@ class Input {
   std::bitset<kAxisHalfCount> axisHalfHeld_;
   std::bitset<kAxisHalfCount> axisHalfWentDown_;
   std::optional<PadControl> firstPadDown_;
-  // Mapping lines loaded so far, added again when this object starts the game-controller subsystem.
-  std::vector<std::string> mappings_;
   bool ownsGamepadSubsystem_ = false;
   bool pauseRequested_ = false;
 
