@@ -252,8 +252,14 @@ class MappingFile {
   const fs::path& dir() const { return dir_; }
 
  private:
-  fs::path dir_ = fs::temp_directory_path() / ("pad-mappings-" + std::to_string(::getpid()) + "-" +
-                                               std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  static fs::path uniqueDir(const void* owner) {
+    std::string name = "pad-mappings-";
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(reinterpret_cast<std::uintptr_t>(owner));
+    return fs::temp_directory_path() / name;
+  }
+  fs::path dir_ = uniqueDir(this);
   fs::path path_ = dir_ / "gamecontrollerdb.txt";
 };
 
