@@ -15,7 +15,7 @@
 // and Q E sit where they sit on a US keyboard, so on AZERTY the same physical keys (Z Q S D, A E) drive.
 // Named keys (keyDown("escape"), keyHeld(SDLK_SPACE)) keep meaning the key the layout names.
 //
-// Named axes, each -1..1 unless said otherwise:
+// Named axes, each -1..1 unless said otherwise (the driving two as bound by default, see Bindings):
 //   "Horizontal"       D/Right minus A/Left (by position), or the left stick x
 //   "Vertical"         W/Up minus S/Down (by position), or the left stick y (up positive), or
 //                      right trigger minus left trigger
@@ -23,7 +23,8 @@
 //   "Mouse ScrollWheel" wheel notches this frame (away from the player positive)
 // axis() smooths the key part toward its target (3 units/s, back to 0 at 3 units/s,
 // snapping through 0 on reversal); axisRaw() gives the key part as -1, 0 or 1. Stick and
-// triggers are analogue and never smoothed; where keys and pad disagree the larger wins.
+// triggers are analogue and never smoothed; where keys and pad disagree the larger wins. The
+// driving axes then go through the player's response (sensitivity, invert); injected values do not.
 // Axis names ignore case.
 //
 // Tilt: with an accelerometer (openAccelerometer()), tilt() is the direction gravity pulls

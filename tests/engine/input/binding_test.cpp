@@ -171,7 +171,7 @@ TEST_F(BindingTest, UnknownNamesAndBadKeysWarnOnceAndReadNothing) {
   logs_.clear();
   input_.setButtonBinding(
       "Horn",
-      Binding{{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_H, static_cast<SDL_Scancode>(9999)},
+      Binding{{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_H, static_cast<SDL_Scancode>(SDL_NUM_SCANCODES + 5)},
               {PadControl{}, PadControl{PadControl::Kind::AxisNegative, SDL_CONTROLLER_AXIS_TRIGGERLEFT}}});
   ASSERT_NE(input_.buttonBinding("Horn"), nullptr);
   EXPECT_EQ(*input_.buttonBinding("Horn"), (Binding{{SDL_SCANCODE_H}, {}}));

@@ -345,6 +345,11 @@ TEST_P(MappingFiles, CountWhatTheyAddAndWarnOnceNamingTheFile) {
   EXPECT_EQ(input_.gamepadCount(), 0) << "no pad is plugged in";
 }
 
+// The start of a program file: NULs, bytes that are no text, and commas and colons in odd places.
+constexpr char kBinaryBytes[] =
+    "\x7f"
+    "ELF\x02\x01\x01\0\0\xff\xfe,\n\x01,,:";
+const std::string kBinary(kBinaryBytes, sizeof kBinaryBytes - 1);
 const std::string kGoodLine = mappingLine("03000000ff1200000b7a000000000000", "Shed Pad");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -361,11 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"Junk", "hello,world,foo\nnot a mapping\n", -1, true},
                       FileCase{"BadGuid", "0300zz00ff1200000b7a000000000000,Shed Pad,a:b0,\n", -1, true},
                       FileCase{"NoControls", "03000000ff1200000b7a000000000000,Shed Pad,\n", -1, true},
-                      FileCase{"Binary",
-                               std::string("\x7f"
-                                           "ELF\x02\x01\x01\0\0\xff\xfe,\n\x01,,:",
-                                           20),
-                               -1, true},
+                      FileCase{"Binary", kBinary, -1, true},
                       FileCase{"GoodAmongBad", "junk line\n" + kGoodLine + "more junk\n", 1, true}),
     [](const ::testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
 
