@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
+#include "engine/core/assert.h"
 #include "engine/core/context.h"
 #include "engine/log/log.h"
 
@@ -16,8 +19,8 @@ constexpr float kAxisSensitivity = 3.0f;
 constexpr float kAxisGravity = 3.0f;
 // "Mouse X" / "Mouse Y" per pixel of motion (default 0.1).
 constexpr float kMouseAxisScale = 0.1f;
-// Stick travel ignored around the centre, as a fraction of full travel (default 0.2).
-constexpr float kStickDeadZone = 0.2f;
+// A pad axis half counts as a pressed button past this fraction of its travel (default 0.5).
+constexpr float kAxisPressTravel = 0.5f;
 // Trigger travel ignored at rest, as a fraction of full travel (default 0.05).
 constexpr float kTriggerDeadZone = 0.05f;
 // Sideways tilt Q and E give without an accelerometer, in g (default 0.5).
@@ -65,6 +68,94 @@ float deadZone(float value, float zone) {
 
 float larger(float a, float b) { return std::abs(a) >= std::abs(b) ? a : b; }
 
+bool isTrigger(int axis) {
+  return axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+}
+
+bool anyHeld(const std::vector<Scancode>& keys, const std::vector<Scancode>& held) {
+  return std::any_of(keys.begin(), keys.end(),
+                     [&held](Scancode k) { return std::find(held.begin(), held.end(), k) != held.end(); });
+}
+
+// The position a US keyboard gives a keycode, for key events made without one.
+Scancode usPosition(Key key) {
+  if ((key & SDLK_SCANCODE_MASK) != 0) return static_cast<Scancode>(key & ~SDLK_SCANCODE_MASK);
+  // SDL names a character key by its character and the rest by their scancode names, both without
+  // needing SDL initialised.
+  return SDL_GetScancodeFromName(SDL_GetKeyName(key));
+}
+
+PadControl buttonControl(SDL_GameControllerButton b) { return PadControl{PadControl::Kind::Button, b}; }
+PadControl halfControl(SDL_GameControllerAxis a, bool positive) {
+  return PadControl{positive ? PadControl::Kind::AxisPositive : PadControl::Kind::AxisNegative, a};
+}
+
+Binding keysAndPad(std::initializer_list<Scancode> keys, std::initializer_list<PadControl> pad) {
+  return Binding{std::vector<Scancode>(keys), std::vector<PadControl>(pad)};
+}
+
+// The named buttons as the game has always read them.
+std::vector<std::pair<std::string_view, Binding>> defaultButtons() {
+  return {
+      {"Submit", keysAndPad({SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_SPACE},
+                            {buttonControl(SDL_CONTROLLER_BUTTON_A)})},
+      {"Cancel",
+       keysAndPad({SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK},
+                  {buttonControl(SDL_CONTROLLER_BUTTON_B), buttonControl(SDL_CONTROLLER_BUTTON_BACK)})},
+      {"UI Up", keysAndPad({SDL_SCANCODE_UP}, {buttonControl(SDL_CONTROLLER_BUTTON_DPAD_UP)})},
+      {"UI Down", keysAndPad({SDL_SCANCODE_DOWN}, {buttonControl(SDL_CONTROLLER_BUTTON_DPAD_DOWN)})},
+      {"UI Left", keysAndPad({SDL_SCANCODE_LEFT}, {buttonControl(SDL_CONTROLLER_BUTTON_DPAD_LEFT)})},
+      {"UI Right", keysAndPad({SDL_SCANCODE_RIGHT}, {buttonControl(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)})},
+      {"Pause", keysAndPad({SDL_SCANCODE_P}, {buttonControl(SDL_CONTROLLER_BUTTON_START)})},
+      {"Handbrake", keysAndPad({SDL_SCANCODE_SPACE}, {buttonControl(SDL_CONTROLLER_BUTTON_X)})},
+  };
+}
+
+std::string lowerCase(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A mapping line SDL would take: 32 hex digits of GUID (or "xinput"), a name, and at least one
+// "control:source" pair. SDL itself accepts some junk lines as mappings for a made-up GUID.
+bool looksLikeMapping(std::string_view line) {
+  const std::size_t guidEnd = line.find(',');
+  if (guidEnd == std::string_view::npos) return false;
+  const std::string_view guid = line.substr(0, guidEnd);
+  const bool hexGuid = guid.size() == 32 && std::all_of(guid.begin(), guid.end(), [](char c) {
+                         return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                       });
+  if (!hexGuid && guid != "xinput") return false;
+  const std::size_t nameEnd = line.find(',', guidEnd + 1);
+  if (nameEnd == std::string_view::npos || nameEnd == guidEnd + 1) return false;
+  const std::string_view pairs = line.substr(nameEnd + 1);
+  const std::size_t colon = pairs.find(':');
+  return colon != std::string_view::npos && colon > 0 && colon + 1 < pairs.size();
+}
+
+// The platform a mapping line is for ("Linux"), or empty for every platform.
+std::string_view mappingPlatform(std::string_view line) {
+  constexpr std::string_view kField = "platform:";
+  const std::size_t at = line.find(kField);
+  if (at == std::string_view::npos) return {};
+  const std::string_view rest = line.substr(at + kField.size());
+  return rest.substr(0, rest.find(','));
+}
+
+bool forThisPlatform(std::string_view line) {
+  const std::string_view platform = mappingPlatform(line);
+  return platform.empty() || lowerCase(platform) == lowerCase(SDL_GetPlatform());
+}
+
 // Moves an axis toward its target the way players expect from keys.
 float smoothToward(float current, float target, float dt) {
   if (target == 0.0f) {
@@ -84,6 +175,8 @@ Input::Input() {
   wentDown_.reserve(16);
   wentUp_.reserve(16);
   touches_.reserve(10);
+  positionsWentDown_.reserve(16);
+  resetBindings();
 }
 
 Input::~Input() {
@@ -100,6 +193,9 @@ void Input::beginFrame() {
   wentUp_.clear();
   padWentDown_.reset();
   padWentUp_.reset();
+  positionsWentDown_.clear();
+  axisHalfWentDown_.reset();
+  firstPadDown_.reset();
   pointerWentDown_ = false;
   pointerWentUp_ = false;
   pauseRequested_ = false;
@@ -124,7 +220,10 @@ void Input::handleEvent(const SDL_Event& e) {
     case SDL_KEYUP:
       if (e.key.repeat == 0) {
         keyEvent(e.key.keysym.sym, e.type == SDL_KEYDOWN);
-        positionEvent(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+        const Scancode position = e.key.keysym.scancode != SDL_SCANCODE_UNKNOWN
+                                      ? e.key.keysym.scancode
+                                      : usPosition(e.key.keysym.sym);
+        positionEvent(position, e.type == SDL_KEYDOWN);
       }
       break;
     case SDL_MOUSEMOTION:
@@ -157,8 +256,7 @@ void Input::handleEvent(const SDL_Event& e) {
       removeGamepad(e.cdevice.which);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (drives(e.caxis.which) && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
-        padAxes_[e.caxis.axis] = e.caxis.value / 32767.0f;
+      if (drives(e.caxis.which)) padAxisEvent(e.caxis.axis, e.caxis.value / 32767.0f);
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
@@ -277,7 +375,10 @@ void Input::keyEvent(Key key, bool down) {
 void Input::positionEvent(Scancode scancode, bool down) {
   if (scancode == SDL_SCANCODE_UNKNOWN) return;
   const bool wasHeld = scancodeHeld(scancode);
-  if (down && !wasHeld) heldPositions_.push_back(scancode);
+  if (down && !wasHeld) {
+    heldPositions_.push_back(scancode);
+    positionsWentDown_.push_back(scancode);
+  }
   if (!down && wasHeld) std::erase(heldPositions_, scancode);
 }
 
@@ -297,26 +398,25 @@ std::optional<Input::AxisId> Input::axisId(std::string_view name) const {
 }
 
 float Input::keyAxis(AxisId id) const {
-  const auto pair = [this](Scancode plus, Scancode plusAlt, Scancode minus, Scancode minusAlt) {
-    const bool up = scancodeHeld(plus) || scancodeHeld(plusAlt);
-    const bool down = scancodeHeld(minus) || scancodeHeld(minusAlt);
-    return static_cast<float>(up) - static_cast<float>(down);
-  };
-  if (id == AxisId::Horizontal)
-    return pair(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT, SDL_SCANCODE_A, SDL_SCANCODE_LEFT);
-  if (id == AxisId::Vertical) return pair(SDL_SCANCODE_W, SDL_SCANCODE_UP, SDL_SCANCODE_S, SDL_SCANCODE_DOWN);
-  return 0.0f;
+  const std::size_t i = static_cast<std::size_t>(id);
+  if (i >= kBoundAxisCount) return 0.0f;
+  const AxisBinding& b = axisBindings_[i];
+  return static_cast<float>(anyHeld(b.positive.keys, heldPositions_)) -
+         static_cast<float>(anyHeld(b.negative.keys, heldPositions_));
 }
 
 float Input::padAxis(AxisId id) const {
-  if (id == AxisId::Horizontal) return gamepadAxis(SDL_CONTROLLER_AXIS_LEFTX);
-  if (id == AxisId::Vertical) {
-    const float stick = -gamepadAxis(SDL_CONTROLLER_AXIS_LEFTY);
-    const float triggers =
-        gamepadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - gamepadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    return larger(stick, triggers);
+  const std::size_t i = static_cast<std::size_t>(id);
+  if (i >= kBoundAxisCount) return 0.0f;
+  const std::vector<PadControl>& plus = axisBindings_[i].positive.pad;
+  const std::vector<PadControl>& minus = axisBindings_[i].negative.pad;
+  float value = 0.0f;
+  for (std::size_t k = 0; k < std::max(plus.size(), minus.size()); ++k) {
+    const float up = k < plus.size() ? padControlValue(plus[k]) : 0.0f;
+    const float down = k < minus.size() ? padControlValue(minus[k]) : 0.0f;
+    value = larger(value, up - down);
   }
-  return 0.0f;
+  return value;
 }
 
 float Input::pointerAxis(AxisId id) const {
@@ -333,8 +433,12 @@ float Input::axisValue(std::string_view name, bool smoothed) const {
   if (injectedAxis_[i]) return *injectedAxis_[i];
   switch (*id) {
     case AxisId::Horizontal:
-    case AxisId::Vertical:
-      return larger(smoothed ? smoothed_[i] : keyAxis(*id), padAxis(*id));
+    case AxisId::Vertical: {
+      const AxisResponse& response = responses_[i];
+      const float value = larger(smoothed ? smoothed_[i] : keyAxis(*id), padAxis(*id));
+      const float scaled = std::clamp(value * response.sensitivity, -1.0f, 1.0f);
+      return response.inverted ? -scaled : scaled;
+    }
     default:
       return pointerAxis(*id);
   }
@@ -343,9 +447,320 @@ float Input::axisValue(std::string_view name, bool smoothed) const {
 float Input::axis(std::string_view name) const { return axisValue(name, true); }
 float Input::axisRaw(std::string_view name) const { return axisValue(name, false); }
 
-bool Input::backPressed() const {
-  return keyDown(SDLK_ESCAPE) || keyDown(SDLK_AC_BACK) || gamepadButtonDown(SDL_CONTROLLER_BUTTON_B) ||
-         gamepadButtonDown(SDL_CONTROLLER_BUTTON_BACK);
+bool Input::backPressed() const { return buttonDown("Cancel"); }
+
+// ---- bindings ----
+
+std::optional<PadControl> PadControl::fromName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxKeyName) return std::nullopt;
+  const std::string lower = lowerCase(name);
+  const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(lower.c_str());
+  if (b != SDL_CONTROLLER_BUTTON_INVALID) return buttonControl(b);
+  // Triggers go one way only and are named bare; stick axes need a sign.
+  const SDL_GameControllerAxis whole = SDL_GameControllerGetAxisFromString(lower.c_str());
+  if (whole != SDL_CONTROLLER_AXIS_INVALID) {
+    return isTrigger(whole) ? std::optional<PadControl>(halfControl(whole, true)) : std::nullopt;
+  }
+  const char sign = lower.back();
+  if (sign != '+' && sign != '-') return std::nullopt;
+  const std::string stick = lower.substr(0, lower.size() - 1);
+  const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(stick.c_str());
+  if (a == SDL_CONTROLLER_AXIS_INVALID || isTrigger(a)) return std::nullopt;
+  return halfControl(a, sign == '+');
+}
+
+bool PadControl::valid() const {
+  switch (kind) {
+    case Kind::Button:
+      return index >= 0 && index < SDL_CONTROLLER_BUTTON_MAX;
+    case Kind::AxisPositive:
+      return index >= 0 && index < SDL_CONTROLLER_AXIS_MAX;
+    case Kind::AxisNegative:
+      return index >= 0 && index < SDL_CONTROLLER_AXIS_MAX && !isTrigger(index);
+    default:
+      return false;
+  }
+}
+
+std::string PadControl::name() const {
+  if (!valid()) return {};
+  if (kind == Kind::Button) {
+    const char* text = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(index));
+    return text != nullptr ? std::string(text) : std::string();
+  }
+  const char* text = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(index));
+  if (text == nullptr) return {};
+  std::string out(text);
+  if (!isTrigger(index)) out += kind == Kind::AxisPositive ? '+' : '-';
+  return out;
+}
+
+void Input::resetBindings() {
+  buttons_.clear();
+  for (auto& [name, binding] : defaultButtons()) buttons_.push_back(NamedButton{std::string(name), binding});
+  const std::size_t h = static_cast<std::size_t>(AxisId::Horizontal);
+  const std::size_t v = static_cast<std::size_t>(AxisId::Vertical);
+  axisBindings_[h] = AxisBinding{
+      keysAndPad({SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}, {halfControl(SDL_CONTROLLER_AXIS_LEFTX, true)}),
+      keysAndPad({SDL_SCANCODE_A, SDL_SCANCODE_LEFT}, {halfControl(SDL_CONTROLLER_AXIS_LEFTX, false)})};
+  // Stick up reads negative in SDL; the triggers pair up as throttle against reverse.
+  axisBindings_[v] = AxisBinding{
+      keysAndPad({SDL_SCANCODE_W, SDL_SCANCODE_UP}, {halfControl(SDL_CONTROLLER_AXIS_LEFTY, false),
+                                                     halfControl(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true)}),
+      keysAndPad({SDL_SCANCODE_S, SDL_SCANCODE_DOWN}, {halfControl(SDL_CONTROLLER_AXIS_LEFTY, true),
+                                                       halfControl(SDL_CONTROLLER_AXIS_TRIGGERLEFT, true)})};
+  responses_.fill(AxisResponse{});
+  stickDeadZone_ = kDefaultStickDeadZone;
+}
+
+const Input::NamedButton* Input::findButton(std::string_view name) const {
+  const auto it = std::find_if(buttons_.begin(), buttons_.end(),
+                               [name](const NamedButton& b) { return equalsIgnoreCase(b.name, name); });
+  return it == buttons_.end() ? nullptr : &*it;
+}
+
+const Binding* Input::buttonBinding(std::string_view name) const {
+  const NamedButton* b = findButton(name);
+  return b != nullptr ? &b->binding : nullptr;
+}
+
+const Binding* Input::namedButton(std::string_view name) const {
+  const Binding* binding = buttonBinding(name);
+  if (binding == nullptr && std::find(warnedNames_.begin(), warnedNames_.end(), name) == warnedNames_.end()) {
+    warnedNames_.emplace_back(name);
+    Log::warning("input: unknown button '" + std::string(name) + "'");
+  }
+  return binding;
+}
+
+Binding Input::checkedBinding(std::string_view name, Binding binding) const {
+  const std::size_t before = binding.keys.size() + binding.pad.size();
+  std::erase_if(binding.keys, [](Scancode k) { return k <= SDL_SCANCODE_UNKNOWN || k >= SDL_NUM_SCANCODES; });
+  std::erase_if(binding.pad, [](const PadControl& c) { return !c.valid(); });
+  const std::size_t dropped = before - binding.keys.size() - binding.pad.size();
+  if (dropped > 0) {
+    std::string line = "input: '";
+    line += name;
+    line += "' ignores ";
+    line += std::to_string(dropped);
+    line += " unknown key or pad control(s)";
+    Log::warning(line);
+  }
+  return binding;
+}
+
+void Input::setButtonBinding(std::string_view name, Binding binding) {
+  ENGINE_ASSERT(!name.empty(), "Input::setButtonBinding needs a button name");
+  Binding checked = checkedBinding(name, std::move(binding));
+  const auto it = std::find_if(buttons_.begin(), buttons_.end(),
+                               [name](const NamedButton& b) { return equalsIgnoreCase(b.name, name); });
+  if (it != buttons_.end()) {
+    it->binding = std::move(checked);
+  } else {
+    buttons_.push_back(NamedButton{std::string(name), std::move(checked)});
+  }
+}
+
+bool Input::buttonDown(std::string_view name) const {
+  const Binding* b = namedButton(name);
+  if (b == nullptr) return false;
+  return anyHeld(b->keys, positionsWentDown_) ||
+         std::any_of(b->pad.begin(), b->pad.end(), [this](PadControl c) { return padControlDown(c); });
+}
+
+bool Input::buttonHeld(std::string_view name) const {
+  const Binding* b = namedButton(name);
+  if (b == nullptr) return false;
+  return anyHeld(b->keys, heldPositions_) ||
+         std::any_of(b->pad.begin(), b->pad.end(), [this](PadControl c) { return padControlHeld(c); });
+}
+
+std::optional<std::size_t> Input::boundAxis(std::string_view name) const {
+  for (AxisId id : {AxisId::Horizontal, AxisId::Vertical}) {
+    if (equalsIgnoreCase(name, id == AxisId::Horizontal ? "Horizontal" : "Vertical"))
+      return static_cast<std::size_t>(id);
+  }
+  Log::warning("input: axis '" + std::string(name) + "' has no bindings (only Horizontal and Vertical)");
+  return std::nullopt;
+}
+
+void Input::setAxisBinding(std::string_view axis, Binding positive, Binding negative) {
+  const std::optional<std::size_t> i = boundAxis(axis);
+  if (!i) return;
+  axisBindings_[*i] =
+      AxisBinding{checkedBinding(axis, std::move(positive)), checkedBinding(axis, std::move(negative))};
+}
+
+const Binding* Input::axisBinding(std::string_view axis, bool positive) const {
+  const std::optional<std::size_t> i = boundAxis(axis);
+  if (!i) return nullptr;
+  return positive ? &axisBindings_[*i].positive : &axisBindings_[*i].negative;
+}
+
+void Input::setStickDeadZone(float fraction) {
+  if (std::isnan(fraction)) {
+    std::string line = "input: stick dead zone is not a number; kept at ";
+    line += std::to_string(stickDeadZone_);
+    Log::warning(line);
+    return;
+  }
+  const float clamped = std::clamp(fraction, 0.0f, kMaxStickDeadZone);
+  if (clamped != fraction) {
+    std::string line = "input: stick dead zone ";
+    line += std::to_string(fraction);
+    line += " is outside 0..0.9; using ";
+    line += std::to_string(clamped);
+    Log::warning(line);
+  }
+  stickDeadZone_ = clamped;
+}
+
+void Input::setAxisResponse(std::string_view axis, float sensitivity, bool inverted) {
+  const std::optional<std::size_t> i = boundAxis(axis);
+  if (!i) return;
+  if (!std::isfinite(sensitivity) || sensitivity < 0.0f) {
+    std::string line = "input: sensitivity ";
+    line += std::to_string(sensitivity);
+    line += " for '";
+    line += axis;
+    line += "' is not 0 or more; unchanged";
+    Log::warning(line);
+    return;
+  }
+  responses_[*i] = AxisResponse{sensitivity, inverted};
+}
+
+float Input::axisSensitivity(std::string_view axis) const {
+  const std::optional<std::size_t> i = boundAxis(axis);
+  return i ? responses_[*i].sensitivity : 1.0f;
+}
+
+bool Input::axisInverted(std::string_view axis) const {
+  const std::optional<std::size_t> i = boundAxis(axis);
+  return i && responses_[*i].inverted;
+}
+
+std::optional<Scancode> Input::firstKeyDown() const {
+  if (positionsWentDown_.empty()) return std::nullopt;
+  return positionsWentDown_.front();
+}
+
+std::optional<PadControl> Input::firstPadControlDown() const { return firstPadDown_; }
+
+std::string Input::scancodeName(Scancode scancode) {
+  if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES) return {};
+  return SDL_GetScancodeName(scancode);
+}
+
+bool Input::padControlDown(PadControl c) const {
+  if (!c.valid()) return false;
+  if (c.kind == PadControl::Kind::Button) return gamepadButtonDown(static_cast<GamepadButton>(c.index));
+  const std::size_t half = 2 * static_cast<std::size_t>(c.index) + (c.kind == PadControl::Kind::AxisNegative);
+  return axisHalfWentDown_[half];
+}
+
+bool Input::padControlHeld(PadControl c) const {
+  if (!c.valid()) return false;
+  if (c.kind == PadControl::Kind::Button) return gamepadButtonHeld(static_cast<GamepadButton>(c.index));
+  const std::size_t half = 2 * static_cast<std::size_t>(c.index) + (c.kind == PadControl::Kind::AxisNegative);
+  return axisHalfHeld_[half];
+}
+
+// How far a control is pushed, 0..1: a button is 0 or 1; an axis half after its dead zone.
+float Input::padControlValue(PadControl c) const {
+  if (!c.valid()) return 0.0f;
+  if (c.kind == PadControl::Kind::Button) return padControlHeld(c) ? 1.0f : 0.0f;
+  const float value = gamepadAxis(static_cast<GamepadAxis>(c.index));
+  return c.kind == PadControl::Kind::AxisPositive ? std::max(value, 0.0f) : std::max(-value, 0.0f);
+}
+
+void Input::padAxisEvent(int axis, float value) {
+  if (axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX) return;
+  const std::size_t a = static_cast<std::size_t>(axis);
+  padAxes_[a] = value;
+  const float travel = isTrigger(axis) ? std::clamp(value, 0.0f, 1.0f) : std::clamp(value, -1.0f, 1.0f);
+  padAxisHalf(2 * a, travel > kAxisPressTravel);
+  padAxisHalf(2 * a + 1, travel < -kAxisPressTravel);
+}
+
+void Input::padAxisHalf(std::size_t half, bool pushed) {
+  if (pushed && !axisHalfHeld_[half]) {
+    axisHalfWentDown_[half] = true;
+    const int axis = static_cast<int>(half / 2);
+    notePadDown(halfControl(static_cast<SDL_GameControllerAxis>(axis), half % 2 == 0));
+  }
+  axisHalfHeld_[half] = pushed;
+}
+
+void Input::notePadDown(PadControl control) {
+  if (!firstPadDown_) firstPadDown_ = control;
+}
+
+// ---- controller mappings ----
+
+int Input::loadControllerMappings(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (status.type() == std::filesystem::file_type::not_found) return 0;
+  std::ifstream in;
+  if (status.type() == std::filesystem::file_type::regular) in.open(file, std::ios::binary);
+  const std::string text(in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string());
+  if (!in.is_open() || in.bad()) {
+    Log::warning("input: cannot read controller mappings '" + file.string() + "'");
+    return -1;
+  }
+
+  std::vector<SDL_JoystickID> before;
+  const bool started = SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
+  for (int i = 0; started && i < SDL_NumJoysticks(); ++i) {
+    if (SDL_IsGameController(i)) before.push_back(SDL_JoystickGetDeviceInstanceID(i));
+  }
+  int added = 0;
+  int bad = 0;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = trimmed(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.empty() || line.front() == '#' || !forThisPlatform(line)) continue;
+    const std::string mapping(line);
+    if (!looksLikeMapping(line) || SDL_GameControllerAddMapping(mapping.c_str()) < 0) {
+      ++bad;
+      continue;
+    }
+    ++added;
+  }
+  if (started) announceNewControllers(before);
+
+  if (bad > 0) {
+    std::string line = "input: controller mappings '";
+    line += file.string();
+    line += added == 0 ? "' hold no mapping SDL can read (" : "' skip ";
+    line += std::to_string(bad);
+    line += added == 0 ? " bad lines)" : " bad lines";
+    Log::warning(line);
+    if (added == 0) return -1;
+  }
+  return added;
+}
+
+// SDL announces a pad it maps when the pad is plugged in, not when a mapping later turns a plugged-in
+// joystick into a game controller: those are announced here, so they open on the next poll like any.
+void Input::announceNewControllers(const std::vector<SDL_JoystickID>& before) const {
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+    if (!SDL_IsGameController(i) || std::find(before.begin(), before.end(), id) != before.end()) continue;
+    SDL_Event added{};
+    added.type = SDL_CONTROLLERDEVICEADDED;
+    added.cdevice.which = i;
+    if (SDL_PushEvent(&added) != 1) {
+      std::string line = "input: cannot announce game controller ";
+      line += std::to_string(i);
+      line += ": ";
+      line += SDL_GetError();
+      Log::warning(line);
+    }
+  }
 }
 
 // ---- pointer and touch ----
@@ -426,9 +841,8 @@ glm::vec3 Input::tilt() const {
 float Input::gamepadAxis(GamepadAxis axis) const {
   if (axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX) return 0.0f;
   const float value = padAxes_[static_cast<std::size_t>(axis)];
-  const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
-  return trigger ? deadZone(std::clamp(value, 0.0f, 1.0f), kTriggerDeadZone)
-                 : deadZone(std::clamp(value, -1.0f, 1.0f), kStickDeadZone);
+  return isTrigger(axis) ? deadZone(std::clamp(value, 0.0f, 1.0f), kTriggerDeadZone)
+                         : deadZone(std::clamp(value, -1.0f, 1.0f), stickDeadZone_);
 }
 
 bool Input::gamepadButtonDown(GamepadButton b) const {
@@ -446,7 +860,10 @@ bool Input::gamepadButtonHeld(GamepadButton b) const {
 void Input::padButton(int button, bool down) {
   if (button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return;
   const std::size_t b = static_cast<std::size_t>(button);
-  if (down && !padHeld_[b]) padWentDown_[b] = true;
+  if (down && !padHeld_[b]) {
+    padWentDown_[b] = true;
+    notePadDown(PadControl{PadControl::Kind::Button, button});
+  }
   if (!down && padHeld_[b]) padWentUp_[b] = true;
   padHeld_[b] = down;
 }
@@ -490,7 +907,7 @@ bool Input::drives(SDL_JoystickID id) const {
 }
 
 void Input::clearGamepadState() {
-  padAxes_.fill(0.0f);
+  for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) padAxisEvent(a, 0.0f);
   for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
     if (padHeld_[static_cast<std::size_t>(b)]) padButton(b, false);
   }
@@ -503,7 +920,8 @@ bool Input::startGamepads() {
     return false;
   }
   ownsGamepadSubsystem_ = true;
-  // Pads already plugged in announce themselves with SDL_CONTROLLERDEVICEADDED on the next poll.
+  // Pads already plugged in announce themselves with SDL_CONTROLLERDEVICEADDED on the next poll, mapped
+  // by SDL's own mappings and any loaded before.
   return true;
 }
 

@@ -15,7 +15,7 @@
 // and Q E sit where they sit on a US keyboard, so on AZERTY the same physical keys (Z Q S D, A E) drive.
 // Named keys (keyDown("escape"), keyHeld(SDLK_SPACE)) keep meaning the key the layout names.
 //
-// Named axes, each -1..1 unless said otherwise:
+// Named axes, each -1..1 unless said otherwise (the driving two as bound by default, see Bindings):
 //   "Horizontal"       D/Right minus A/Left (by position), or the left stick x
 //   "Vertical"         W/Up minus S/Down (by position), or the left stick y (up positive), or
 //                      right trigger minus left trigger
@@ -23,7 +23,8 @@
 //   "Mouse ScrollWheel" wheel notches this frame (away from the player positive)
 // axis() smooths the key part toward its target (3 units/s, back to 0 at 3 units/s,
 // snapping through 0 on reversal); axisRaw() gives the key part as -1, 0 or 1. Stick and
-// triggers are analogue and never smoothed; where keys and pad disagree the larger wins.
+// triggers are analogue and never smoothed; where keys and pad disagree the larger wins. The
+// driving axes then go through the player's response (sensitivity, invert); injected values do not.
 // Axis names ignore case.
 //
 // Tilt: with an accelerometer (openAccelerometer()), tilt() is the direction gravity pulls
@@ -35,6 +36,19 @@
 // can be plugged in and out while the game runs. The first pad connected drives: the others
 // are open but ignored until it is unplugged, when the next one takes over.
 //
+// Bindings: the driving axes and the named buttons answer to the keys (by position) and pad controls
+// their Binding lists, so an options screen can rebind them. The defaults:
+//   "Horizontal" + D, Right / leftx+              - A, Left / leftx-
+//   "Vertical"   + W, Up / lefty-, righttrigger   - S, Down / lefty+, lefttrigger
+//   "Submit"  Return, KP Enter, Space / a          "Cancel"  Escape, AC Back / b, back
+//   "UI Up", "UI Down", "UI Left", "UI Right"  the arrows / dpup, dpdown, dpleft, dpright
+//   "Pause"   P / start                            "Handbrake"  Space / x
+// On an axis the i-th pad control of the positive side is paired with the i-th of the negative side
+// (a stick's two halves, the two triggers); a pair reads positive minus negative, and of the pairs, as
+// of keys and pad, the larger magnitude wins. A pad axis half counts as a button while it is pushed
+// past half its travel (before dead zones). A key event without a position (made by hand) counts at
+// the position a US keyboard has that key.
+//
 // Pause requests: losing the window's focus, minimising it, or the app going to the
 // background (SDL's app lifecycle events, as a phone sends them) make pauseRequested()
 // true for that frame; the game decides what pausing means.
@@ -44,6 +58,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <filesystem>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <optional>
@@ -61,6 +76,30 @@ using Scancode = SDL_Scancode;
 using GamepadButton = SDL_GameControllerButton;
 /// A game controller axis, as SDL numbers them (SDL_CONTROLLER_AXIS_TRIGGERRIGHT...).
 using GamepadAxis = SDL_GameControllerAxis;
+
+/// One control on a game controller: a button, or one direction of an axis (a stick half or a trigger).
+struct PadControl {
+  enum class Kind { None, Button, AxisPositive, AxisNegative };
+  Kind kind = Kind::None;
+  /// SDL_GameControllerButton for a button, SDL_GameControllerAxis for an axis direction.
+  int index = -1;
+  /// From SDL's names: a button ("a", "start", "dpup"), a stick axis with a sign ("leftx-", "lefty+"),
+  /// a trigger by its bare name ("lefttrigger", "righttrigger"; positive). Case ignored; empty for junk.
+  static std::optional<PadControl> fromName(std::string_view name);
+  /// The name fromName() reads back; empty for None or an index SDL does not name.
+  std::string name() const;
+  /// A button or a stick half or trigger that SDL names (a trigger only positive).
+  bool valid() const;
+  bool operator==(const PadControl&) const = default;
+};
+
+/// What a named button or one side of an axis answers to.
+struct Binding {
+  /// Keys by position, as the driving keys are read.
+  std::vector<SDL_Scancode> keys;
+  std::vector<PadControl> pad;
+  bool operator==(const Binding&) const = default;
+};
 
 /// Where a touch is in its life this frame.
 enum class TouchPhase { Began, Moved, Stationary, Ended };
@@ -137,8 +176,65 @@ class Input {
   /// A named axis with the key part unsmoothed; an injected value wins.
   float axisRaw(std::string_view name) const;
 
-  /// True if Escape, the system back key, or pad B or Back went down this frame.
+  /// buttonDown("Cancel"): by default Escape, the system back key, or pad B or Back went down this frame.
   bool backPressed() const;
+
+  // ---- bindings ----
+
+  using PadControl = engine::PadControl;
+  using Binding = engine::Binding;
+
+  /// Stick dead zone before setStickDeadZone(), as a fraction of full travel (default 0.2).
+  static constexpr float kDefaultStickDeadZone = 0.2f;
+  /// Largest stick dead zone a player may set, as a fraction of full travel (0.9).
+  static constexpr float kMaxStickDeadZone = 0.9f;
+
+  /// Binds a named button (case ignored), making the name if it is new. Unknown keys and pad controls
+  /// in `binding` are dropped with one warning line.
+  void setButtonBinding(std::string_view name, Binding binding);
+  /// The binding of a named button, or null for an unknown name; valid until the next setButtonBinding().
+  const Binding* buttonBinding(std::string_view name) const;
+  /// True if any key or pad control of the named button went down this frame; an unknown name reads
+  /// false and logs one warning the first time.
+  bool buttonDown(std::string_view name) const;
+  /// True while any key or pad control of the named button is held.
+  bool buttonHeld(std::string_view name) const;
+  /// Rebinds the two sides of "Horizontal" or "Vertical" (case ignored); another name logs one warning.
+  void setAxisBinding(std::string_view axis, Binding positive, Binding negative);
+  /// The positive (or negative) side of "Horizontal" or "Vertical"; null for another name.
+  const Binding* axisBinding(std::string_view axis, bool positive) const;
+  /// Stick travel ignored around the centre, 0..kMaxStickDeadZone of full travel (out-of-range values
+  /// are clamped with one warning line); the triggers keep their own (0.05).
+  void setStickDeadZone(float fraction);
+  float stickDeadZone() const { return stickDeadZone_; }
+  /// "Horizontal" or "Vertical" from keys and pad times `sensitivity` (0 or more, default 1), clamped to
+  /// -1..1, negated if `inverted` (default false). Injected values are not affected. A negative or
+  /// non-finite sensitivity, or another axis name, logs one warning and changes nothing.
+  void setAxisResponse(std::string_view axis, float sensitivity, bool inverted);
+  /// Sensitivity and invert of "Horizontal" or "Vertical", as set by setAxisResponse() (1, false for others).
+  float axisSensitivity(std::string_view axis) const;
+  bool axisInverted(std::string_view axis) const;
+  /// Every binding, the dead zone and the axis responses back to the defaults.
+  void resetBindings();
+
+  /// For rebinding screens: the first key that went down this frame (by position), if any.
+  std::optional<Scancode> firstKeyDown() const;
+  /// The first pad control that went down this frame: a button, or an axis half crossing half its travel.
+  std::optional<PadControl> firstPadControlDown() const;
+  /// True if the pad control went down this frame (for an axis half: crossed half its travel).
+  bool padControlDown(PadControl control) const;
+  /// True while the pad button is held or the axis half is past half its travel.
+  bool padControlHeld(PadControl control) const;
+  /// SDL's name for a key position ("W", "Return", "Left"); empty for an unknown one.
+  static std::string scancodeName(Scancode scancode);
+
+  /// Reads pad mappings in SDL's game-controller database format (one "GUID,name,mapping" line per pad;
+  /// '#' comments; lines for another platform skipped). Returns the number of mappings added or
+  /// replaced; a missing file is 0 and silent; an unreadable file, or one with no valid mapping line, is
+  /// -1 and one warning line naming the file (some bad lines among good ones: one warning, the good ones
+  /// count). Works before or after startGamepads(): pads already plugged in that the file maps are
+  /// announced with SDL_CONTROLLERDEVICEADDED and open on the next poll.
+  int loadControllerMappings(const std::filesystem::path& file);
 
   // ---- pointer and touch ----
 
@@ -205,7 +301,33 @@ class Input {
     SDL_JoystickID id = -1;
   };
 
+  struct NamedButton {
+    std::string name;
+    Binding binding;
+  };
+  struct AxisBinding {
+    Binding positive;
+    Binding negative;
+  };
+  struct AxisResponse {
+    float sensitivity = 1.0f;
+    bool inverted = false;
+  };
+  // Only the two driving axes are bound from keys and pad.
+  static constexpr std::size_t kBoundAxisCount = 2;
+  // One bit per axis half: 2 * axis for positive, 2 * axis + 1 for negative.
+  static constexpr std::size_t kAxisHalfCount = 2 * SDL_CONTROLLER_AXIS_MAX;
+
   std::optional<AxisId> axisId(std::string_view name) const;
+  std::optional<std::size_t> boundAxis(std::string_view name) const;
+  const NamedButton* findButton(std::string_view name) const;
+  const Binding* namedButton(std::string_view name) const;
+  Binding checkedBinding(std::string_view name, Binding binding) const;
+  float padControlValue(PadControl control) const;
+  void padAxisEvent(int axis, float value);
+  void padAxisHalf(std::size_t half, bool pushed);
+  void notePadDown(PadControl control);
+  void announceNewControllers(const std::vector<SDL_JoystickID>& before) const;
   Key namedKey(std::string_view name) const;
   float axisValue(std::string_view name, bool smoothed) const;
   float keyAxis(AxisId id) const;
@@ -226,8 +348,14 @@ class Input {
   std::vector<Key> held_;
   std::vector<Key> wentDown_;
   std::vector<Key> wentUp_;
-  // The same keys by position, for the driving keys.
+  // The same keys by position, for the driving keys and the bindings.
   std::vector<Scancode> heldPositions_;
+  std::vector<Scancode> positionsWentDown_;
+
+  std::vector<NamedButton> buttons_;
+  std::array<AxisBinding, kBoundAxisCount> axisBindings_{};
+  std::array<AxisResponse, kBoundAxisCount> responses_{};
+  float stickDeadZone_ = kDefaultStickDeadZone;
 
   std::array<float, kAxisCount> smoothed_{};
   std::array<std::optional<float>, kAxisCount> injectedAxis_{};
@@ -249,6 +377,9 @@ class Input {
   std::bitset<SDL_CONTROLLER_BUTTON_MAX> padHeld_;
   std::bitset<SDL_CONTROLLER_BUTTON_MAX> padWentDown_;
   std::bitset<SDL_CONTROLLER_BUTTON_MAX> padWentUp_;
+  std::bitset<kAxisHalfCount> axisHalfHeld_;
+  std::bitset<kAxisHalfCount> axisHalfWentDown_;
+  std::optional<PadControl> firstPadDown_;
   bool ownsGamepadSubsystem_ = false;
   bool pauseRequested_ = false;
 

@@ -19,12 +19,10 @@ constexpr glm::vec4 kRingLight{1.f, 1.f, 1.f, 1.f};
 constexpr glm::vec4 kRingDark{0.05f, 0.05f, 0.05f, 1.f};
 
 glm::vec2 keyDirection(const Input& input) {
-  if (input.keyDown(SDLK_UP) || input.gamepadButtonDown(SDL_CONTROLLER_BUTTON_DPAD_UP)) return {0.f, -1.f};
-  if (input.keyDown(SDLK_DOWN) || input.gamepadButtonDown(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) return {0.f, 1.f};
-  if (input.keyDown(SDLK_LEFT) || input.gamepadButtonDown(SDL_CONTROLLER_BUTTON_DPAD_LEFT))
-    return {-1.f, 0.f};
-  if (input.keyDown(SDLK_RIGHT) || input.gamepadButtonDown(SDL_CONTROLLER_BUTTON_DPAD_RIGHT))
-    return {1.f, 0.f};
+  if (input.buttonDown("UI Up")) return {0.f, -1.f};
+  if (input.buttonDown("UI Down")) return {0.f, 1.f};
+  if (input.buttonDown("UI Left")) return {-1.f, 0.f};
+  if (input.buttonDown("UI Right")) return {1.f, 0.f};
   return glm::vec2(0.f);
 }
 
@@ -62,10 +60,7 @@ glm::vec2 focusDirection(const Input& input, bool& stickLatched) {
   return {0.f, stick.y > 0.f ? 1.f : -1.f};
 }
 
-bool focusConfirmPressed(const Input& input) {
-  return input.keyDown(SDLK_RETURN) || input.keyDown(SDLK_KP_ENTER) || input.keyDown(SDLK_SPACE) ||
-         input.gamepadButtonDown(SDL_CONTROLLER_BUTTON_A);
-}
+bool focusConfirmPressed(const Input& input) { return input.buttonDown("Submit"); }
 
 std::optional<std::size_t> nearestInDirection(std::span<const UiRect> rects, std::size_t from,
                                               glm::vec2 direction) {

@@ -249,7 +249,7 @@ DriverInput VehicleController::readInput() const {
   // "Vertical" and "Horizontal" carry the arrows, WASD, the left stick and the triggers.
   d.throttle = in.axisRaw("Vertical");
   d.steer = in.axisRaw("Horizontal");
-  d.brake = in.keyHeld(SDLK_SPACE) || in.gamepadButtonHeld(SDL_CONTROLLER_BUTTON_X) ? 1.0f : 0.0f;
+  d.brake = in.buttonHeld("Handbrake") ? 1.0f : 0.0f;
   const VehicleSettings& settings = VehicleSettings::of(context());
   if (settings.inputMode != VehicleInputMode::Mobile) return d;
   // The brake pedal brakes and then reverses, as S and the down arrow do.

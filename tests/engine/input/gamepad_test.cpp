@@ -12,62 +12,13 @@
 
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "tests/engine/input/virtual_pad.h"
 
 namespace engine {
 namespace {
 
-// A virtual pad with the standard layout: its buttons and axes are numbered as SDL's game controller
-// numbers them, so SDL maps it one to one.
-struct VirtualPad {
-  SDL_JoystickID id = -1;
-  SDL_Joystick* joystick = nullptr;
-  VirtualPad() {
-    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
-    if (device >= 0) joystick = SDL_JoystickOpen(device);
-    if (joystick) id = SDL_JoystickInstanceID(joystick);
-    push(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.f);
-    push(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.f);
-  }
-  ~VirtualPad() { unplug(); }
-  // Device numbers shift as pads come and go: the pad is found again by its instance id.
-  void unplug() {
-    if (joystick) SDL_JoystickClose(joystick);
-    for (int i = 0; id >= 0 && i < SDL_NumJoysticks(); ++i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-    joystick = nullptr;
-    id = -1;
-  }
-  void press(SDL_GameControllerButton b, bool down) {
-    SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0);
-  }
-  // Sticks take -1..1; triggers 0..1 over the joystick's whole range, as pads report them.
-  void push(SDL_GameControllerAxis a, float v) {
-    const bool trigger = a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
-    const float raw = trigger ? -32768.f + v * 65535.f : v * 32767.f;
-    SDL_JoystickSetVirtualAxis(joystick, a, static_cast<Sint16>(std::lround(raw)));
-  }
-};
-
-class GamepadTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Log::setEcho(false);
-    ASSERT_TRUE(input_.startGamepads());
-    frame();
-  }
-  void TearDown() override { Log::setEcho(true); }
-
-  // One frame: whatever SDL has queued goes through the input layer.
-  void frame() {
-    input_.beginFrame();
-    SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) input_.handleEvent(e);
-  }
-
-  Input input_;
-  LogCapture logs_;
-};
+using testing_pads::GamepadTest;
+using testing_pads::VirtualPad;
 
 TEST_F(GamepadTest, APadPluggedInWhileRunningIsOpenedAndPluggingItOutReleasesIt) {
   auto pad = std::make_unique<VirtualPad>();
