@@ -93,31 +93,34 @@ const std::array kOptions{
                 o.screenshot = v;
                 return std::string();
               }},
-    OptionRow{"size", "WxH", "the window's size in screen points (default 1280x720)",
+    OptionRow{"size", "WxH",
+              "the window's size in screen points for this run (default: the options'\n"
+              "window size, 1280x720 at first)",
               [](Options& o, const std::string& v) {
                 int w = 0;
                 int h = 0;
                 if (toSize(v, w, h) && w > 0 && h > 0 && w <= kMaxWindowSide && h <= kMaxWindowSide) {
                   o.width = w;
                   o.height = h;
+                  o.sizeGiven = true;
                   return std::string();
                 }
                 return "--size needs WIDTHxHEIGHT in points, such as 1280x720, not '" + v + "'";
               }},
     OptionRow{"render-scale", "S",
               "draw the 3D view at S (0.25 to 1) of the window per side under a full-resolution UI\n"
-              "(default: chosen for the screen and driver)",
+              "for this run (default: the options' render scale)",
               [](Options& o, const std::string& v) {
                 if (toFloat(v, o.renderScale) && o.renderScale >= 0.25f && o.renderScale <= 1.f)
                   return std::string();
                 return "--render-scale needs a scale from 0.25 to 1, not '" + v + "'";
               }},
-    OptionRow{"fullscreen", nullptr, "start in fullscreen (F11 switches while playing)",
+    OptionRow{"fullscreen", nullptr, "start in fullscreen this run (F11 switches while playing)",
               [](Options& o, const std::string&) {
                 o.fullscreen = true;
                 return std::string();
               }},
-    OptionRow{"windowed", nullptr, "start in a window (the default)",
+    OptionRow{"windowed", nullptr, "start in a window this run (default: the options' window mode)",
               [](Options& o, const std::string&) {
                 o.fullscreen = false;
                 return std::string();

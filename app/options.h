@@ -15,14 +15,16 @@ struct Options {
   float fixedDt = 0.f;     // > 0: every frame advances game and real time by exactly this
   int width = 1280;        // window size in screen points (--size WxH)
   int height = 720;
-  bool fullscreen = false;            // --fullscreen / --windowed; the last one given wins
+  bool sizeGiven = false;  // --size was given: it wins over the options file for this run
+  std::optional<bool>
+      fullscreen;  // --fullscreen / --windowed; the last one given wins; unset: the options file
   std::optional<std::uint32_t> seed;  // the seed of every random draw; unset: a fresh one each run
   std::string script;                 // input script played on top of the game (--script)
   std::string dumpScene;              // the live scene written here on exit (--dump-scene)
   bool offline = false;               // the platform reports no network (--offline)
   bool testBuild = false;             // the settings' isTestBuild for this run (--test-build)
   std::string checkScript;            // QA steps with checks and a virtual pad (app/script.h; --check-script)
-  float renderScale = 0.f;            // 3D view's scale per side (0.25..1); 0: automatic
+  float renderScale = 0.f;            // 3D view's scale per side (0.25..1); 0: the options file's
   bool headless = false;
   bool autoplay = false;
   bool validate = false;

@@ -33,7 +33,9 @@
 #include "game/devtools/input_script.h"
 #include "game/devtools/scene_dump.h"
 #include "game/register_types.h"
+#include "game/settings/game_options.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/player_options.h"
 #include "tractor_icon.h"
 
 namespace fs = std::filesystem;
@@ -108,6 +110,18 @@ int validate(engine::ContentLibrary& library) {
   }
   std::printf("%zu error%s\n", errors.size(), errors.size() == 1 ? "" : "s");
   return 2;
+}
+
+// Keeps the size of a window the player dragged to a new size, unless this run's size came from the command
+// line or the window is fullscreen or offscreen.
+void rememberWindowSize(Vantrel::PlayerOptions& player, const engine::Window& window) {
+  Vantrel::GameOptions::Graphics& g = player.options().graphics;
+  const glm::ivec2 size = window.size();
+  if (window.headless() || window.isFullscreen() || player.overrides().windowWidth || size.x <= 0) return;
+  if (size.x == g.windowWidth && size.y == g.windowHeight) return;
+  g.windowWidth = size.x;
+  g.windowHeight = size.y;
+  player.save();
 }
 
 }  // namespace
@@ -208,15 +222,31 @@ int runGame(const Options& options) {
   adsSdk.loadSettings(content.folder, data);
   std::string error;
 
+  // The player's options, apart from the progress: the window opens as they say, unless the command line
+  // says otherwise for this run.
+  Vantrel::PlayerOptions playerOptions;
+  playerOptions.load(Vantrel::optionsFilePath());
+  const Vantrel::GameOptions::Graphics& chosen = playerOptions.options().graphics;
+  Vantrel::RunOverrides overrides;
+  if (options.sizeGiven) {
+    overrides.windowWidth = options.width;
+    overrides.windowHeight = options.height;
+  }
+  overrides.fullscreen = options.fullscreen;
+  if (options.renderScale > 0.f) overrides.renderScale = options.renderScale;
+  overrides.headless = options.headless;
+  playerOptions.setOverrides(overrides);
+
   // The window comes first: without a GL context there is nothing to run.
   engine::WindowOptions windowOptions;
   windowOptions.headless = options.headless;
   // Headless frames are never shown; screenshots render again with their own multisampling.
-  if (options.headless) windowOptions.msaaSamples = 0;
+  windowOptions.msaaSamples = options.headless ? 0 : chosen.msaa;
+  windowOptions.vsync = chosen.vsync;
   windowOptions.title = kWindowTitle;
-  windowOptions.width = options.width;
-  windowOptions.height = options.height;
-  windowOptions.fullscreen = options.fullscreen && !options.headless;
+  windowOptions.width = overrides.windowWidth.value_or(chosen.windowWidth);
+  windowOptions.height = overrides.windowHeight.value_or(chosen.windowHeight);
+  windowOptions.fullscreen = !options.headless && overrides.fullscreen.value_or(chosen.fullscreen);
   std::unique_ptr<engine::Window> window = engine::Window::create(windowOptions, &error);
   if (!window) {
     std::fprintf(stderr, "tractor: cannot open a window with OpenGL ES 3: %s\n", error.c_str());
@@ -233,7 +263,8 @@ int runGame(const Options& options) {
   // Drawn at the size window managers show best; they scale it for the title bar and the switcher.
   constexpr int kWindowIconSize = 64;
   window->setIcon(tractor_icon::draw(kWindowIconSize), kWindowIconSize);
-  renderer->setRenderScale(options.renderScale);
+  // A first start picks the graphics preset for this machine's driver.
+  playerOptions.settleFirstStart(window->rendererName());
 
   engine::Input input;
   input.setScreenSize(window->drawableSize().x, window->drawableSize().y);
@@ -241,6 +272,11 @@ int runGame(const Options& options) {
   // offscreen window: headless runs take them regardless.
   if (options.headless) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   input.startGamepads();
+  // Pads SDL does not know, mapped by the player in the SDL game-controller database format.
+  const int mappings =
+      input.loadControllerMappings(Vantrel::optionsFilePath().parent_path() / "gamecontrollerdb.txt");
+  if (mappings > 0)
+    engine::Log::info("input: " + std::to_string(mappings) + " pad mappings from the config folder");
   window->addEventHook([&](const SDL_Event& e) {
     input.handleEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window->toggleFullscreen();
@@ -290,6 +326,10 @@ int runGame(const Options& options) {
     runtime.addSystem(&uiSystem);
     runtime.addSystem(&audioSystem);
     runtime.addSystem(&storeSystem);
+    // Every option in force before the first scene: sound, graphics, window, keys and pad, camera.
+    Vantrel::PlayerOptions& inForce = Vantrel::PlayerOptions::of(context);
+    inForce = std::move(playerOptions);
+    inForce.apply(context);
     // After the UI pass, so a press on an ad's close control is seen in the same frame.
     adsSdk.attach(runtime);
 
@@ -315,6 +355,8 @@ int runGame(const Options& options) {
       status = runFrames(options, runtime, *window, input, platform, driver, checkScript.get());
       // The virtual pad goes before the input layer closes the controller subsystem.
       checkScript.reset();
+      // A window the player sized by hand opens at that size next time.
+      rememberWindowSize(inForce, *window);
       // Whatever the store still holds gets one last try before the game goes.
       if (!store->flush())
         std::fprintf(stderr, "tractor: progress could not be saved to %s: %s\n",

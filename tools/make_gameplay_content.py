@@ -867,20 +867,26 @@ def with_pause(canvas):
     # Listed first: focus starts on resume, the answer a paused player wants most.
     # The card stands a little left of the middle, clear of the pause preset's native at the right.
     canvas["children"].append(panel("Pause Screen", FULL, BACKDROP, [
-        panel("Card", rect([0.5, 0.5], [-120, 0], [760, 600]), CARD, [
+        panel("Card", rect([0.5, 0.5], [-120, 0], [760, 720]), CARD, [
             label("Title", rect([0.5, 1], [0, -70], [700, 90]), "Paused", 72, INK),
-            dialog_button("Resume", [0, 80], "Resume",
+            dialog_button("Resume", [0, 150], "Resume",
                           [call(h, handler, "ResumeBtnClicked"),
                            call("Ads Handler", "AdsHandler", "SetBannerNativesPreset", 0)], GREEN, "#FFFFFF",
                           (420, 110)),
-            dialog_button("Restart", [0, -55], "Restart", [call(h, handler, "RestartBtnClicked")], size=(420, 110)),
-            dialog_button("Home", [0, -190], "Home", [call(h, handler, "BackToHomeBtnClicked")], size=(420, 110))])],
+            dialog_button("Restart", [0, 25], "Restart", [call(h, handler, "RestartBtnClicked")], size=(420, 110)),
+            # The options open over the pause screen and close back to it.
+            dialog_button("Options", [0, -100], "Options", [call(OPTIONS, "Vantrel.OptionsScreen", "Open")],
+                          size=(420, 110)),
+            dialog_button("Home", [0, -225], "Home", [call(h, handler, "BackToHomeBtnClicked")], size=(420, 110))])],
         active=False))
     return canvas
 
 
+OPTIONS = "Options Panel"  # the options template (written by make_menu_content.py)
+
+
 def pause_objects():
-    return [obj("Pause Handler", comps=[
+    return [obj(OPTIONS, template=OPTIONS), obj("Pause Handler", comps=[
         {"type": "Vantrel.GamePlayButtonHandler", "pauseScreen": "Canvas/Pause Screen"},
         {"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"}])]
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the screens before play into content/: the main menu, the mode and
-level selection and the garage, and the "Store Links" settings.
+level selection, the garage, the options panel (a template the main menu and
+the pause screen open, and the Options scene that opens it by itself), and the
+"Store Links" settings.
 
 Built with the gameplay script's helpers, from the gameplay scene it wrote: the
 level grid gets one button per level of content/scenes/GamePlay.json and the
@@ -115,6 +117,8 @@ def main_menu():
 
     side = [("Rate", "Rate us", "rateUsButtonPressed"), ("More Games", "More games", "moreAppsButtonPressed"),
             ("Privacy", "Privacy", "privacyPolicyButtonPressed")]
+    options_button = button("Options", rect([0, 0], [190, 455], [300, 90]), "Options", [open_options()],
+                            "#FFFFFFDD", INK, 36)
     ui_objects = [
         # Low enough to stay clear of the coin badge in the corner.
         label("Title", rect([0.5, 1], [0, -190], [1400, 200]),
@@ -124,12 +128,13 @@ def main_menu():
         menu_button("Play", rect([0.5, 0], [0, 360], [460, 140]), "PLAY", "startLevelSelection", 64),
         menu_button("Garage", rect([0.5, 0], [0, 200], [360, 100]), "Garage", "startGarage", 44, "#E8741E"),
     ]
+    ui_objects.append(options_button)
     for i, (name, text, op) in enumerate(side):
         ui_objects.append(menu_button(name, rect([0, 0], [190, 340 - i * 115], [300, 90]), text, op, 36, "#FFFFFFDD"))
     ui_objects.append(dialog("Welcome Dialog", "", [
         button("Claim", rect([0.5, 0], [0, 100], [360, 110]), "Claim",
                [call("Welcome Bonus", "Vantrel.WelcomeBonus", "ClaimWelcomeBonus")], YELLOW, INK, 48)]))
-    save_scene("MainMenu", [backdrop, camera, canvas(ui_objects)] + services() + [
+    save_scene("MainMenu", [backdrop, camera, canvas(ui_objects), obj(OPTIONS, template=OPTIONS)] + services() + [
         obj("Coin Manager", comps=[{"type": "Vantrel.CoinManager", "coinsTextArray": [],
                                     "coinsTextWithCountingAnim": ["Canvas/Coins/Coins Text"], "OnCoinsUpgrade": []}]),
         obj(mm, comps=[{"type": "Vantrel.MainMenuButtonHandler"}]),
@@ -282,6 +287,145 @@ def garage(tractors):
                         "colorPicker": "Canvas/Colour Picker", "rotatingCam": "Camera Rig"}])])
 
 
+# ---- options ---------------------------------------------------------------
+
+OPTIONS = "Options Panel"
+OPTIONS_HANDLER = "Vantrel.OptionsScreen"
+CARD = "#FFF8E1"
+WHITE = "#FFFFFF"
+# The pages and their rows, by the options file's keys (the game's table says how each row behaves).
+OPTION_PAGES = [
+    ("Sound", ["sound.master", "sound.effects", "sound.engine", "sound.mute"]),
+    ("Graphics", ["graphics.preset", "graphics.render_scale", "graphics.shadows", "graphics.msaa", "graphics.fog",
+                  "graphics.snow", "graphics.fullscreen", "graphics.window_size", "graphics.vsync",
+                  "graphics.frame_cap"]),
+    ("Controls", ["controls.scheme", "controls.steering_sensitivity", "controls.dead_zone",
+                  "controls.invert_steering"]),
+    ("Keys", None),
+    ("Camera", ["camera.distance", "camera.height", "camera.swing"]),
+]
+OPTION_LABELS = {
+    "sound.master": "Master volume", "sound.effects": "Effects", "sound.engine": "Tractor engines",
+    "sound.mute": "Mute", "graphics.preset": "Quality", "graphics.render_scale": "Render scale",
+    "graphics.shadows": "Shadows", "graphics.msaa": "Anti-aliasing", "graphics.fog": "Fog",
+    "graphics.snow": "Falling snow", "graphics.fullscreen": "Window mode", "graphics.window_size": "Window size",
+    "graphics.vsync": "Vertical sync", "graphics.frame_cap": "Frame cap", "controls.scheme": "On-screen controls",
+    "controls.steering_sensitivity": "Steering sensitivity", "controls.dead_zone": "Stick dead zone",
+    "controls.invert_steering": "Invert steering", "camera.distance": "Distance", "camera.height": "Height",
+    "camera.swing": "Swing speed"}
+SLIDERS = {"sound.master", "sound.effects", "sound.engine", "graphics.render_scale", "controls.steering_sensitivity",
+           "controls.dead_zone", "camera.distance", "camera.height", "camera.swing"}
+ACTIONS = [("throttle", "Throttle"), ("brake", "Brake / reverse"), ("steer_left", "Steer left"),
+           ("steer_right", "Steer right"), ("handbrake", "Handbrake"), ("pause", "Pause"), ("menu_up", "Menu up"),
+           ("menu_down", "Menu down"), ("menu_left", "Menu left"), ("menu_right", "Menu right"),
+           ("confirm", "Confirm"), ("back", "Back")]
+ROW_TOP = 330  # UI units above the card's middle
+ROW_STEP = 64
+ROW_X = 130  # the rows stand right of the tabs' column
+
+
+def open_options():
+    return call(OPTIONS, OPTIONS_HANDLER, "Open")
+
+
+def page_of(key):
+    for name, keys in OPTION_PAGES:
+        if keys and key in keys:
+            return name
+    return "Keys"
+
+
+def inset_rect(px):
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [-2 * px, -2 * px]}
+
+
+def row_name(text, height, size):
+    return label("Name", rect([0, 0.5], [250, 0], [500, height]), text, size, INK, "MiddleLeft")
+
+
+def option_row(key, i):
+    # Name, then "<", the value (on a bar for numbers) and ">": left and right step along the row.
+    path = OPTIONS + "/Screen/Card/Pages/%s/" % page_of(key) + key
+    value = [label("Value", FULL, "", 36, INK)]
+    if key in SLIDERS:
+        # Behind the number, a bar filled as far as the value goes.
+        value.insert(0, ui("Bar", inset_rect(4), [{"type": "Image", "color": YELLOW, "raycastTarget": False,
+                                                   "imageType": "Filled", "fillMethod": "Horizontal"}]))
+    return ui(key, rect([0.5, 0.5], [ROW_X, ROW_TOP - i * ROW_STEP], [1240, 56]),
+              [{"type": "Vantrel.OptionRow", "option": key}], [
+                  row_name(OPTION_LABELS[key], 56, 36),
+                  button("Previous", rect([0.5, 0.5], [90, 0], [80, 56]), "<",
+                         [call(path, "Vantrel.OptionRow", "Previous")], YELLOW, INK, 40),
+                  panel("Value Box", rect([0.5, 0.5], [330, 0], [360, 56]), WHITE, value),
+                  button("Next", rect([0.5, 0.5], [570, 0], [80, 56]), ">",
+                         [call(path, "Vantrel.OptionRow", "Next")], YELLOW, INK, 40)])
+
+
+BINDING_TOP = 290
+BINDING_STEP = 52
+
+
+def binding_row(action, text, i):
+    path = OPTIONS + "/Screen/Card/Pages/Keys/" + action
+    return ui(action, rect([0.5, 0.5], [ROW_X, BINDING_TOP - i * BINDING_STEP], [1240, 46]),
+              [{"type": "Vantrel.BindingRow", "action": action}], [
+                  row_name(text, 46, 32),
+                  button("Key", rect([0.5, 0.5], [160, 0], [300, 44]), "",
+                         [call(path, "Vantrel.BindingRow", "RebindKey")], WHITE, INK, 30),
+                  button("Pad", rect([0.5, 0.5], [480, 0], [300, 44]), "",
+                         [call(path, "Vantrel.BindingRow", "RebindPad")], WHITE, INK, 30)])
+
+
+def options_page(name, keys):
+    if keys is not None:
+        rows = [option_row(k, i) for i, k in enumerate(keys)]
+        if name == "Controls":
+            rows.append(label("Note", rect([0.5, 0.5], [ROW_X, ROW_TOP - 5 * ROW_STEP], [1240, 100]),
+                              "The arrow keys and the left stick drive too, unless another action has them. "
+                              "Keys and pad controls are on the Keys page.", 30, INK))
+        return ui(name, FULL, children=rows)
+    rows = [label("Keyboard", rect([0.5, 0.5], [ROW_X + 160, BINDING_TOP + 48], [300, 40]), "Keyboard", 30, INK),
+            label("Pad", rect([0.5, 0.5], [ROW_X + 480, BINDING_TOP + 48], [300, 40]), "Pad", 30, INK)]
+    rows += [binding_row(a, t, i) for i, (a, t) in enumerate(ACTIONS)]
+    rows.append(button("Reset Controls", rect([0.5, 0.5], [-560, -440], [360, 70]), "Reset to defaults",
+                       [call(OPTIONS, OPTIONS_HANDLER, "ResetControls")], WHITE, INK, 32))
+    return ui(name, FULL, children=rows)
+
+
+def options_object(open_at_start=False, scene_on_close=""):
+    # The tabs stand in a column at the left, so the arrows move straight along a row and up and down the
+    # rows, and left from a row reaches the tabs.
+    tabs = [button(name, rect([0.5, 0.5], [-640, 300 - i * 100], [250, 80]), name,
+                   [call(OPTIONS, OPTIONS_HANDLER, "ShowPage", i)], WHITE, INK, 38)
+            for i, (name, _) in enumerate(OPTION_PAGES)]
+    card = panel("Card", rect([0.5, 0.5], [0, 0], [1600, 1000]), CARD, [
+        label("Title", rect([0.5, 1], [0, -55], [800, 80]), "Options", 60, INK),
+        ui("Tabs", FULL, children=tabs),
+        ui("Pages", FULL, children=[options_page(n, k) for n, k in OPTION_PAGES]),
+        label("Status", rect([0.5, 0.5], [ROW_X, -360], [1240, 50]), "", 30, INK),
+        button("Back", rect([0.5, 0.5], [ROW_X, -440], [300, 70]), "Back", [call(OPTIONS, OPTIONS_HANDLER, "Close")],
+               YELLOW, INK, 40)])
+    # Closed until opened: its full-screen backdrop then takes the pointer and the focus from what lies under it.
+    screen = panel("Screen", FULL, "#000000C0", [card], active=False)
+    return obj(OPTIONS, comps=[{"type": "Canvas", "sortOrder": 25},
+                               {"type": "CanvasScaler", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},
+                               {"type": OPTIONS_HANDLER, "openAtStart": open_at_start,
+                                "sceneOnClose": scene_on_close}],
+               children=[screen]) | {"rect": FULL}
+
+
+def options_panel():
+    # The main menu and the pause screen each hold one, closed until their Options button opens it.
+    save("templates", OPTIONS, {"name": OPTIONS, "object": options_object()})
+
+
+def options_scene():
+    # The panel on its own, over a plain field: it opens at once and closing goes to the main menu.
+    save_scene("Options", [obj("Camera", comps=[{"type": "Camera"}]),
+                           canvas([panel("Background", FULL, "#2E6B3A")]),
+                           options_object(True, "MainMenu"), sound_manager()])
+
+
 def store_links():
     save("settings", "Store Links", {"type": "Vantrel.StoreLinks",
                                      "moreAppsPage": "https://play.google.com/store/apps/developer",
@@ -294,4 +438,6 @@ if __name__ == "__main__":
     main_menu()
     level_selection(levels)
     garage(min(tractors, len(PRICES)))
+    options_panel()
+    options_scene()
     store_links()

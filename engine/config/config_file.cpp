@@ -199,7 +199,11 @@ void ConfigFile::set(std::string_view key, const std::string& value) { impl_->se
 
 std::string ConfigFile::toText() const {
   std::ostringstream out;
-  out << impl_->root << "\n";
+  // Numbers as a person would type them (0.2, not 0.20000000000000001): the shortest text that reads back
+  // as the same value is what relaxed precision prints.
+  out << toml::toml_formatter(
+             impl_->root, toml::toml_formatter::default_flags | toml::format_flags::relaxed_float_precision)
+      << "\n";
   return out.str();
 }
 

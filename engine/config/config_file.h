@@ -2,6 +2,9 @@
 // A settings file a person can read and edit (TOML): values by dotted key
 // ("sound.master"), written back atomically with every key kept, known or not.
 //
+// Numbers are written with six significant digits, as a person would type them (0.2, not
+// 0.20000000000000001).
+//
 // Loading never fails: a missing file is empty; a line that does not parse is
 // one warning naming the file and the line, and the rest of the file still
 // loads. Typed reads of a value of the wrong type are one warning and empty.

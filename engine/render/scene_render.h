@@ -150,6 +150,8 @@ class RenderSystem : public System {
   /// Writes the frame to a PNG at the end of this frame, `multiplier` times the screen per side.
   void requestScreenshot(std::string path, int multiplier = 1);
   Renderer* renderer() const { return renderer_; }
+  /// The window it draws into (null for renderer-less tests).
+  Window* window() const { return window_; }
   /// Draw calls of the last frame.
   int drawCalls() const { return renderer_ ? renderer_->drawCallsLastFrame() : 0; }
   /// Swap the window after each frame (off for tests that read pixels after the frame).

@@ -59,12 +59,14 @@ double displayRate(SDL_Window* window) {
   return static_cast<double>(mode.refresh_rate);
 }
 
-// True if the current context's driver rasterises on the processor (Mesa's llvmpipe and softpipe, and
-// the like), going by the renderer name it gives.
-bool driverIsSoftware() {
+// The renderer name the current context's driver gives ("llvmpipe (LLVM 15.0.6, 256 bits)").
+std::string driverRendererName() {
   const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  if (name == nullptr) return false;
-  std::string renderer = name;
+  return name ? name : "";
+}
+
+// True if a driver of this name rasterises on the processor (Mesa's llvmpipe and softpipe, and the like).
+bool driverIsSoftware(const std::string& renderer) {
   for (const char* word : {"llvmpipe", "softpipe", "SwiftShader", "Software"}) {
     if (renderer.find(word) != std::string::npos) return true;
   }
@@ -140,7 +142,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     return nullptr;
   }
   SDL_GL_MakeCurrent(window->window_, window->context_);
-  window->software_ = driverIsSoftware();
+  window->rendererName_ = driverRendererName();
+  window->software_ = driverIsSoftware(window->rendererName_);
   if (options.msaaSamples > 0 && window->software_) {
     Log::info("render: window: the driver draws in software, so multisampling is off");
   } else if (options.msaaSamples > 0) {

@@ -143,6 +143,8 @@ class Window {
   void leaveToExit() { leaveToExit_ = true; }
   /// True if the OpenGL driver draws on the processor rather than a graphics card.
   bool softwareRenderer() const { return software_; }
+  /// The name the GL driver gives its renderer ("llvmpipe (LLVM 15.0.6, 256 bits)", "AMD Radeon ...").
+  const std::string& rendererName() const { return rendererName_; }
 
   /// Registers a hook that sees every polled event; returns an id for removeEventHook().
   int addEventHook(EventCallback hook);
@@ -186,6 +188,7 @@ class Window {
   bool headless_ = false;
   int samples_ = 0;
   bool software_ = false;
+  std::string rendererName_;
   bool quitRequested_ = false;
   bool leaveToExit_ = false;
   /// Headless: the fence after the last frame queued (a GLsync), waited on after the next one.

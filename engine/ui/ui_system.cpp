@@ -337,6 +337,7 @@ void UiSystem::handleFocus(const Input& input) {
     current = layer.begin();
     focused_ = Ref<Button>((*current)->button);
   }
+  if (focusHeld_) return;
   const glm::vec2 direction = focusDirection(input, stickLatched_);
   if (direction != glm::vec2(0.f)) {
     focusRects_.clear();

@@ -133,6 +133,10 @@ class UiSystem : public System {
   std::vector<Button*> focusable() const;
   /// Gives the focus to `button` if it is one of focusable(); false otherwise.
   bool setFocus(Button* button);
+  /// While held, the keys and the pad neither move the focus nor press the focused button (a screen that
+  /// waits for the key a player wants to bind); the pointer works as ever.
+  void holdFocus(bool held) { focusHeld_ = held; }
+  bool focusHeld() const { return focusHeld_; }
 
  private:
   struct CachedText {
@@ -191,6 +195,7 @@ class UiSystem : public System {
   Ref<Button> pressedButton_;
   // The keyboard and pad focus, and whether the stick has moved it and not yet come back.
   Ref<Button> focused_;
+  bool focusHeld_ = false;
   bool stickLatched_ = false;
   // Reused every frame, so a frame without a dialog change allocates nothing.
   std::vector<const UiElement*> focusLayer_;

@@ -22,6 +22,11 @@ struct Provider {
   VehicleCamera::TargetProvider get;
 };
 
+// The player's framing for the cameras of one game.
+struct PlayerFraming {
+  std::optional<ChaseFraming> framing;
+};
+
 // Farther than this many follow distances from its place, the camera jumps there (a teleport).
 constexpr float kSnapFactor = 4.0f;
 
@@ -29,6 +34,10 @@ constexpr float kSnapFactor = 4.0f;
 
 void VehicleCamera::setTargetProvider(Context& context, TargetProvider p) {
   context.local<Provider>().get = std::move(p);
+}
+
+void VehicleCamera::setPlayerFraming(Context& context, std::optional<ChaseFraming> framing) {
+  context.local<PlayerFraming>().framing = framing;
 }
 
 bool VehicleCamera::acquireTarget() {
@@ -106,6 +115,18 @@ void VehicleCamera::snap() {
 }
 
 void VehicleCamera::onLateFrame() {
+  // The player's framing, while there is one; the scene's comes back when it goes.
+  if (const std::optional<ChaseFraming>& player = context().local<PlayerFraming>().framing) {
+    if (!sceneFraming_) sceneFraming_ = ChaseFraming{distance, height, swingRate};
+    distance = player->distance;
+    height = player->height;
+    swingRate = player->swingRate;
+  } else if (sceneFraming_) {
+    distance = sceneFraming_->distance;
+    height = sceneFraming_->height;
+    swingRate = sceneFraming_->swingRate;
+    sceneFraming_.reset();
+  }
   if (!acquireTarget()) return;
   const SceneObject& t = *target;
   if (&t != followed_) {

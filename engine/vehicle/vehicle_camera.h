@@ -12,11 +12,19 @@
 
 #include <functional>
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "engine/content/registry.h"
 #include "engine/core/behaviour.h"
 
 namespace engine {
+
+/// Where a player wants the chase cameras of a game to stand, over what each scene sets.
+struct ChaseFraming {
+  float distance = 8.0f;   // m behind the target
+  float height = 3.5f;     // m above it
+  float swingRate = 7.0f;  // per second
+};
 
 class VehicleCamera : public Behaviour {
  public:
@@ -56,6 +64,9 @@ class VehicleCamera : public Behaviour {
 
   /// Installs where the cameras of the game `context` runs get a target when they have none (null clears it).
   static void setTargetProvider(Context& context, TargetProvider provider);
+  /// Makes every chase camera of the game `context` runs, now and in scenes still to come, stand where the
+  /// player chose instead of where its scene put it; none gives the scenes theirs back.
+  static void setPlayerFraming(Context& context, std::optional<ChaseFraming> framing);
 
   static void describe(FieldTable<VehicleCamera>& t);
 
@@ -74,6 +85,8 @@ class VehicleCamera : public Behaviour {
   glm::vec3 base_{0.0f};
   // The target last followed; compared only, never used to reach it.
   const SceneObject* followed_ = nullptr;
+  // The scene's own framing, kept while the player's stands in for it.
+  std::optional<ChaseFraming> sceneFraming_;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
 #include "engine/vehicle/vehicle_components.h"
+#include "game/settings/player_options.h"
 
 void CarControls::showIcons(bool arrow, bool steer, bool tilt) {
   if (arrowIcon) arrowIcon->setActive(arrow);
@@ -30,15 +31,32 @@ void CarControls::setAccelerometerControls() {
   engine::VehicleSettings::of(context()).steerByWheel = false;
 }
 
-void CarControls::changeControls() {
-  if (++currentControl > 2) currentControl = 0;
-  engine::Log::info("current control : " + std::to_string(currentControl));
+void CarControls::onStart() {
+  // The buttons show first, whatever the counter says; a player who chose another scheme in the options
+  // gets that one instead.
+  const auto chosen = Vantrel::PlayerOptions::of(context()).options().controls.scheme;
+  if (chosen == Vantrel::ControlScheme::Buttons)
+    setSimpleButtonsControls();
+  else
+    useControl(static_cast<int>(chosen));
+}
+
+void CarControls::useControl(int control) {
+  currentControl = control >= 0 && control <= 2 ? control : 0;
   if (currentControl == 0)
     setSimpleButtonsControls();
   else if (currentControl == 1)
     setSteeringControls();
   else
     setAccelerometerControls();
+}
+
+void CarControls::changeControls() {
+  useControl(currentControl >= 2 ? 0 : currentControl + 1);
+  engine::Log::info("current control : " + std::to_string(currentControl));
+  Vantrel::PlayerOptions& player = Vantrel::PlayerOptions::of(context());
+  player.options().controls.scheme = static_cast<Vantrel::ControlScheme>(currentControl);
+  player.save();
 }
 
 void CarControls::describe(engine::FieldTable<CarControls>& t) {

@@ -17,8 +17,12 @@ class CarControls : public engine::Behaviour {
   int currentControl = 0;  // 0 buttons, 1 steering wheel, 2 tilt
 
   void onCreate() override { Instance = engine::Ref<CarControls>(this); }
-  void onStart() override { setSimpleButtonsControls(); }
+  /// Starts on the scheme the player chose in the options.
+  void onStart() override;
+  /// The next scheme round; the options remember it.
   void changeControls();
+  /// Puts a scheme on: 0 buttons, 1 steering wheel, 2 tilt.
+  void useControl(int control);
   static void describe(engine::FieldTable<CarControls>& t);
 
  private:

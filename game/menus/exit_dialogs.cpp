@@ -5,6 +5,7 @@
 #include "engine/log/log.h"
 #include "engine/sdk/ads/ads_sdk.h"
 #include "game/ads/ads_controller.h"
+#include "game/menus/options_screen.h"
 #include "game/menus/screen_moves.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/prefs_constants.h"
@@ -25,6 +26,8 @@ bool backPressed(const engine::Behaviour& b) {
   if (const engine::AdsSdk* ads = b.context().findAds();
       ads && (ads->showingAd() || ads->privacyDialogShowing()))
     return false;
+  // The options screen closes on the back key itself.
+  if (OptionsScreen::ownsKeys(b)) return false;
   const engine::Input* input = b.context().findInput();
   return input && input->backPressed();
 }

@@ -3,6 +3,7 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "game/menus/options_screen.h"
 #include "game/menus/screen_moves.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/prefs_constants.h"
@@ -12,7 +13,8 @@ namespace Vantrel {
 void GamePlayButtonHandler::onFrame() {
   const engine::Input* input = context().findInput();
   if (!input) return;
-  const bool toggle = input->keyDown(SDLK_p) || input->gamepadButtonDown(SDL_CONTROLLER_BUTTON_START);
+  // The options screen over the pause screen keeps the pause key: a resume under it would drive on unseen.
+  const bool toggle = input->buttonDown("Pause") && !OptionsScreen::ownsKeys(*this);
   if (!paused_ && (toggle || input->pauseRequested())) {
     PauseBtnClicked();
   } else if (paused_ && toggle) {

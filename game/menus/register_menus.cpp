@@ -3,6 +3,7 @@
 #include "game/menus/garage_manager.h"
 #include "game/menus/loading_manager.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/options_screen.h"
 #include "game/menus/selection_screens.h"
 #include "game/menus/store_links.h"
 #include "game/menus/tractor_paint.h"
@@ -17,6 +18,9 @@ void registerMenuTypes(engine::Registry& r) {
   r.addBehaviour<Vantrel::LevelManager>("Vantrel.LevelManager");
   r.addBehaviour<GarageManager>("GarageManager");
   r.addBehaviour<TractorPaint>("TractorPaint");
+  r.addBehaviour<Vantrel::OptionsScreen>("Vantrel.OptionsScreen");
+  r.addBehaviour<Vantrel::OptionRow>("Vantrel.OptionRow");
+  r.addBehaviour<Vantrel::BindingRow>("Vantrel.BindingRow");
   r.addSettings<Vantrel::StoreLinks>("Vantrel.StoreLinks");
 }
 

@@ -12,8 +12,12 @@ namespace Vantrel {
 namespace {
 
 constexpr std::array<std::string_view, kInputActionCount> kActionNames = {
-    "throttle", "brake",     "steer_left", "steer_right", "reset",   "pause",
-    "menu_up",  "menu_down", "menu_left",  "menu_right",  "confirm", "back",
+    "throttle", "brake",     "steer_left", "steer_right", "handbrake", "pause",
+    "menu_up",  "menu_down", "menu_left",  "menu_right",  "confirm",   "back",
+};
+constexpr std::array<std::string_view, kInputActionCount> kActionLabels = {
+    "Throttle", "Brake / reverse", "Steer left", "Steer right", "Handbrake", "Pause",
+    "Menu up",  "Menu down",       "Menu left",  "Menu right",  "Confirm",   "Back",
 };
 
 template <class E, std::size_t N>
@@ -81,7 +85,7 @@ std::optional<InputAction> bind(std::array<std::string, N>& table, InputAction a
   const auto i = static_cast<std::size_t>(action);
   std::optional<InputAction> displaced;
   for (std::size_t j = 0; j < N; ++j) {
-    if (j != i && table[j] == what) {
+    if (j != i && table[j] == what && liveTogether(action, static_cast<InputAction>(j))) {
       table[j] = table[i];
       displaced = static_cast<InputAction>(j);
     }
@@ -93,15 +97,23 @@ std::optional<InputAction> bind(std::array<std::string, N>& table, InputAction a
 }  // namespace
 
 std::array<std::string, kInputActionCount> GameOptions::Controls::defaultKeys() {
-  return {"W", "S", "A", "D", "R", "P", "Up", "Down", "Left", "Right", "Return", "Escape"};
+  return {"W", "S", "A", "D", "Space", "P", "Up", "Down", "Left", "Right", "Return", "Escape"};
 }
 
 std::array<std::string, kInputActionCount> GameOptions::Controls::defaultPad() {
-  return {"righttrigger", "lefttrigger", "leftx-", "leftx+",  "y", "start",
+  return {"righttrigger", "lefttrigger", "leftx-", "leftx+",  "x", "start",
           "dpup",         "dpdown",      "dpleft", "dpright", "a", "b"};
 }
 
 std::string_view actionName(InputAction action) { return nameOf(action, kActionNames); }
+std::string_view actionLabel(InputAction action) { return nameOf(action, kActionLabels); }
+
+bool drivingAction(InputAction action) { return action <= InputAction::Pause || action == InputAction::Back; }
+
+bool liveTogether(InputAction a, InputAction b) {
+  // Back is live everywhere; the others only in their own part of the game.
+  return a == InputAction::Back || b == InputAction::Back || drivingAction(a) == drivingAction(b);
+}
 std::string_view presetName(GraphicsPreset preset) { return nameOf(preset, kPresetNames); }
 
 void GameOptions::applyPreset(GraphicsPreset p) {
@@ -196,13 +208,18 @@ void GameOptions::readFrom(const engine::ConfigFile& f) {
   readNumber(f, "camera.swing", camera.swing, 1.f, 10.f);
 }
 
+namespace {
+// A fraction as a person would type it: 0.9, not the 0.899999976 a float widens to.
+double tidy(float v) { return std::round(static_cast<double>(v) * 10000.0) / 10000.0; }
+}  // namespace
+
 void GameOptions::writeTo(engine::ConfigFile& f) const {
-  f.set("sound.master", static_cast<double>(sound.master));
-  f.set("sound.effects", static_cast<double>(sound.effects));
-  f.set("sound.engine", static_cast<double>(sound.engine));
+  f.set("sound.master", tidy(sound.master));
+  f.set("sound.effects", tidy(sound.effects));
+  f.set("sound.engine", tidy(sound.engine));
   f.set("sound.mute", sound.mute);
   f.set("graphics.preset", std::string(presetName(graphics.preset)));
-  f.set("graphics.render_scale", static_cast<double>(graphics.renderScale));
+  f.set("graphics.render_scale", tidy(graphics.renderScale));
   f.set("graphics.shadows", std::string(nameOf(graphics.shadows, kShadowNames)));
   f.set("graphics.msaa", static_cast<double>(graphics.msaa));
   f.set("graphics.fog", graphics.fog);
@@ -213,16 +230,16 @@ void GameOptions::writeTo(engine::ConfigFile& f) const {
   f.set("graphics.vsync", graphics.vsync);
   f.set("graphics.frame_cap", static_cast<double>(graphics.frameCap));
   f.set("controls.scheme", std::string(nameOf(controls.scheme, kSchemeNames)));
-  f.set("controls.steering_sensitivity", static_cast<double>(controls.steeringSensitivity));
-  f.set("controls.dead_zone", static_cast<double>(controls.deadZone));
+  f.set("controls.steering_sensitivity", tidy(controls.steeringSensitivity));
+  f.set("controls.dead_zone", tidy(controls.deadZone));
   f.set("controls.invert_steering", controls.invertSteering);
   for (std::size_t i = 0; i < kInputActionCount; ++i) {
     f.set("controls.keyboard." + std::string(kActionNames[i]), controls.keys[i]);
     f.set("controls.pad." + std::string(kActionNames[i]), controls.pad[i]);
   }
-  f.set("camera.distance", static_cast<double>(camera.distance));
-  f.set("camera.height", static_cast<double>(camera.height));
-  f.set("camera.swing", static_cast<double>(camera.swing));
+  f.set("camera.distance", tidy(camera.distance));
+  f.set("camera.height", tidy(camera.height));
+  f.set("camera.swing", tidy(camera.swing));
 }
 
 std::optional<InputAction> GameOptions::bindKey(InputAction action, const std::string& key) {
@@ -233,13 +250,30 @@ std::optional<InputAction> GameOptions::bindPad(InputAction action, const std::s
   return bind(controls.pad, action, control);
 }
 
-std::vector<std::pair<InputAction, InputAction>> GameOptions::keyConflicts() const {
+void GameOptions::resetBindings() {
+  controls.keys = Controls::defaultKeys();
+  controls.pad = Controls::defaultPad();
+}
+
+namespace {
+std::vector<std::pair<InputAction, InputAction>> conflicts(
+    const std::array<std::string, kInputActionCount>& table) {
   std::vector<std::pair<InputAction, InputAction>> out;
   for (std::size_t i = 0; i < kInputActionCount; ++i)
-    for (std::size_t j = i + 1; j < kInputActionCount; ++j)
-      if (controls.keys[i] == controls.keys[j])
-        out.emplace_back(static_cast<InputAction>(i), static_cast<InputAction>(j));
+    for (std::size_t j = i + 1; j < kInputActionCount; ++j) {
+      const auto a = static_cast<InputAction>(i), b = static_cast<InputAction>(j);
+      if (table[i] == table[j] && liveTogether(a, b)) out.emplace_back(a, b);
+    }
   return out;
+}
+}  // namespace
+
+std::vector<std::pair<InputAction, InputAction>> GameOptions::keyConflicts() const {
+  return conflicts(controls.keys);
+}
+
+std::vector<std::pair<InputAction, InputAction>> GameOptions::padConflicts() const {
+  return conflicts(controls.pad);
 }
 
 std::filesystem::path optionsFilePath() {

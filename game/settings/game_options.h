@@ -29,7 +29,7 @@ enum class InputAction {
   Brake,
   SteerLeft,
   SteerRight,
-  Reset,
+  Handbrake,
   Pause,
   MenuUp,
   MenuDown,
@@ -65,7 +65,7 @@ struct GameOptions {
   struct Controls {
     ControlScheme scheme = ControlScheme::Buttons;
     float steeringSensitivity = 1.f;  // 0.25..2, default 1
-    float deadZone = 0.15f;           // 0..0.5 of a stick's travel, default 0.15
+    float deadZone = 0.2f;            // 0..0.5 of a stick's travel, default 0.2
     bool invertSteering = false;
     // One key (an SDL key name, "W") and one pad control ("a", "leftx-") per action.
     std::array<std::string, kInputActionCount> keys = defaultKeys();
@@ -76,9 +76,9 @@ struct GameOptions {
   } controls;
 
   struct Camera {
-    float distance = 8.f;  // 4..16 m behind the tractor, default 8
-    float height = 3.5f;   // 1.5..8 m above it, default 3.5
-    float swing = 4.f;     // 1..10 per second: how fast it swings round, default 4
+    float distance = 9.f;  // 4..16 m behind the tractor, default 9
+    float height = 4.f;    // 1.5..8 m above it, default 4
+    float swing = 7.f;     // 1..10 per second: how fast it swings round behind the tractor, default 7
   } camera;
 
   /// The options of a preset; the sound, controls and camera stay as they are.
@@ -91,17 +91,28 @@ struct GameOptions {
   /// Writes every option into `file`, leaving its other keys alone.
   void writeTo(engine::ConfigFile& file) const;
 
-  /// Binds `key` to `action` for the keyboard. An action that had that key gets this action's old key, so
-  /// no key does two things; returns that other action, if any.
+  /// Binds `key` to `action` for the keyboard. An action live at the same time (both while driving, or both
+  /// in the menus) that had that key gets this action's old key, so no key does two things at once; returns
+  /// that other action, if any.
   std::optional<InputAction> bindKey(InputAction action, const std::string& key);
   /// The same for a pad control.
   std::optional<InputAction> bindPad(InputAction action, const std::string& control);
-  /// Pairs of actions bound to the same key (a hand-edited file can hold them).
+  /// Puts every key and pad binding back to its default.
+  void resetBindings();
+  /// Pairs of actions live at the same time and bound to the same key (a hand-edited file can hold them).
   std::vector<std::pair<InputAction, InputAction>> keyConflicts() const;
+  /// The same for pad controls.
+  std::vector<std::pair<InputAction, InputAction>> padConflicts() const;
 };
 
-/// The name an action has in the file and on the screen ("throttle", "menu_up").
+/// The name an action has in the file ("throttle", "menu_up").
 std::string_view actionName(InputAction action);
+/// The name the options screen shows for it ("Throttle", "Menu up").
+std::string_view actionLabel(InputAction action);
+/// True for the actions used while driving (pause and back too), false for the menu-only ones.
+bool drivingAction(InputAction action);
+/// True if the two actions can be asked for at the same moment, so they must not share a key.
+bool liveTogether(InputAction a, InputAction b);
 std::string_view presetName(GraphicsPreset preset);
 
 /// Where the options file lives: $XDG_CONFIG_HOME/tractor/options.toml, else ~/.config/tractor/options.toml.

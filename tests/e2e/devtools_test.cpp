@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "dump_reading.h"
 #include "engine/platform/network_status.h"
 #include "engine/store/store.h"
 #include "run_tractor.h"
@@ -18,37 +19,10 @@ namespace {
 
 const char* kRun = "--headless --verbose --fixed-dt 0.0166 --frames 3000 ";
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about "literal" + std::string.
-std::string quoted(const std::filesystem::path& p) { return std::string("'").append(p.string()).append("'"); }
-
-void write(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream out(file);
-  out << text;
-}
-
-json readJson(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return in ? json::parse(in, nullptr, false) : json();
-}
-
-// The object at a path ("Tractors/Tractor_1") among the dump's roots, or null json.
-const json* find(const json& dump, const std::string& path) {
-  const json* level = &dump["objects"];
-  const json* found = nullptr;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    found = nullptr;
-    for (const json& o : *level)
-      if (o["name"] == name) found = &o;
-    if (!found) return nullptr;
-    if (slash == std::string::npos) return found;
-    level = &(*found)["children"];
-    start = slash + 1;
-  }
-  return found;
-}
+using e2e::find;
+using e2e::quoted;
+using e2e::readJson;
+using e2e::write;
 
 float distance(const json& a, const json& b) {
   float sum = 0.f;

@@ -2,6 +2,7 @@
 // Runs the tractor program and captures what it prints and its exit status.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -28,9 +29,29 @@ inline Result runCommand(const std::string& commandLine) {
   return r;
 }
 
+/// The config folder the test runs use unless a test names its own: one per test process, so no run reads
+/// the options of the person running the tests, and every process starts as a first start would.
+inline const std::string& testConfigHome() {
+  struct Home {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tractor-test-config-" + std::to_string(::getpid()));
+    std::string text = path.string();
+    Home() { std::filesystem::create_directories(path); }
+    ~Home() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Home home;
+  return home.text;
+}
+
 /// Runs the program with `args`; `env` ("NAME=value ...") is put before the command.
 inline Result runTractor(const std::string& args, const std::string& env = "") {
-  return runCommand((env.empty() ? "" : "env " + env + " ") + std::string(TRACTOR_BINARY) + " " + args);
+  std::string vars = env;
+  if (vars.find("XDG_CONFIG_HOME=") == std::string::npos)
+    vars = "XDG_CONFIG_HOME=" + testConfigHome() + (vars.empty() ? "" : " " + vars);
+  return runCommand("env " + vars + " " + std::string(TRACTOR_BINARY) + " " + args);
 }
 
 /// A fresh folder under the system's temporary folder, removed when the test ends.

@@ -72,7 +72,7 @@ TEST_F(Options, EveryOptionChangedSurvivesAWriteAndARead) {
   o.controls.invertSteering = true;
   o.bindKey(InputAction::Throttle, "Up");
   o.bindPad(InputAction::Confirm, "x");
-  o.camera = {12.f, 5.f, 7.f};
+  o.camera = {12.f, 5.f, 3.f};
   engine::ConfigFile f;
   o.writeTo(f);
   ASSERT_TRUE(f.save(file));
@@ -102,7 +102,7 @@ TEST_F(Options, EveryOptionChangedSurvivesAWriteAndARead) {
   EXPECT_EQ(back.controls.pad, o.controls.pad);
   EXPECT_EQ(back.camera.distance, 12.f);
   EXPECT_EQ(back.camera.height, 5.f);
-  EXPECT_EQ(back.camera.swing, 7.f);
+  EXPECT_EQ(back.camera.swing, 3.f);
   EXPECT_FALSE(fs::exists(file.string() + ".tmp" + std::to_string(::getpid())))
       << "no temporary file is left";
 }
@@ -137,7 +137,7 @@ horn = "moo"
   EXPECT_EQ(o.graphics.windowWidth, 1600);
   EXPECT_EQ(o.graphics.msaa, 0);
   EXPECT_EQ(o.camera.distance, 10.f);
-  EXPECT_EQ(o.camera.height, 3.5f);
+  EXPECT_EQ(o.camera.height, 4.f);
   EXPECT_EQ(o.camera.swing, 2.f) << "a line after a bad one";
   // effects, height (two unparsable lines), engine, mute, preset, msaa.
   EXPECT_EQ(warnings(), 6);
@@ -177,7 +177,31 @@ TEST(OptionsBinding, ABoundKeyMovesAwayFromTheActionThatHadIt) {
   EXPECT_EQ(o.controls.keys[static_cast<std::size_t>(InputAction::Brake)], throttle);
   EXPECT_EQ(o.controls.keys[static_cast<std::size_t>(InputAction::Throttle)], "S") << "it takes the old key";
   EXPECT_TRUE(o.keyConflicts().empty());
-  EXPECT_FALSE(o.bindKey(InputAction::Reset, "F").has_value());
+  EXPECT_FALSE(o.bindKey(InputAction::Handbrake, "F").has_value());
+}
+
+TEST(OptionsBinding, OnlyActionsLiveAtTheSameTimeGiveWay) {
+  GameOptions o;
+  // The menus are never open while driving: W may move the focus up and drive.
+  EXPECT_FALSE(o.bindKey(InputAction::MenuUp, "W").has_value());
+  EXPECT_EQ(o.controls.keys[static_cast<std::size_t>(InputAction::Throttle)], "W");
+  EXPECT_TRUE(o.keyConflicts().empty());
+  // Back works everywhere: giving its key to the throttle swaps them.
+  EXPECT_EQ(o.bindKey(InputAction::Throttle, "Escape"), InputAction::Back);
+  EXPECT_EQ(o.controls.keys[static_cast<std::size_t>(InputAction::Back)], "W");
+  EXPECT_EQ(o.bindPad(InputAction::Confirm, "b"), InputAction::Back);
+  EXPECT_EQ(o.controls.pad[static_cast<std::size_t>(InputAction::Back)], "a");
+
+  // A swap can hand the displaced action a key a third one has (W moved the focus up, and back works in the
+  // menus too), and a hand-edited file can give two live actions one key: both show as conflicts.
+  o.controls.keys[static_cast<std::size_t>(InputAction::Brake)] = "W";
+  using Pair = std::pair<InputAction, InputAction>;
+  EXPECT_EQ(o.keyConflicts(), (std::vector<Pair>{{InputAction::Brake, InputAction::Back},
+                                                 {InputAction::MenuUp, InputAction::Back}}));
+  o.resetBindings();
+  EXPECT_TRUE(o.keyConflicts().empty());
+  EXPECT_TRUE(o.padConflicts().empty());
+  EXPECT_EQ(o.controls.keys, GameOptions::Controls::defaultKeys());
 }
 
 struct RendererCase {

@@ -1,0 +1,69 @@
+#pragma once
+// The options of the running game: read from the options file at start,
+// put in force on the engine (sound, graphics, window, controls, camera),
+// and written back whenever the player changes one. One per game, reached
+// as PlayerOptions::of(context).
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "engine/config/config_file.h"
+#include "game/settings/game_options.h"
+
+namespace engine {
+class Context;
+class Input;
+}  // namespace engine
+
+namespace Vantrel {
+
+/// What the command line set for one run; it wins over the file and is never written to it.
+struct RunOverrides {
+  std::optional<int> windowWidth, windowHeight;
+  std::optional<bool> fullscreen;
+  std::optional<float> renderScale;
+  /// Headless runs draw offscreen: no multisampling, no vsync, no frame cap.
+  bool headless = false;
+};
+
+class PlayerOptions {
+ public:
+  static PlayerOptions& of(engine::Context& context);
+
+  /// Reads the options file at `file`: what it lacks or gets wrong keeps its default (with a warning).
+  /// With no file yet (a first start) every option is its default.
+  void load(const std::filesystem::path& file);
+  /// On a first start, takes the graphics preset for the renderer the driver reports (low where it draws
+  /// in software) and writes the file at once, so the choice sticks; nothing otherwise.
+  void settleFirstStart(std::string_view rendererName);
+  /// True once load() ran; without it the options are the defaults and save() writes nothing.
+  bool loaded() const { return !file_.empty(); }
+  /// True if load() found no file.
+  bool firstStart() const { return firstStart_; }
+  const std::filesystem::path& file() const { return file_; }
+
+  GameOptions& options() { return options_; }
+  const GameOptions& options() const { return options_; }
+
+  void setOverrides(const RunOverrides& overrides) { overrides_ = overrides; }
+  const RunOverrides& overrides() const { return overrides_; }
+
+  /// Puts every option in force on the game `context` runs.
+  void apply(engine::Context& context) const;
+  /// Writes the options to the file through a temporary file and a rename; keys this version does not
+  /// know stay. False, with an error line, if it cannot.
+  bool save();
+
+ private:
+  GameOptions options_;
+  engine::ConfigFile document_;
+  std::filesystem::path file_;
+  bool firstStart_ = false;
+  RunOverrides overrides_;
+};
+
+/// The key and pad bindings, dead zone and steering response of `controls`, on the input layer.
+void applyControls(const GameOptions::Controls& controls, engine::Input& input);
+
+}  // namespace Vantrel
