@@ -264,7 +264,7 @@ int runGame(const Options& options) {
   constexpr int kWindowIconSize = 64;
   window->setIcon(tractor_icon::draw(kWindowIconSize), kWindowIconSize);
   // A first start picks the graphics preset for this machine's driver.
-  playerOptions.settleFirstStart(window->rendererName());
+  playerOptions.useRenderer(window->rendererName());
 
   engine::Input input;
   input.setScreenSize(window->drawableSize().x, window->drawableSize().y);

@@ -1,5 +1,6 @@
 // The gameplay frame while the tractor drives, under each graphics preset of the options, put in force
-// the way the options screen does it. The presets take turns in rounds within one run, so a burst of load
+// the way the options screen does it, as the game picks the presets for this machine's driver and as they
+// stand on a graphics card. The presets take turns in rounds within one run, so a burst of load
 // from elsewhere hits all alike; the counters carry each preset's milliseconds and frames a second, and
 // each against high. Run it on two cores:
 //   taskset -c 0,1 env LP_NUM_THREADS=2 build/default/bench/options_preset_bench
@@ -15,10 +16,17 @@ namespace {
 
 using Vantrel::GraphicsPreset;
 
-void usePreset(bench::Gameplay& game, GraphicsPreset preset) {
+// The preset as the game picks it on this machine's driver, or as it stands on a graphics card (the view
+// drawn smaller and stretched, where this machine draws in software).
+void usePreset(bench::Gameplay& game, GraphicsPreset preset, bool asOnACard = false) {
   Vantrel::PlayerOptions& player = Vantrel::PlayerOptions::of(*game.context);
+  player.useRenderer(game.window->rendererName());
+  if (asOnACard) player.options().graphics.softwareDriver = false;
   player.options().applyPreset(preset);
+  // The window keeps the benchmark's size, as a --size run keeps its own.
   Vantrel::RunOverrides run;
+  run.windowWidth = game.window->size().x;
+  run.windowHeight = game.window->size().y;
   run.headless = true;
   player.setOverrides(run);
   player.apply(*game.context);
@@ -37,12 +45,17 @@ void BM_GameplayFrameByPreset(benchmark::State& state) {
   constexpr std::array<GraphicsPreset, 3> kPresets = {GraphicsPreset::Low, GraphicsPreset::Medium,
                                                       GraphicsPreset::High};
   std::array<double, 3> total{};
+  // The presets as on a graphics card: what their smaller view saves, or costs, on this driver.
+  std::array<double, 3> asOnACard{};
   int rounds = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < kPresets.size(); ++i) {
       usePreset(game, kPresets[i]);
       game.time(2);  // the first frames after a change rebuild what it changed
       total[i] += game.time(kRound);
+      usePreset(game, kPresets[i], true);
+      game.time(2);
+      asOnACard[i] += game.time(kRound);
     }
     // The reported time is one frame under the low preset.
     state.SetIterationTime(total[0] / (rounds + 1) / 1000.0);
@@ -54,6 +67,7 @@ void BM_GameplayFrameByPreset(benchmark::State& state) {
     state.counters[std::string("ms_") + names[i]] = ms;
     state.counters[std::string("fps_") + names[i]] = 1000.0 / ms;
     state.counters[std::string(names[i]) + "_vs_high"] = total[i] / total[2];
+    state.counters[std::string("ms_") + names[i] + "_as_on_a_card"] = asOnACard[i] / rounds;
   }
 }
 

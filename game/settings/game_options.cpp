@@ -120,14 +120,14 @@ void GameOptions::applyPreset(GraphicsPreset p) {
   graphics.preset = p;
   switch (p) {
     case GraphicsPreset::Low:
-      graphics.renderScale = 0.6f;
+      graphics.renderScale = graphics.softwareDriver ? 1.f : 0.6f;
       graphics.shadows = ShadowQuality::Off;
       graphics.msaa = 0;
       graphics.fog = true;
       graphics.snow = false;
       break;
     case GraphicsPreset::Medium:
-      graphics.renderScale = 0.8f;
+      graphics.renderScale = graphics.softwareDriver ? 1.f : 0.8f;
       graphics.shadows = ShadowQuality::Low;
       graphics.msaa = 0;
       graphics.fog = true;

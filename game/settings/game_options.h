@@ -60,6 +60,10 @@ struct GameOptions {
     int windowHeight = 720;  // 240..4320 pixels, default 720
     bool vsync = true;
     int frameCap = 60;  // 0 (none) or 20..360 frames a second, default 60
+    // This run's driver draws on the processor (a fact of the machine, never stored). The presets keep the
+    // 3D view at full size there: stretching a smaller view to the window costs such a driver more than
+    // the smaller view saves.
+    bool softwareDriver = false;
   } graphics;
 
   struct Controls {

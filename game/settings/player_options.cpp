@@ -69,9 +69,11 @@ void PlayerOptions::load(const std::filesystem::path& file) {
   if (!firstStart_) options_.readFrom(document_);
 }
 
-void PlayerOptions::settleFirstStart(std::string_view rendererName) {
+void PlayerOptions::useRenderer(std::string_view rendererName) {
+  const GraphicsPreset suited = GameOptions::presetForRenderer(rendererName);
+  options_.graphics.softwareDriver = suited == GraphicsPreset::Low;
   if (!firstStart_ || !loaded()) return;
-  options_.applyPreset(GameOptions::presetForRenderer(rendererName));
+  options_.applyPreset(suited);
   engine::Log::info("options: first start on '" + std::string(rendererName) + "': the " +
                     std::string(presetName(options_.graphics.preset)) + " preset");
   save();

@@ -34,9 +34,9 @@ class PlayerOptions {
   /// Reads the options file at `file`: what it lacks or gets wrong keeps its default (with a warning).
   /// With no file yet (a first start) every option is its default.
   void load(const std::filesystem::path& file);
-  /// On a first start, takes the graphics preset for the renderer the driver reports (low where it draws
-  /// in software) and writes the file at once, so the choice sticks; nothing otherwise.
-  void settleFirstStart(std::string_view rendererName);
+  /// Tells the options which renderer the driver reports. On a first start that picks the graphics preset
+  /// (low where the driver draws in software), and the file is written at once so the choice sticks.
+  void useRenderer(std::string_view rendererName);
   /// True once load() ran; without it the options are the defaults and save() writes nothing.
   bool loaded() const { return !file_.empty(); }
   /// True if load() found no file.

@@ -58,7 +58,7 @@ struct OptionsScreen : menu_test::Menu {
   OptionsScreen() {
     engine::Log::setEcho(false);
     PlayerOptions::of(ctx).load(file);
-    PlayerOptions::of(ctx).settleFirstStart("AMD Radeon RX 6600");
+    PlayerOptions::of(ctx).useRenderer("AMD Radeon RX 6600");
   }
   ~OptionsScreen() override {
     // The screen puts its sound options on the process's one sound device: the next test hears everything.

@@ -226,3 +226,24 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+TEST(Presets, SoftwareDriversKeepTheFullViewInEveryPreset) {
+  // Stretching a smaller view costs a driver that draws on the processor more than it saves (see
+  // bench/options_preset_bench.cpp), so only graphics cards get the smaller views.
+  for (bool software : {false, true}) {
+    GameOptions o;
+    o.graphics.softwareDriver = software;
+    o.applyPreset(GraphicsPreset::Low);
+    EXPECT_EQ(o.graphics.renderScale, software ? 1.f : 0.6f);
+    EXPECT_EQ(o.graphics.shadows, ShadowQuality::Off);
+    o.applyPreset(GraphicsPreset::Medium);
+    EXPECT_EQ(o.graphics.renderScale, software ? 1.f : 0.8f);
+    o.applyPreset(GraphicsPreset::High);
+    EXPECT_EQ(o.graphics.renderScale, 1.f);
+    EXPECT_EQ(o.graphics.shadows, ShadowQuality::High);
+  }
+}
+
+}  // namespace
