@@ -491,3 +491,22 @@ void AdsController::hideAllAds() {
   HideAllBanners();
   HideAllNatives();
 }
+
+std::vector<int> AdsController::hideVisibleNatives() {
+  std::vector<int> hidden;
+  AdsController* ads = Instance.get();
+  if (!ads) return hidden;
+  for (std::size_t i = 0; i < ads->multipleNativeAdView.size(); ++i) {
+    const auto& view = ads->multipleNativeAdView[i];
+    if (!view || !view->visible()) continue;
+    hidden.push_back(static_cast<int>(i) + 1);
+    ads->HideNativeAd(static_cast<Ad_Index>(i + 1));
+  }
+  return hidden;
+}
+
+void AdsController::showNativesAgain(const std::vector<int>& placements) {
+  AdsController* ads = Instance.get();
+  if (!ads) return;
+  for (int placement : placements) ads->ShowNativeAd(static_cast<Ad_Index>(placement));
+}

@@ -100,6 +100,11 @@ class AdsController : public engine::Behaviour {
   void InitializeBannerAds(int bannerAdIndex, Banner_Type bannerStyle, int verticalPos, int horizontalPos);
   void ShowNativeAd(Ad_Index native_Ad_Index);
   void HideNativeAd(Ad_Index native_Ad_Index);
+  /// Takes off the native ads on screen (they draw above the game's canvases, so a full-screen dialog
+  /// would lie under them) and returns their placements, numbered from 1, for showNativesAgain().
+  static std::vector<int> hideVisibleNatives();
+  /// Puts back the natives hideVisibleNatives() took off.
+  static void showNativesAgain(const std::vector<int>& placements);
   void HideAllNatives();
   void LoadAllNatives();
   void RequestNativeAd(int nativeAdIndex);

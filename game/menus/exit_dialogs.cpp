@@ -74,22 +74,10 @@ void GameBackHandler::onFrame() {
 
 // A native ad is a large card at the side of the screen, drawn above the game's canvases: the exit
 // dialog would lie under it. The dialog takes the visible ones off and puts them back when it closes.
-void GameBackHandler::hideNatives() {
-  hiddenNatives_.clear();
-  AdsController* ads = AdsController::Instance.get();
-  if (!ads) return;
-  for (std::size_t i = 0; i < ads->multipleNativeAdView.size(); ++i) {
-    const auto& view = ads->multipleNativeAdView[i];
-    if (!view || !view->visible()) continue;
-    hiddenNatives_.push_back(static_cast<int>(i) + 1);
-    ads->HideNativeAd(static_cast<AdsController::Ad_Index>(i + 1));
-  }
-}
+void GameBackHandler::hideNatives() { hiddenNatives_ = AdsController::hideVisibleNatives(); }
 
 void GameBackHandler::showNativesAgain() {
-  AdsController* ads = AdsController::Instance.get();
-  if (ads)
-    for (int placement : hiddenNatives_) ads->ShowNativeAd(static_cast<AdsController::Ad_Index>(placement));
+  AdsController::showNativesAgain(hiddenNatives_);
   hiddenNatives_.clear();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
+#include "game/ads/ads_controller.h"
 #include "game/menus/screen_moves.h"
 #include "game/settings/option_items.h"
 #include "game/settings/player_options.h"
@@ -149,6 +150,8 @@ void OptionsScreen::Open() {
   }
   s->setActive(true);
   open_ = true;
+  // Natives draw above every canvas: they stand aside while the screen is open.
+  hiddenNatives_ = AdsController::hideVisibleNatives();
   context().local<ScreenState>().open = true;
   showPage(page_);
   refreshAll();
@@ -161,6 +164,8 @@ void OptionsScreen::Close() {
   if (listen_) finishListening(std::nullopt);
   if (engine::SceneObject* s = screenObject()) s->setActive(false);
   open_ = false;
+  AdsController::showNativesAgain(hiddenNatives_);
+  hiddenNatives_.clear();
   ScreenState& state = context().local<ScreenState>();
   state.open = false;
   state.closedFrame = runtime().clock().frameCount();

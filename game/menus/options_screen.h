@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/content/registry.h"
 #include "engine/core/behaviour.h"
@@ -113,6 +114,7 @@ class OptionsScreen : public engine::Behaviour {
   bool open_ = false;
   int page_ = 0;
   bool focusFirstRow_ = false;
+  std::vector<int> hiddenNatives_;  // native ad placements taken off while open
   std::optional<Listen> listen_;
 };
 

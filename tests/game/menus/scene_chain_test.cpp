@@ -214,6 +214,30 @@ TEST_F(PauseScreenAds, PauseShowsThePausePresetAndResumeTakesItOff) {
   EXPECT_FALSE(visible(c.multipleNativeAdView, 0));
 }
 
+// The options over the pause screen: they take the native off while open, keep the pause key from
+// resuming the game under them, and close on the back key without opening the exit dialog.
+TEST_F(PauseScreenAds, TheOptionsOverThePauseScreenKeepThePauseAndPutTheNativeBack) {
+  startUp();
+  open("GamePlay");
+  frames(3);
+  const AdsController& c = *AdsController::Instance;
+  ASSERT_TRUE(click("Canvas/Objective Screen/Card/OK"));
+  ASSERT_TRUE(click("Canvas/HUD/Pause"));
+  const float paused = rt->clock().timeScale();
+  ASSERT_TRUE(visible(c.multipleNativeAdView, 0));
+  ASSERT_TRUE(click("Canvas/Pause Screen/Card/Options"));
+  ASSERT_TRUE(shown("Options Panel/Screen"));
+  EXPECT_FALSE(visible(c.multipleNativeAdView, 0));
+  key(SDLK_p);
+  EXPECT_TRUE(shown("Canvas/Pause Screen")) << "the pause key does not resume under the options";
+  EXPECT_EQ(rt->clock().timeScale(), paused);
+  key(SDLK_ESCAPE);
+  EXPECT_FALSE(shown("Options Panel/Screen"));
+  EXPECT_EQ(rt->findByPath("Exit Dialog"), nullptr);
+  EXPECT_TRUE(shown("Canvas/Pause Screen"));
+  EXPECT_TRUE(visible(c.multipleNativeAdView, 0)) << "the native is back with the pause screen";
+}
+
 // A back key pressed from code during a frame (a player driver) while an interstitial is open closes
 // the ad at the frame's end; the screen's back handler, running in between, must leave it alone.
 TEST_F(PauseScreenAds, TheBackKeyOfAnOpenAdOpensNoExitDialog) {
