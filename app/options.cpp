@@ -94,8 +94,8 @@ const std::array kOptions{
                 return std::string();
               }},
     OptionRow{"size", "WxH",
-              "the window's size in screen points for this run (default: the options'\n"
-              "window size, 1280x720 at first)",
+              "the window's size in screen points this run (default: the\n"
+              "options' window size, 1280x720 at first)",
               [](Options& o, const std::string& v) {
                 int w = 0;
                 int h = 0;
@@ -108,8 +108,8 @@ const std::array kOptions{
                 return "--size needs WIDTHxHEIGHT in points, such as 1280x720, not '" + v + "'";
               }},
     OptionRow{"render-scale", "S",
-              "draw the 3D view at S (0.25 to 1) of the window per side under a full-resolution UI\n"
-              "for this run (default: the options' render scale)",
+              "draw the 3D view at S (0.25 to 1) of the window per side\n"
+              "under a full-resolution UI this run (default: the options')",
               [](Options& o, const std::string& v) {
                 if (toFloat(v, o.renderScale) && o.renderScale >= 0.25f && o.renderScale <= 1.f)
                   return std::string();
@@ -120,7 +120,7 @@ const std::array kOptions{
                 o.fullscreen = true;
                 return std::string();
               }},
-    OptionRow{"windowed", nullptr, "start in a window this run (default: the options' window mode)",
+    OptionRow{"windowed", nullptr, "start in a window this run (default: the options' mode)",
               [](Options& o, const std::string&) {
                 o.fullscreen = false;
                 return std::string();
@@ -242,6 +242,10 @@ std::string usageText() {
       "\nenvironment:\n"
       "  TRACTOR_CONTENT       the content folder, when --content is not given\n"
       "  XDG_DATA_HOME         the data folder's parent (default ~/.local/share)\n"
+      "  XDG_CONFIG_HOME       the options folder's parent (default ~/.config): the options\n"
+      "                        are tractor/options.toml there, pad mappings\n"
+      "                        tractor/gamecontrollerdb.txt\n"
+      "  XDG_CACHE_HOME        the shader program cache's parent (default ~/.cache)\n"
       "  XDG_STATE_HOME        the log folder's parent (default ~/.local/state);\n"
       "                        the log is tractor/tractor.log there\n"
       "\nexit status: 0 success, 1 run-time failure, 2 bad usage or content, 3 a script step failed\n";
