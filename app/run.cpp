@@ -112,16 +112,21 @@ int validate(engine::ContentLibrary& library) {
   return 2;
 }
 
-// Keeps the size of a window the player dragged to a new size, unless this run's size came from the command
-// line or the window is fullscreen or offscreen.
-void rememberWindowSize(Vantrel::PlayerOptions& player, const engine::Window& window) {
+// Keeps the window as the player left it for the next start: its mode (F11 switches it) and the size they
+// dragged it to, unless this run's came from the command line; offscreen windows leave the options alone.
+void rememberWindow(Vantrel::PlayerOptions& player, const engine::Window& window) {
+  if (window.headless()) return;
   Vantrel::GameOptions::Graphics& g = player.options().graphics;
+  const Vantrel::GameOptions::Graphics before = g;
+  if (!player.overrides().fullscreen) g.fullscreen = window.isFullscreen();
   const glm::ivec2 size = window.size();
-  if (window.headless() || window.isFullscreen() || player.overrides().windowWidth || size.x <= 0) return;
-  if (size.x == g.windowWidth && size.y == g.windowHeight) return;
-  g.windowWidth = size.x;
-  g.windowHeight = size.y;
-  player.save();
+  if (!window.isFullscreen() && !player.overrides().windowWidth && size.x > 0 && size.y > 0) {
+    g.windowWidth = size.x;
+    g.windowHeight = size.y;
+  }
+  if (g.fullscreen != before.fullscreen || g.windowWidth != before.windowWidth ||
+      g.windowHeight != before.windowHeight)
+    player.save();
 }
 
 }  // namespace
@@ -355,8 +360,8 @@ int runGame(const Options& options) {
       status = runFrames(options, runtime, *window, input, platform, driver, checkScript.get());
       // The virtual pad goes before the input layer closes the controller subsystem.
       checkScript.reset();
-      // A window the player sized by hand opens at that size next time.
-      rememberWindowSize(inForce, *window);
+      // The window opens next time as the player left it.
+      rememberWindow(inForce, *window);
       // Whatever the store still holds gets one last try before the game goes.
       if (!store->flush())
         std::fprintf(stderr, "tractor: progress could not be saved to %s: %s\n",

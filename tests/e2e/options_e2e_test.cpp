@@ -91,6 +91,21 @@ quit
   EXPECT_EQ((*value)["components"][0]["text"], "11 m") << value->dump();
 }
 
+TEST(OptionsProgram, PadMappingsInTheConfigFolderAreReadAtStart) {
+  e2e::TempDir dir("tractor-options-pads");
+  const fs::path db = dir.path / "config/tractor/gamecontrollerdb.txt";
+  fs::create_directories(db.parent_path());
+  e2e::write(db,
+             "# a pad SDL does not know, in the database's own format\n"
+             "03000000de0a00000100000000000000,Field Pad,a:b0,b:b1,x:b2,y:b3,start:b4,leftx:a0,lefty:a1,"
+             "platform:Linux,\n");
+  e2e::Result r = e2e::runTractor(
+      std::string(kRun) + "--verbose --scene Options --frames 3 --data-dir " + e2e::quoted(dir.path / "data"),
+      "XDG_CONFIG_HOME=" + (dir.path / "config").string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("input: 1 pad mappings from the config folder"), std::string::npos) << r.output;
+}
+
 TEST(OptionsProgram, AHandBrokenFileStartsWithOneWarningPerBadValueAndKeepsTheRest) {
   e2e::TempDir dir("tractor-options-broken");
   const fs::path file = dir.path / "config/tractor/options.toml";

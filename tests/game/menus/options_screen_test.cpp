@@ -228,6 +228,31 @@ TEST_F(OptionsScreen, TheKeysAndThePadMoveTheFocusAndPressTheArrows) {
   EXPECT_FLOAT_EQ(options().sound.master, 0.9f);
 }
 
+TEST_F(OptionsScreen, AFingerTapStepsARow) {
+  open("Options");
+  frames(2);
+  press("Tabs/Camera");
+  engine::SceneObject* next = rt->findByPath(kPanel + "Pages/Camera/camera.height/Next");
+  ASSERT_NE(next, nullptr);
+  const engine::UiElement* e = ui.find(*next);
+  ASSERT_NE(e, nullptr);
+  // Fingers arrive in 0..1 of the screen, as SDL gives them.
+  const glm::vec2 at = e->rect.center() / glm::vec2(1280.f, 720.f);
+  for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+    SDL_Event f{};
+    f.type = type;
+    f.tfinger.touchId = 1;
+    f.tfinger.fingerId = 7;
+    f.tfinger.x = at.x;
+    f.tfinger.y = at.y;
+    input.beginFrame();
+    input.handleEvent(f);
+    rt->tick(menu_test::kFrame);
+  }
+  EXPECT_FLOAT_EQ(options().camera.height, 4.5f);
+  EXPECT_EQ(text(kPanel + "Pages/Camera/camera.height/Value Box/Value"), "4.5 m");
+}
+
 TEST_F(OptionsScreen, TheMainMenuOpensItAndTheBackKeyClosesItWithoutTheExitDialog) {
   prefs().setInt(PrefsConstants::WELCOME_BONUS_CLAIMED, 1);
   open("MainMenu");
