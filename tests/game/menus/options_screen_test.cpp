@@ -73,22 +73,15 @@ struct OptionsScreen : menu_test::Menu {
   GameOptions& options() { return PlayerOptions::of(ctx).options(); }
   Vantrel::OptionsScreen* screen() { return component<Vantrel::OptionsScreen>("Options Panel"); }
 
-  // A key pressed in one frame and released in the next, as the window delivers them.
-  void tap(SDL_Scancode code) {
-    input.beginFrame();
-    input.handleEvent(keyEvent(code, true));
-    rt->tick(menu_test::kFrame);
-    input.beginFrame();
-    input.handleEvent(keyEvent(code, false));
-    rt->tick(menu_test::kFrame);
-  }
-  void padTap(SDL_GameControllerButton b) {
-    input.beginFrame();
-    input.handleEvent(padEvent(b, true));
-    rt->tick(menu_test::kFrame);
-    input.beginFrame();
-    input.handleEvent(padEvent(b, false));
-    rt->tick(menu_test::kFrame);
+  // A key or pad button pressed in one frame and released in the next, as the window delivers them.
+  void tap(SDL_Scancode code) { downThenUp(keyEvent(code, true), keyEvent(code, false)); }
+  void padTap(SDL_GameControllerButton b) { downThenUp(padEvent(b, true), padEvent(b, false)); }
+  void downThenUp(const SDL_Event& down, const SDL_Event& up) {
+    for (const SDL_Event* e : {&down, &up}) {
+      input.beginFrame();
+      input.handleEvent(*e);
+      rt->tick(menu_test::kFrame);
+    }
   }
   void press(const std::string& path) { ASSERT_TRUE(click(kPanel + path)) << path << " is not on screen"; }
   std::string fileText() {
