@@ -258,13 +258,16 @@ bool Window::isFullscreen() const {
 
 void Window::setVsync(bool on) {
   const bool refused = SDL_GL_SetSwapInterval(on ? 1 : 0) != 0;
+  const bool wasPaced = vsyncAsked_ && frameLimited_;
+  const double wasRate = limitRate_;
   // Software drivers accept the swap interval but present at once, which would burn every core.
   vsyncAsked_ = on;
   vsyncGiven_ = on && !refused && SDL_GL_GetSwapInterval() != 0 && !software_;
   // Vsync turned off on purpose (benchmarks) runs unpaced unless capped; asked for but not given, the
   // limiter stands in.
   updateFrameLimit();
-  if (on && !vsyncGiven_ && frameLimited_) {
+  // Said once, not again each time the options put the same choice in force.
+  if (on && !vsyncGiven_ && frameLimited_ && !(wasPaced && wasRate == limitRate_)) {
     std::string line = "render: window: the driver does not wait for the display, so frames are paced at ";
     line += std::to_string(static_cast<int>(limitRate_));
     line += " per second";

@@ -1,0 +1,109 @@
+// The game in a real X11 window (a virtual X server, Xvfb), as a desktop player runs it: the window follows
+// the options screen's size and mode at once, and comes back at the next start as the player left it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "dump_reading.h"
+#include "run_tractor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A virtual X server on a display of its own for the length of a test.
+struct VirtualScreen {
+  int display = 0;
+  pid_t pid = -1;
+
+  explicit VirtualScreen(const char* size) {
+    display = 60 + static_cast<int>(::getpid() % 200);
+    const std::string name = ":" + std::to_string(display);
+    pid = ::fork();
+    if (pid == 0) {
+      const std::string screen = std::string(size) + "x24";
+      ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // The server is up once its socket is there.
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    for (int i = 0; i < 100 && !fs::exists(socket); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ~VirtualScreen() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  bool up() const { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }
+  std::string env() const { return "DISPLAY=:" + std::to_string(display) + " SDL_VIDEODRIVER=x11"; }
+};
+
+// Width and height of a PNG, from its header.
+std::pair<int, int> pngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char h[24] = {};
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  auto word = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+  return {word(16), word(20)};
+}
+
+std::string readText(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(RealWindow, FollowsTheOptionsAtOnceAndOpensAsThePlayerLeftIt) {
+  VirtualScreen screen("1600x900");
+  ASSERT_TRUE(screen.up()) << "no virtual X server: tools/install-deps.sh installs xvfb";
+  e2e::TempDir dir("tractor-real-window");
+  const std::string env = screen.env() + " XDG_CONFIG_HOME=" + (dir.path / "config").string();
+  const std::string data = " --data-dir " + e2e::quoted(dir.path / "data");
+  e2e::write(dir.path / "size.txt", R"(wait 0.5
+click Options Panel/Screen/Card/Tabs/Graphics
+wait 0.3
+click Options Panel/Screen/Card/Pages/Graphics/graphics.window_size/Next
+wait 0.5
+screenshot )" + (dir.path / "resized.png").string() +
+                                        R"(
+key press f11
+wait 1
+screenshot )" + (dir.path / "fullscreen.png").string() +
+                                        R"(
+quit
+)");
+  e2e::Result r =
+      e2e::runTractor("--scene Options" + data + " --script " + e2e::quoted(dir.path / "size.txt"), env);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(pngSize(dir.path / "resized.png"), std::make_pair(1366, 768))
+      << "the window took the new size at once";
+  EXPECT_EQ(pngSize(dir.path / "fullscreen.png"), std::make_pair(1600, 900)) << "F11 filled the screen";
+  const std::string options = readText(dir.path / "config/tractor/options.toml");
+  EXPECT_NE(options.find("fullscreen = true"), std::string::npos) << options;
+  EXPECT_NE(options.find("window_width = 1366"), std::string::npos) << options;
+
+  // The next start opens fullscreen, as the player left it; --windowed wins for one run without a change.
+  r = e2e::runTractor(
+      "--scene Options --frames 20" + data + " --screenshot " + e2e::quoted(dir.path / "again.png"), env);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(pngSize(dir.path / "again.png"), std::make_pair(1600, 900));
+  r = e2e::runTractor("--scene Options --frames 20 --windowed" + data + " --screenshot " +
+                          e2e::quoted(dir.path / "windowed.png"),
+                      env);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(pngSize(dir.path / "windowed.png"), std::make_pair(1366, 768));
+  EXPECT_NE(readText(dir.path / "config/tractor/options.toml").find("fullscreen = true"), std::string::npos);
+}
+
+}  // namespace
