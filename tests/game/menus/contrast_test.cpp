@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, Contrast,
                                                   "Canvas/Pause Screen"},
                                            Screen{"ResultScreen", "scenes/GameComplete.json", ""},
                                            Screen{"ExitDialog", "templates/Exit Dialog.json", ""},
-                                           Screen{"RatingDialog", "templates/Rate Us Dialog.json", ""}),
+                                           Screen{"RatingDialog", "templates/Rate Us Dialog.json", ""},
+                                           Screen{"Options", "templates/Options Panel.json", ""}),
                          [](const ::testing::TestParamInfo<Screen>& i) { return std::string(i.param.name); });
 
 TEST(ContrastMeasure, KnownPairs) {
