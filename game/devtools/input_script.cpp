@@ -171,9 +171,13 @@ void InputScriptPlayer::onFrame() {
   while (!finished_ && failure_.empty() && next_ < script_.steps.size()) {
     if (stepStarted_ < 0.0) stepStarted_ = runtime().clock().realTime();
     if (!run(script_.steps[next_])) break;
+    // A press or click ends with its release: the next step's input waits for the next frame, or a
+    // press straight after it would reach the game in the same frame as this release and be lost.
+    const bool released = phase_ > 0;
     ++next_;
     stepStarted_ = -1.0;
     phase_ = 0;
+    if (released) break;
   }
   if (!finished_ && failure_.empty() && next_ >= script_.steps.size()) finish();
 }

@@ -49,7 +49,6 @@ wait 0.2
 click Options Panel/Screen/Card/Tabs/Camera
 wait 0.1
 click Options Panel/Screen/Card/Pages/Camera/camera.distance/Next
-wait 0.1
 click Options Panel/Screen/Card/Pages/Camera/camera.distance/Next
 wait 0.1
 click Options Panel/Screen/Card/Tabs/Sound

@@ -91,6 +91,17 @@ TEST_F(Player, AKeyPressGoesDownInOneFrameAndUpInTheNext) {
   EXPECT_TRUE(player->finished());
 }
 
+TEST_F(Player, PressesInARowGetAFrameEach) {
+  play("key press space\nkey press space\n");
+  std::vector<std::string> seen;
+  for (int i = 0; i < 6; ++i) {
+    frame();
+    seen.push_back(std::string(input.keyDown("space") ? "down" : "") + (input.keyUp("space") ? "up" : ""));
+  }
+  // Were the second press posted with the first one's release, the game would see one press.
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "down", "up", "down", "up", ""}));
+}
+
 TEST_F(Player, AHeldKeyStaysDownThroughAWait) {
   play("key down w\nwait 0.5\nkey up w\n");
   int held = 0;
