@@ -12,11 +12,14 @@
 //   pad-attach / pad-detach    plug SDL's virtual game controller in or out
 //   pad-button NAME            press a pad button (a b x y back start dpup dpdown dpleft dpright)
 //                              and release it a frame later
-//   pad-axis NAME VALUE        hold a pad axis: leftx lefty rightx righty -1..1, lefttrigger righttrigger
-//   0..1 expect-scene NAME [S]      wait up to S seconds (default 10) for the active scene expect-active PATH
-//   [S]     wait up to S seconds for the object to be active in the hierarchy expect-inactive PATH       the
-//   object is missing or inactive now expect-timescale VALUE     the global time scale now expect-int KEY
-//   VALUE       the stored integer now (missing reads as 0) expect-string KEY VALUE    the stored string now
+//   pad-axis NAME VALUE        hold a pad axis: leftx lefty rightx righty -1..1,
+//                              lefttrigger righttrigger 0..1
+//   expect-scene NAME [S]      wait up to S seconds (default 10) for the active scene
+//   expect-active PATH [S]     wait up to S seconds for the object to be active in the hierarchy
+//   expect-inactive PATH       the object is missing or inactive now
+//   expect-timescale VALUE     the global time scale now
+//   expect-int KEY VALUE       the stored integer now (missing reads as 0)
+//   expect-string KEY VALUE    the stored string now
 //   mark PATH                  remember where the object is and which way it faces
 //   expect-forward PATH METRES the object moved at least METRES along the way it faced at `mark`
 
