@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
@@ -98,6 +99,23 @@ struct Yard : ::testing::Test {
   engine::VehicleController* driver = nullptr;
   TractorSounds* sounds = nullptr;
 };
+
+TEST_F(Yard, TheEngineAndTheChainFollowTheEngineVolumeAndTheKnockTheEffects) {
+  run(0.1f);
+  int vehicles = 0, effects = 0;
+  for (engine::AudioSourceComponent* s :
+       tractor->getComponentsInChildren<engine::AudioSourceComponent>(true)) {
+    const bool knock = s->clip.name == sounds->impactClip.name;
+    // The group a source plays in from its next play on; the engine loops play already.
+    EXPECT_EQ(s->group, knock ? engine::SoundGroup::Effects : engine::SoundGroup::Vehicles) << s->clip.name;
+    if (s->isPlaying()) {
+      EXPECT_EQ(s->playingGroup(), s->group) << s->clip.name;
+    }
+    (knock ? effects : vehicles) += 1;
+  }
+  EXPECT_EQ(vehicles, 5) << "four engine loops and the chain";
+  EXPECT_EQ(effects, 1);
+}
 
 TEST_F(Yard, TheEngineRisesWithSpeedAndIsLouderUnderThrottle) {
   run(1.f);
