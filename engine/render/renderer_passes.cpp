@@ -78,25 +78,31 @@ std::string litVariantHeader(unsigned features) {
 
 // ---- set-up ------------------------------------------------------------------------------------------
 
+bool Renderer::Impl::buildLitVariant(unsigned features, std::string* error) {
+  std::string header = litVariantHeader(features);
+  LitVariant& variant = litVariants[features];
+  if (!variant.program.build(*programCache, "lit", header + kLitVertex, header + kLitFragment, error)) {
+    return false;
+  }
+  const GlProgram& l = variant.program;
+  variant.uniforms = {l.uniform("uViewProj"),     l.uniform("uShadowNear"),   l.uniform("uShadowFar"),
+                      l.uniform("uNormalOffset"), l.uniform("uCascadeSplit"), l.uniform("uUvScale"),
+                      l.uniform("uTexture"),      l.uniform("uShadowMap"),    l.uniform("uColor"),
+                      l.uniform("uEmission"),     l.uniform("uToLight"),      l.uniform("uLightColor"),
+                      l.uniform("uAmbient"),      l.uniform("uCameraPos"),    l.uniform("uCameraForward"),
+                      l.uniform("uFogColor"),     l.uniform("uFog"),          l.uniform("uShadowFade"),
+                      l.uniform("uAlphaCutoff"),  l.uniform("uGlint")};
+  // Texture units never change: 0 for the surface picture, 1 for the shadow map.
+  l.use();
+  glUniform1i(variant.uniforms.texture, 0);
+  glUniform1i(variant.uniforms.shadowMap, 1);
+  return true;
+}
+
 bool Renderer::Impl::buildPrograms(std::string* error) {
   ProgramCache& cache = *programCache;
-  for (unsigned features = 0; features < kLitVariantCount; ++features) {
-    std::string header = litVariantHeader(features);
-    LitVariant& variant = litVariants[features];
-    if (!variant.program.build(cache, "lit", header + kLitVertex, header + kLitFragment, error)) return false;
-    const GlProgram& l = variant.program;
-    variant.uniforms = {l.uniform("uViewProj"),     l.uniform("uShadowNear"),   l.uniform("uShadowFar"),
-                        l.uniform("uNormalOffset"), l.uniform("uCascadeSplit"), l.uniform("uUvScale"),
-                        l.uniform("uTexture"),      l.uniform("uShadowMap"),    l.uniform("uColor"),
-                        l.uniform("uEmission"),     l.uniform("uToLight"),      l.uniform("uLightColor"),
-                        l.uniform("uAmbient"),      l.uniform("uCameraPos"),    l.uniform("uCameraForward"),
-                        l.uniform("uFogColor"),     l.uniform("uFog"),          l.uniform("uShadowFade"),
-                        l.uniform("uAlphaCutoff"),  l.uniform("uGlint")};
-    // Texture units never change: 0 for the surface picture, 1 for the shadow map.
-    l.use();
-    glUniform1i(variant.uniforms.texture, 0);
-    glUniform1i(variant.uniforms.shadowMap, 1);
-  }
+  // The lit variants wait for their first draw (useLit()): a scene uses two or three of the eight, and
+  // each one compiled costs a software driver milliseconds at start.
   if (!depthProgram.build(cache, "shadow", kDepthVertex, kDepthFragment, error) ||
       !skyProgram.build(cache, "sky", kSkyVertex, kSkyFragment, error) ||
       !sunProgram.build(cache, "sun", kSunVertex, kSunFragment, error) ||
@@ -488,12 +494,22 @@ void Renderer::Impl::shadowPass(const ShadowCascades& shadows, int& drawCalls) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-const LitUniforms& Renderer::Impl::useLit(unsigned features, const ShadowCascades& shadows,
+const LitUniforms* Renderer::Impl::useLit(unsigned features, const ShadowCascades& shadows,
                                           float alphaCutoff) {
   LitVariant& variant = litVariants[features];
+  if (!variant.program.built()) {
+    // Tried once: a variant the driver refuses stays refused, and its draws are left out.
+    if (variant.failed) return nullptr;
+    std::string error;
+    if (!buildLitVariant(features, &error)) {
+      variant.failed = true;
+      Log::error(error + "; surfaces that need it are not drawn");
+      return nullptr;
+    }
+  }
   variant.program.use();
   const LitUniforms& u = variant.uniforms;
-  if (variant.passSerial == litPassSerial) return u;
+  if (variant.passSerial == litPassSerial) return &u;
   variant.passSerial = litPassSerial;
   const FrameSettings& s = last.settings;
   setMat4(u.viewProj, s.projection * s.view);
@@ -513,7 +529,7 @@ const LitUniforms& Renderer::Impl::useLit(unsigned features, const ShadowCascade
   glUniform2fv(u.shadowFade, 1,
                glm::value_ptr(rampAcross(true, kShadowFadeStart * s.shadowDistance, s.shadowDistance)));
   glUniform1f(u.alphaCutoff, alphaCutoff);
-  return u;
+  return &u;
 }
 
 void Renderer::Impl::litPass(bool transparent, const ShadowCascades& shadows, int& drawCalls) {
@@ -534,7 +550,9 @@ void Renderer::Impl::litPass(bool transparent, const ShadowCascades& shadows, in
     if (!wanted(batch)) continue;
     const Material& m = batch.material;
     unsigned features = shadowed | (m.texture ? kTextured : 0u) | (m.glint > 0.f ? kGlint : 0u);
-    const LitUniforms& u = useLit(features, shadows, alphaCutoff);
+    const LitUniforms* lit = useLit(features, shadows, alphaCutoff);
+    if (lit == nullptr) continue;
+    const LitUniforms& u = *lit;
     setVec4(u.color, {toLinear(glm::vec3(m.color)), m.color.a});
     setVec3(u.emission, toLinear(m.emission));
     glUniform1f(u.glint, m.glint);

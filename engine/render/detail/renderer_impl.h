@@ -63,6 +63,8 @@ struct LitVariant {
   LitUniforms uniforms{};
   /// The pass (counted by Impl::litPassSerial) whose frame-wide uniforms the program holds.
   unsigned passSerial = 0;
+  /// Set once the driver has refused to build it, so it is not tried on every draw.
+  bool failed = false;
 };
 struct DepthUniforms {
   GLint lightViewProj;
@@ -109,6 +111,8 @@ struct Renderer::Impl {
 
   // Set-up, in renderer_passes.cpp.
   bool buildPrograms(std::string* error);
+  /// Builds one lit variant on its first use.
+  bool buildLitVariant(unsigned features, std::string* error);
   bool buildShadowMap(std::string* error);
   void buildStreamingBuffers();
   void buildSkyDome();
@@ -142,8 +146,9 @@ struct Renderer::Impl {
   Window& window;
   RendererOptions options;
 
-  /// Makes the lit variant with these features current, giving it this pass's frame-wide uniforms first.
-  const render_detail::LitUniforms& useLit(unsigned features, const render_detail::ShadowCascades& shadows,
+  /// Makes the lit variant with these features current, building it on its first use and giving it this
+  /// pass's frame-wide uniforms first; null if the driver refuses to build it.
+  const render_detail::LitUniforms* useLit(unsigned features, const render_detail::ShadowCascades& shadows,
                                            float alphaCutoff);
 
   std::unique_ptr<render_detail::ProgramCache> programCache;
