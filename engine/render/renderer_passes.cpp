@@ -32,6 +32,8 @@ constexpr float kShadowFadeStart = 0.8f;
 // Depth bias while drawing the shadow map: slope factor and constant units.
 constexpr float kShadowSlopeBias = 1.5f;
 constexpr float kShadowConstantBias = 2.f;
+// First size of the instance buffer, grown by doubling (bytes, default 64 KiB: 1024 instances).
+constexpr std::size_t kInstanceBufferStart = 64 * 1024;
 
 // Gamma 2 (square in, square root out): close to the screen's curve, and cheap for a software rasteriser.
 glm::vec3 toLinear(glm::vec3 c) {
@@ -162,7 +164,7 @@ bool Renderer::Impl::buildShadowMap(std::string* error) {
 }
 
 void Renderer::Impl::buildStreamingBuffers() {
-  glGenBuffers(kMeshPassCount, instanceBuffers);
+  glGenBuffers(1, &instanceBuffer);
   glGenVertexArrays(1, &skyVao);
 
   // Particles: a unit square's corners, and one centre per particle.
@@ -448,9 +450,6 @@ void Renderer::Impl::cullPasses(const ShadowCascades& shadows) {
       draws.clear();
     }
   }
-  for (int pass = 0; pass < kMeshPassCount; ++pass) {
-    stream(GL_ARRAY_BUFFER, instanceBuffers[pass], passDraws[pass].instances);
-  }
 }
 
 void Renderer::Impl::drawBatch(const Batch& batch, MeshPass pass, int& drawCalls) {
@@ -458,11 +457,20 @@ void Renderer::Impl::drawBatch(const Batch& batch, MeshPass pass, int& drawCalls
   const GpuMesh& mesh = meshes[batch.mesh.id - 1];
   if (mesh.vao == 0) return;
   glBindVertexArray(mesh.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffers[pass]);
-  std::size_t offset = batch.first * sizeof(glm::mat4);
+  // Every draw reads its instances from the start of one buffer. A software driver compiles its vertex
+  // fetch anew when instances start at another place in a buffer (tens of milliseconds each time, in the
+  // first frames and whenever the draw order shifts), and copying one batch's matrices costs less.
+  const std::size_t bytes = batch.count * sizeof(glm::mat4);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  if (bytes > instanceCapacity) {
+    instanceCapacity = std::max({bytes, 2 * instanceCapacity, kInstanceBufferStart});
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
+                  &passDraws[pass].instances[batch.first]);
   for (GLuint column = 0; column < 4; ++column) {
     glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                          reinterpret_cast<const void*>(offset + column * sizeof(glm::vec4)));
+                          reinterpret_cast<const void*>(column * sizeof(glm::vec4)));
   }
   glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                           static_cast<GLsizei>(batch.count));

@@ -135,7 +135,7 @@ struct Renderer::Impl {
   void skyPass(int& drawCalls);
   void particlePass(int& drawCalls);
   void overlayPass(int& drawCalls);
-  /// Culls the frame's batches for each mesh pass and uploads the instances each one keeps.
+  /// Culls the frame's batches for each mesh pass; drawBatch() uploads the instances each draw keeps.
   void cullPasses(const render_detail::ShadowCascades& shadows);
   void drawBatch(const render_detail::Batch& batch, render_detail::MeshPass pass, int& drawCalls);
 
@@ -180,7 +180,10 @@ struct Renderer::Impl {
   GLuint shadowFramebuffer = 0;
   GLuint shadowTexture = 0;
   render_detail::PassDraws passDraws[render_detail::kMeshPassCount];
-  GLuint instanceBuffers[render_detail::kMeshPassCount] = {};
+  /// Each draw's instance matrices, copied to its start just before the draw (see drawBatch()), and the
+  /// bytes it holds.
+  GLuint instanceBuffer = 0;
+  std::size_t instanceCapacity = 0;
   /// The sky dome's directions and triangles; the sun's square needs no buffers, only skyVao bound.
   GLuint skyVao = 0;
   GLuint domeVao = 0;
