@@ -2,7 +2,8 @@
 // renderer and shaders, the scene build, the warm-up and the first frame, headless on two cores.
 // Four starts side by side in one run, each measured afresh every iteration:
 //   today cold:  the driver's own shader cache off, no program cache, no warm-up (shaders as before);
-//   ours cold:   the driver's cache off, our program cache empty, warm-up on;
+//   ours cold:   the driver's cache off, our program cache empty, warm-up on (it waits for the scene's
+//                second frame, so the first frame holds none of it);
 //   today warm:  the driver's cache filled by an earlier start, no program cache, no warm-up;
 //   ours warm:   the driver's cache and our program cache filled by an earlier start, warm-up on.
 // The counters carry each median and the ratios ours/today, and for ours cold the median of each piece
