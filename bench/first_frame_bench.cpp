@@ -2,10 +2,13 @@
 // renderer and shaders, the scene build, the warm-up and the first frame, headless on two cores.
 // Four starts side by side in one run, each measured afresh every iteration:
 //   today cold:  the driver's own shader cache off, no program cache, no warm-up (shaders as before);
-//   ours cold:   the driver's cache off, our program cache empty, warm-up on;
+//   ours cold:   the driver's cache off, our program cache empty, warm-up on (it waits for the scene's
+//                second frame, so the first frame holds none of it);
 //   today warm:  the driver's cache filled by an earlier start, no program cache, no warm-up;
 //   ours warm:   the driver's cache and our program cache filled by an earlier start, warm-up on.
-// The counters carry each median and the ratios ours/today. Run it as
+// The counters carry each median and the ratios ours/today, and for ours cold the median of each piece
+// of it (window and context, renderer, scene, first tick with the warm-up) and the programs it compiled.
+// Run it as
 //   taskset -c 0,1 env LP_NUM_THREADS=2 build/default/bench/first_frame_bench
 // The driver's cache is Mesa's, steered by MESA_SHADER_CACHE_DISABLE and MESA_SHADER_CACHE_DIR, which
 // it reads each time a window's display is opened.
@@ -31,9 +34,15 @@ struct Start {
   bool warmUp = false;
 };
 
+// Where the time of one start went (ms), and the programs it compiled.
+struct Pieces {
+  double window = 0, renderer = 0, scene = 0, firstTick = 0;
+  int compiled = 0;
+};
+
 // One start in milliseconds, or a negative number with the error in *error.
 double firstFrame(const Start& start, const fs::path& programFolder, const fs::path& driverFolder,
-                  std::string* error) {
+                  std::string* error, Pieces* pieces = nullptr) {
   if (start.driverCache) {
     unsetenv("MESA_SHADER_CACHE_DISABLE");
     setenv("MESA_SHADER_CACHE_DIR", driverFolder.c_str(), 1);
@@ -46,9 +55,15 @@ double firstFrame(const Start& start, const fs::path& programFolder, const fs::p
   bench::Gameplay game;
   *error = game.open(1280, 720, options, start.warmUp);
   if (!error->empty()) return -1.0;
+  auto loaded = Clock::now();
   game.runtime->tick(1.f / 60.f);
   glFinish();
-  return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+  auto end = Clock::now();
+  if (pieces != nullptr) {
+    *pieces = {game.windowMs, game.rendererMs, game.sceneMs, bench::Gameplay::msBetween(loaded, end),
+               game.renderer->programCacheReport().compiled};
+  }
+  return bench::Gameplay::msBetween(begin, end);
 }
 
 double median(std::vector<double> values) {
@@ -66,19 +81,29 @@ void BM_FirstFrame(benchmark::State& state) {
   const Start starts[4] = {
       {false, false, false}, {false, true, true}, {true, false, false}, {true, true, true}};
   std::vector<double> times[4];
+  std::vector<double> window, renderer, scene, firstTick;
+  int compiled = 0;
   int round = 0;
   for (auto _ : state) {
     double ours = 0;
     for (int i = 0; i < 4; ++i) {
       // Cold starts get empty folders of their own.
       fs::path programs = i == 1 ? root / ("programs-cold-" + std::to_string(round)) : warmPrograms;
-      double ms = firstFrame(starts[i], programs, warmDriver, &error);
+      Pieces pieces;
+      double ms = firstFrame(starts[i], programs, warmDriver, &error, &pieces);
       if (ms < 0) {
         state.SkipWithError(error.c_str());
         break;
       }
       times[i].push_back(ms);
-      if (i == 1) ours = ms;
+      if (i == 1) {
+        ours = ms;
+        window.push_back(pieces.window);
+        renderer.push_back(pieces.renderer);
+        scene.push_back(pieces.scene);
+        firstTick.push_back(pieces.firstTick);
+        compiled = pieces.compiled;
+      }
     }
     state.SetIterationTime(ours / 1000.0);
     ++round;
@@ -91,6 +116,11 @@ void BM_FirstFrame(benchmark::State& state) {
   state.counters["ours_cold_ms"] = median(times[1]);
   state.counters["today_warm_ms"] = median(times[2]);
   state.counters["ours_warm_ms"] = median(times[3]);
+  state.counters["cold_window_ms"] = median(window);
+  state.counters["cold_renderer_ms"] = median(renderer);
+  state.counters["cold_scene_ms"] = median(scene);
+  state.counters["cold_first_tick_ms"] = median(firstTick);
+  state.counters["cold_programs_compiled"] = compiled;
   state.counters["cold_ours_vs_today"] = median(times[1]) / median(times[0]);
   state.counters["warm_ours_vs_today"] = median(times[3]) / median(times[2]);
 }

@@ -36,6 +36,8 @@ struct Gameplay {
   std::unique_ptr<engine::UiSystem> ui;
   std::unique_ptr<engine::Context> context;
   std::unique_ptr<engine::Runtime> runtime;
+  /// What open() spent on the window and its context, the renderer, and the scene (ms).
+  double windowMs = 0, rendererMs = 0, sceneMs = 0;
 
   // Opens a window of that size and loads the gameplay scene; an error string on failure.
   std::string open(int width, int height, const engine::RendererOptions& rendererOptions = {},
@@ -49,10 +51,13 @@ struct Gameplay {
     o.width = width;
     o.height = height;
     std::string error;
+    auto begin = Clock::now();
     window = engine::Window::create(o, &error);
     if (!window) return error;
+    auto windowDone = Clock::now();
     renderer = engine::Renderer::create(*window, &error, rendererOptions);
     if (!renderer) return error;
+    auto rendererDone = Clock::now();
     physics = std::make_unique<engine::PhysicsSystem>();
     render = std::make_unique<engine::RenderSystem>(renderer.get(), window.get());
     render->setPresent(false);
@@ -75,6 +80,9 @@ struct Gameplay {
     runtime->addSystem(render.get());
     runtime->addSystem(ui.get());
     if (!runtime->loadSceneNow("GamePlay", &error)) return error;
+    windowMs = msBetween(begin, windowDone);
+    rendererMs = msBetween(windowDone, rendererDone);
+    sceneMs = msBetween(rendererDone, Clock::now());
     return {};
   }
 
@@ -103,6 +111,10 @@ struct Gameplay {
     double start = cpu();
     for (int i = 0; i < frames; ++i) runtime->tick(1.f / 60.f);
     return (cpu() - start) / frames;
+  }
+
+  static double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
   }
 
   // Mean milliseconds of `frames` frames.

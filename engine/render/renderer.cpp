@@ -293,7 +293,7 @@ Renderer::Impl::~Impl() {
   const GLuint buffers[] = {particleCornerBuffer, particleBuffer,   overlayVertexBuffer,
                             overlayIndexBuffer,   domeVertexBuffer, domeIndexBuffer};
   glDeleteBuffers(std::size(buffers), buffers);
-  glDeleteBuffers(std::size(instanceBuffers), instanceBuffers);
+  glDeleteBuffers(1, &instanceBuffer);
   const GLuint arrays[] = {skyVao, domeVao, particleVao, overlayVao};
   glDeleteVertexArrays(std::size(arrays), arrays);
   freeShadowMap();

@@ -32,6 +32,8 @@ constexpr float kShadowFadeStart = 0.8f;
 // Depth bias while drawing the shadow map: slope factor and constant units.
 constexpr float kShadowSlopeBias = 1.5f;
 constexpr float kShadowConstantBias = 2.f;
+// First size of the instance buffer, grown by doubling (bytes, default 64 KiB: 1024 instances).
+constexpr std::size_t kInstanceBufferStart = 64 * 1024;
 
 // Gamma 2 (square in, square root out): close to the screen's curve, and cheap for a software rasteriser.
 glm::vec3 toLinear(glm::vec3 c) {
@@ -78,25 +80,31 @@ std::string litVariantHeader(unsigned features) {
 
 // ---- set-up ------------------------------------------------------------------------------------------
 
+bool Renderer::Impl::buildLitVariant(unsigned features, std::string* error) {
+  std::string header = litVariantHeader(features);
+  LitVariant& variant = litVariants[features];
+  if (!variant.program.build(*programCache, "lit", header + kLitVertex, header + kLitFragment, error)) {
+    return false;
+  }
+  const GlProgram& l = variant.program;
+  variant.uniforms = {l.uniform("uViewProj"),     l.uniform("uShadowNear"),   l.uniform("uShadowFar"),
+                      l.uniform("uNormalOffset"), l.uniform("uCascadeSplit"), l.uniform("uUvScale"),
+                      l.uniform("uTexture"),      l.uniform("uShadowMap"),    l.uniform("uColor"),
+                      l.uniform("uEmission"),     l.uniform("uToLight"),      l.uniform("uLightColor"),
+                      l.uniform("uAmbient"),      l.uniform("uCameraPos"),    l.uniform("uCameraForward"),
+                      l.uniform("uFogColor"),     l.uniform("uFog"),          l.uniform("uShadowFade"),
+                      l.uniform("uAlphaCutoff"),  l.uniform("uGlint")};
+  // Texture units never change: 0 for the surface picture, 1 for the shadow map.
+  l.use();
+  glUniform1i(variant.uniforms.texture, 0);
+  glUniform1i(variant.uniforms.shadowMap, 1);
+  return true;
+}
+
 bool Renderer::Impl::buildPrograms(std::string* error) {
   ProgramCache& cache = *programCache;
-  for (unsigned features = 0; features < kLitVariantCount; ++features) {
-    std::string header = litVariantHeader(features);
-    LitVariant& variant = litVariants[features];
-    if (!variant.program.build(cache, "lit", header + kLitVertex, header + kLitFragment, error)) return false;
-    const GlProgram& l = variant.program;
-    variant.uniforms = {l.uniform("uViewProj"),     l.uniform("uShadowNear"),   l.uniform("uShadowFar"),
-                        l.uniform("uNormalOffset"), l.uniform("uCascadeSplit"), l.uniform("uUvScale"),
-                        l.uniform("uTexture"),      l.uniform("uShadowMap"),    l.uniform("uColor"),
-                        l.uniform("uEmission"),     l.uniform("uToLight"),      l.uniform("uLightColor"),
-                        l.uniform("uAmbient"),      l.uniform("uCameraPos"),    l.uniform("uCameraForward"),
-                        l.uniform("uFogColor"),     l.uniform("uFog"),          l.uniform("uShadowFade"),
-                        l.uniform("uAlphaCutoff"),  l.uniform("uGlint")};
-    // Texture units never change: 0 for the surface picture, 1 for the shadow map.
-    l.use();
-    glUniform1i(variant.uniforms.texture, 0);
-    glUniform1i(variant.uniforms.shadowMap, 1);
-  }
+  // The lit variants wait for their first draw (useLit()): a scene uses two or three of the eight, and
+  // each one compiled costs a software driver milliseconds at start.
   if (!depthProgram.build(cache, "shadow", kDepthVertex, kDepthFragment, error) ||
       !skyProgram.build(cache, "sky", kSkyVertex, kSkyFragment, error) ||
       !sunProgram.build(cache, "sun", kSunVertex, kSunFragment, error) ||
@@ -163,7 +171,7 @@ void Renderer::Impl::freeShadowMap() {
 }
 
 void Renderer::Impl::buildStreamingBuffers() {
-  glGenBuffers(kMeshPassCount, instanceBuffers);
+  glGenBuffers(1, &instanceBuffer);
   glGenVertexArrays(1, &skyVao);
 
   // Particles: a unit square's corners, and one centre per particle.
@@ -449,9 +457,6 @@ void Renderer::Impl::cullPasses(const ShadowCascades& shadows) {
       draws.clear();
     }
   }
-  for (int pass = 0; pass < kMeshPassCount; ++pass) {
-    stream(GL_ARRAY_BUFFER, instanceBuffers[pass], passDraws[pass].instances);
-  }
 }
 
 void Renderer::Impl::drawBatch(const Batch& batch, MeshPass pass, int& drawCalls) {
@@ -459,11 +464,20 @@ void Renderer::Impl::drawBatch(const Batch& batch, MeshPass pass, int& drawCalls
   const GpuMesh& mesh = meshes[batch.mesh.id - 1];
   if (mesh.vao == 0) return;
   glBindVertexArray(mesh.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffers[pass]);
-  std::size_t offset = batch.first * sizeof(glm::mat4);
+  // Every draw reads its instances from the start of one buffer. A software driver compiles its vertex
+  // fetch anew when instances start at another place in a buffer (tens of milliseconds each time, in the
+  // first frames and whenever the draw order shifts), and copying one batch's matrices costs less.
+  const std::size_t bytes = batch.count * sizeof(glm::mat4);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  if (bytes > instanceCapacity) {
+    instanceCapacity = std::max({bytes, 2 * instanceCapacity, kInstanceBufferStart});
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
+                  &passDraws[pass].instances[batch.first]);
   for (GLuint column = 0; column < 4; ++column) {
     glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                          reinterpret_cast<const void*>(offset + column * sizeof(glm::vec4)));
+                          reinterpret_cast<const void*>(column * sizeof(glm::vec4)));
   }
   glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                           static_cast<GLsizei>(batch.count));
@@ -495,12 +509,22 @@ void Renderer::Impl::shadowPass(const ShadowCascades& shadows, int& drawCalls) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-const LitUniforms& Renderer::Impl::useLit(unsigned features, const ShadowCascades& shadows,
+const LitUniforms* Renderer::Impl::useLit(unsigned features, const ShadowCascades& shadows,
                                           float alphaCutoff) {
   LitVariant& variant = litVariants[features];
+  if (!variant.program.built()) {
+    // Tried once: a variant the driver refuses stays refused, and its draws are left out.
+    if (variant.failed) return nullptr;
+    std::string error;
+    if (!buildLitVariant(features, &error)) {
+      variant.failed = true;
+      Log::error(error + "; surfaces that need it are not drawn");
+      return nullptr;
+    }
+  }
   variant.program.use();
   const LitUniforms& u = variant.uniforms;
-  if (variant.passSerial == litPassSerial) return u;
+  if (variant.passSerial == litPassSerial) return &u;
   variant.passSerial = litPassSerial;
   const FrameSettings& s = last.settings;
   setMat4(u.viewProj, s.projection * s.view);
@@ -520,7 +544,7 @@ const LitUniforms& Renderer::Impl::useLit(unsigned features, const ShadowCascade
   glUniform2fv(u.shadowFade, 1,
                glm::value_ptr(rampAcross(true, kShadowFadeStart * s.shadowDistance, s.shadowDistance)));
   glUniform1f(u.alphaCutoff, alphaCutoff);
-  return u;
+  return &u;
 }
 
 void Renderer::Impl::litPass(bool transparent, const ShadowCascades& shadows, int& drawCalls) {
@@ -541,7 +565,9 @@ void Renderer::Impl::litPass(bool transparent, const ShadowCascades& shadows, in
     if (!wanted(batch)) continue;
     const Material& m = batch.material;
     unsigned features = shadowed | (m.texture ? kTextured : 0u) | (m.glint > 0.f ? kGlint : 0u);
-    const LitUniforms& u = useLit(features, shadows, alphaCutoff);
+    const LitUniforms* lit = useLit(features, shadows, alphaCutoff);
+    if (lit == nullptr) continue;
+    const LitUniforms& u = *lit;
     setVec4(u.color, {toLinear(glm::vec3(m.color)), m.color.a});
     setVec3(u.emission, toLinear(m.emission));
     glUniform1f(u.glint, m.glint);

@@ -356,10 +356,13 @@ void RenderSystem::render(Runtime& rt) {
   fs.shadowDistance = quality_.shadowDistance;
   renderer_->beginFrame(fs);
   frameBegun_ = true;
-  if (warmUpPending_) {
+  // A scene's first frame builds what it shows as it draws it; the warm-up waits for the second frame and
+  // readies the rest (surfaces switched on later, snow), so the scene is on screen sooner.
+  if (warmUpPending_ && !sceneFirstFrame_) {
     warmUpPending_ = false;
     warmUp(rt);
   }
+  sceneFirstFrame_ = false;
 
   // How many pixels of the view's height one metre spans at one metre's distance.
   float fieldOfView = Camera::main(context) ? Camera::main(context)->fieldOfView : 60.f;
@@ -403,6 +406,7 @@ void RenderSystem::endFrame(Runtime&) {
 void RenderSystem::sceneUnloading(Runtime& rt) {
   environment(rt.context()) = Environment();
   warmUpPending_ = warmUpEnabled_;
+  sceneFirstFrame_ = true;
 }
 
 void RenderSystem::requestScreenshot(std::string path, int multiplier) {

@@ -161,7 +161,7 @@ class RenderSystem : public System {
   int meshesDrawn() const { return meshesDrawn_; }
   /// Of those, the round ones drawn with their simpler mesh because they were small on screen.
   int lowDetailDrawn() const { return lowDetailDrawn_; }
-  /// Kinds of surface the last warm-up drew (each scene's first frame warms every surface it holds).
+  /// Kinds of surface the last warm-up drew (each scene's second frame warms every surface it holds).
   int warmedMaterials() const { return warmedMaterials_; }
   /// Turns the simpler round meshes for things small on screen on or off (default on).
   void setLowDetail(bool on) { lowDetailEnabled_ = on; }
@@ -193,6 +193,8 @@ class RenderSystem : public System {
   bool lowDetailEnabled_ = true;
   bool warmUpPending_ = true;
   RenderQuality quality_;
+  /// The next frame is the first of its scene.
+  bool sceneFirstFrame_ = true;
   std::vector<std::pair<std::string, MeshHandle>> meshCache_;
   std::vector<std::pair<std::string, TextureHandle>> textureCache_;
   std::vector<std::pair<std::string, int>> screenshots_;

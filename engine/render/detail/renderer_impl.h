@@ -63,6 +63,8 @@ struct LitVariant {
   LitUniforms uniforms{};
   /// The pass (counted by Impl::litPassSerial) whose frame-wide uniforms the program holds.
   unsigned passSerial = 0;
+  /// Set once the driver has refused to build it, so it is not tried on every draw.
+  bool failed = false;
 };
 struct DepthUniforms {
   GLint lightViewProj;
@@ -109,6 +111,8 @@ struct Renderer::Impl {
 
   // Set-up, in renderer_passes.cpp.
   bool buildPrograms(std::string* error);
+  /// Builds one lit variant on its first use.
+  bool buildLitVariant(unsigned features, std::string* error);
   bool buildShadowMap(std::string* error);
   void freeShadowMap();
   void buildStreamingBuffers();
@@ -132,7 +136,7 @@ struct Renderer::Impl {
   void skyPass(int& drawCalls);
   void particlePass(int& drawCalls);
   void overlayPass(int& drawCalls);
-  /// Culls the frame's batches for each mesh pass and uploads the instances each one keeps.
+  /// Culls the frame's batches for each mesh pass; drawBatch() uploads the instances each draw keeps.
   void cullPasses(const render_detail::ShadowCascades& shadows);
   void drawBatch(const render_detail::Batch& batch, render_detail::MeshPass pass, int& drawCalls);
 
@@ -143,8 +147,9 @@ struct Renderer::Impl {
   Window& window;
   RendererOptions options;
 
-  /// Makes the lit variant with these features current, giving it this pass's frame-wide uniforms first.
-  const render_detail::LitUniforms& useLit(unsigned features, const render_detail::ShadowCascades& shadows,
+  /// Makes the lit variant with these features current, building it on its first use and giving it this
+  /// pass's frame-wide uniforms first; null if the driver refuses to build it.
+  const render_detail::LitUniforms* useLit(unsigned features, const render_detail::ShadowCascades& shadows,
                                            float alphaCutoff);
 
   std::unique_ptr<render_detail::ProgramCache> programCache;
@@ -176,7 +181,10 @@ struct Renderer::Impl {
   GLuint shadowFramebuffer = 0;
   GLuint shadowTexture = 0;
   render_detail::PassDraws passDraws[render_detail::kMeshPassCount];
-  GLuint instanceBuffers[render_detail::kMeshPassCount] = {};
+  /// Each draw's instance matrices, copied to its start just before the draw (see drawBatch()), and the
+  /// bytes it holds.
+  GLuint instanceBuffer = 0;
+  std::size_t instanceCapacity = 0;
   /// The sky dome's directions and triangles; the sun's square needs no buffers, only skyVao bound.
   GLuint skyVao = 0;
   GLuint domeVao = 0;

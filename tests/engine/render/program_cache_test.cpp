@@ -89,6 +89,16 @@ TEST_F(ProgramCacheTest, NoFolderCompilesEveryProgramAndWritesNothing) {
   EXPECT_FALSE(fs::exists(folder_));
 }
 
+TEST_F(ProgramCacheTest, ALitVariantIsCompiledOnItsFirstDrawAndOnlyThen) {
+  auto renderer = start({});
+  ASSERT_NE(renderer, nullptr);
+  const int atStart = renderer->programCacheReport().compiled;
+  expectDrawsARedBox(*renderer, window_->drawableSize());
+  EXPECT_EQ(renderer->programCacheReport().compiled, atStart + 1) << "the matte variant, for its first draw";
+  expectDrawsARedBox(*renderer, window_->drawableSize());
+  EXPECT_EQ(renderer->programCacheReport().compiled, atStart + 1) << "and not again";
+}
+
 TEST_F(ProgramCacheTest, SecondStartLoadsWhatTheFirstStored) {
   int programs = 0;
   {

@@ -122,6 +122,8 @@ TEST_F(SceneDetail, WarmUpCoversEveryKindOfSurfaceOnceIncludingHiddenOnes) {
        meshAt("Hidden glass", "box", -8.f, 1.f, R"(, "color": "#FFFFFF80")", false) +
        meshAt("Ground", "plane", -2.f, 10.f, R"(, "castShadows": false)"));
   rt->tick(0.02f);
+  EXPECT_EQ(system->warmedMaterials(), 0) << "the first frame draws what it shows and warms nothing";
+  rt->tick(0.02f);
   // Matte, highlighted, see-through (though switched off) and shadowless: four kinds.
   EXPECT_EQ(system->warmedMaterials(), 4);
   EXPECT_EQ(system->meshesDrawn(), 4) << "the hidden one is warmed, not drawn";
