@@ -125,20 +125,36 @@ struct PixelFormat {
 };
 
 PixelFormat pixelFormat(int channels) {
-  switch (channels) {
-    case 1:
-      return {GL_R8, GL_RED, {GL_ONE, GL_ONE, GL_ONE, GL_RED}};
-    case 2:
-      return {GL_RG8, GL_RG, {GL_RED, GL_RED, GL_RED, GL_GREEN}};
-    case 3:
-      return {GL_RGB8, GL_RGB, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
-    default:
-      return {GL_RGBA8, GL_RGBA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
+  if (channels == 3) return {GL_RGB8, GL_RGB, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
+  return {GL_RGBA8, GL_RGBA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
+}
+
+// One- and two-channel pictures (coverage, grey with alpha) as white or grey RGBA. Software drivers
+// build a shader variant for each kind of texture a draw samples: as RGBA, the UI's font atlases and its
+// plain white share one with the plain colour, and a cold start builds one variant fewer (about 20 ms
+// on two cores). The atlases take four times the memory, a few megabytes in all.
+std::vector<std::uint8_t> widened(int width, int height, int channels, const std::uint8_t* data) {
+  const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> rgba(texels * 4);
+  for (std::size_t i = 0; i < texels; ++i) {
+    const std::uint8_t* texel = data + i * static_cast<std::size_t>(channels);
+    const std::uint8_t grey = channels == 1 ? 255 : texel[0];
+    rgba[i * 4 + 0] = grey;
+    rgba[i * 4 + 1] = grey;
+    rgba[i * 4 + 2] = grey;
+    rgba[i * 4 + 3] = channels == 1 ? texel[0] : texel[1];
   }
+  return rgba;
 }
 
 GLuint uploadTexture(int width, int height, int channels, const std::uint8_t* data,
                      const TextureOptions& options) {
+  std::vector<std::uint8_t> rgba;
+  if ((channels == 1 || channels == 2) && data) {
+    rgba = widened(width, height, channels, data);
+    data = rgba.data();
+    channels = 4;
+  }
   PixelFormat format = pixelFormat(channels);
   GLuint id = 0;
   glGenTextures(1, &id);
@@ -262,14 +278,13 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, std::string* error,
   impl->buildSkyDome();
   const std::uint8_t white[4] = {255, 255, 255, 255};
   const std::uint8_t magenta[4] = {255, 0, 255, 255};
-  impl->white = impl->addTexture(uploadTexture(1, 1, 4, white, {}), {1, 1});
-  impl->placeholder = impl->addTexture(uploadTexture(1, 1, 4, magenta, {}), {1, 1});
-  const std::uint8_t coverage[1] = {255};
-  // Sampled as the UI's font atlases are: the driver prepares its work per kind of texture.
+  // The plain white is sampled as the UI's font atlases are (clamped, no mipmaps; a single texel reads
+  // the same either way), so plain colour and text are one kind of texture to the driver.
   TextureOptions atlas;
   atlas.repeat = false;
   atlas.mipmaps = false;
-  impl->warmCoverage = impl->addTexture(uploadTexture(1, 1, 1, coverage, atlas), {1, 1});
+  impl->white = impl->addTexture(uploadTexture(1, 1, 4, white, atlas), {1, 1});
+  impl->placeholder = impl->addTexture(uploadTexture(1, 1, 4, magenta, {}), {1, 1});
   if (GLenum code = glGetError(); code != GL_NO_ERROR) {
     reportFailure(error, "render: OpenGL error " + std::to_string(code) + " while setting up");
     return nullptr;
@@ -519,8 +534,8 @@ void Renderer::warmUp(std::span<const Material> materials, bool particles) {
     warm.particleGroups.push_back({0, 1, 1e-4f, glm::vec4(1.f)});
   }
   const glm::vec2 corner = glm::vec2(warm.size) * 0.5f;
-  for (TextureHandle texture : {TextureHandle{}, m.warmCoverage})
-    warm.overlay.push_back({corner, corner, {0.f, 0.f}, {1.f, 1.f}, glm::vec4(1.f), texture});
+  // Plain quads and text share one kind of texture (see widened()).
+  warm.overlay.push_back({corner, corner, {0.f, 0.f}, {1.f, 1.f}, glm::vec4(1.f), TextureHandle{}});
   warm.buildBatches();
   std::swap(m.last, warm);
   m.uploadFrame();

@@ -164,9 +164,8 @@ struct Renderer::Impl {
   float renderScaleSetting = 0.f;
   render_detail::SceneTarget sceneTarget;
   bool sceneTargetRefused = false;
-  /// A small box and a one-channel texture that warmUp() draws with.
+  /// A small box that warmUp() draws with.
   MeshHandle warmBox{};
-  TextureHandle warmCoverage{};
   render_detail::DepthUniforms depth{};
   render_detail::SkyUniforms sky{};
   render_detail::SunUniforms sun{};
