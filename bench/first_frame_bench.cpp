@@ -1,11 +1,13 @@
 // Time to the first frame of the gameplay scene, from opening the window to the frame drawn: window,
 // renderer and shaders, the scene build, the warm-up and the first frame, headless on two cores.
-// Four starts side by side in one run, each measured afresh every iteration:
+// Five starts side by side in one run, each measured afresh every iteration:
 //   today cold:  the driver's own shader cache off, no program cache, no warm-up (shaders as before);
 //   ours cold:   the driver's cache off, our program cache empty, warm-up on (it waits for the scene's
 //                second frame, so the first frame holds none of it);
 //   today warm:  the driver's cache filled by an earlier start, no program cache, no warm-up;
-//   ours warm:   the driver's cache and our program cache filled by an earlier start, warm-up on.
+//   ours warm:   the driver's cache and our program cache filled by an earlier start, warm-up on;
+//   ours cold on this machine's preset: as ours cold, with the graphics options a first start gives this
+//                machine (the low preset on a software driver) in force, as the game starts.
 // The counters carry each median and the ratios ours/today, and for ours cold the median of each piece
 // of it (window and context, renderer, scene, first tick with the warm-up) and the programs it compiled.
 // Run it as
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "bench/gameplay_session.h"
+#include "game/settings/player_options.h"
 
 namespace {
 
@@ -32,7 +35,23 @@ struct Start {
   bool driverCache = false;
   bool programCache = false;
   bool warmUp = false;
+  // The graphics options a first start gives this machine (the low preset where the driver draws in
+  // software), put in force before the first frame as the game does; otherwise every quality on.
+  bool machinePreset = false;
 };
+
+void useMachinePreset(bench::Gameplay& game) {
+  Vantrel::PlayerOptions& player = Vantrel::PlayerOptions::of(*game.context);
+  const std::string& renderer = game.window->rendererName();
+  player.useRenderer(renderer);
+  player.options().applyPreset(Vantrel::GameOptions::presetForRenderer(renderer));
+  Vantrel::RunOverrides run;
+  run.windowWidth = game.window->size().x;
+  run.windowHeight = game.window->size().y;
+  run.headless = true;
+  player.setOverrides(run);
+  player.apply(*game.context);
+}
 
 // Where the time of one start went (ms), and the programs it compiled.
 struct Pieces {
@@ -55,6 +74,7 @@ double firstFrame(const Start& start, const fs::path& programFolder, const fs::p
   bench::Gameplay game;
   *error = game.open(1280, 720, options, start.warmUp);
   if (!error->empty()) return -1.0;
+  if (start.machinePreset) useMachinePreset(game);
   auto loaded = Clock::now();
   game.runtime->tick(1.f / 60.f);
   glFinish();
@@ -78,17 +98,22 @@ void BM_FirstFrame(benchmark::State& state) {
   // Fill the warm caches once before timing.
   firstFrame({true, true, true}, warmPrograms, warmDriver, &error);
   firstFrame({true, false, false}, warmPrograms, warmDriver, &error);
-  const Start starts[4] = {
-      {false, false, false}, {false, true, true}, {true, false, false}, {true, true, true}};
-  std::vector<double> times[4];
+  const Start starts[5] = {{false, false, false},
+                           {false, true, true},
+                           {true, false, false},
+                           {true, true, true},
+                           {false, true, true, true}};
+  std::vector<double> times[5];
   std::vector<double> window, renderer, scene, firstTick;
   int compiled = 0;
   int round = 0;
   for (auto _ : state) {
     double ours = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
       // Cold starts get empty folders of their own.
-      fs::path programs = i == 1 ? root / ("programs-cold-" + std::to_string(round)) : warmPrograms;
+      fs::path programs = warmPrograms;
+      if (i == 1 || i == 4)
+        programs = root / ("programs-cold-" + std::to_string(i) + "-" + std::to_string(round));
       Pieces pieces;
       double ms = firstFrame(starts[i], programs, warmDriver, &error, &pieces);
       if (ms < 0) {
@@ -116,6 +141,7 @@ void BM_FirstFrame(benchmark::State& state) {
   state.counters["ours_cold_ms"] = median(times[1]);
   state.counters["today_warm_ms"] = median(times[2]);
   state.counters["ours_warm_ms"] = median(times[3]);
+  state.counters["ours_cold_machine_preset_ms"] = median(times[4]);
   state.counters["cold_window_ms"] = median(window);
   state.counters["cold_renderer_ms"] = median(renderer);
   state.counters["cold_scene_ms"] = median(scene);
