@@ -875,7 +875,7 @@ def with_pause(canvas):
                           (420, 110)),
             dialog_button("Restart", [0, 25], "Restart", [call(h, handler, "RestartBtnClicked")], size=(420, 110)),
             # The options open over the pause screen and close back to it.
-            dialog_button("Options", [0, -100], "Options", [call(OPTIONS, "Vantrel.OptionsScreen", "Open")],
+            dialog_button("Options", [0, -100], "Options", [call("Options", "Vantrel.OptionsOpener", "Open")],
                           size=(420, 110)),
             dialog_button("Home", [0, -225], "Home", [call(h, handler, "BackToHomeBtnClicked")], size=(420, 110))])],
         active=False))
@@ -886,7 +886,9 @@ OPTIONS = "Options Panel"  # the options template (written by make_menu_content.
 
 
 def pause_objects():
-    return [obj(OPTIONS, template=OPTIONS), obj("Pause Handler", comps=[
+    # The options panel is made from its template when the pause screen's Options button first opens it.
+    return [obj("Options", comps=[{"type": "Vantrel.OptionsOpener", "panelTemplate": OPTIONS}]),
+            obj("Pause Handler", comps=[
         {"type": "Vantrel.GamePlayButtonHandler", "pauseScreen": "Canvas/Pause Screen"},
         {"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"}])]
 

@@ -134,7 +134,7 @@ def main_menu():
     ui_objects.append(dialog("Welcome Dialog", "", [
         button("Claim", rect([0.5, 0], [0, 100], [360, 110]), "Claim",
                [call("Welcome Bonus", "Vantrel.WelcomeBonus", "ClaimWelcomeBonus")], YELLOW, INK, 48)]))
-    save_scene("MainMenu", [backdrop, camera, canvas(ui_objects), obj(OPTIONS, template=OPTIONS)] + services() + [
+    save_scene("MainMenu", [backdrop, camera, canvas(ui_objects), options_opener()] + services() + [
         obj("Coin Manager", comps=[{"type": "Vantrel.CoinManager", "coinsTextArray": [],
                                     "coinsTextWithCountingAnim": ["Canvas/Coins/Coins Text"], "OnCoinsUpgrade": []}]),
         obj(mm, comps=[{"type": "Vantrel.MainMenuButtonHandler"}]),
@@ -325,7 +325,15 @@ ROW_X = 130  # the rows stand right of the tabs' column
 
 
 def open_options():
-    return call(OPTIONS, OPTIONS_HANDLER, "Open")
+    return call("Options", "Vantrel.OptionsOpener", "Open")
+
+
+def options_opener(open_at_start=False, scene_on_close=""):
+    # The panel is made from its template on the first open, so a scene that never shows it does not carry it.
+    c = {"type": "Vantrel.OptionsOpener", "panelTemplate": OPTIONS}
+    if open_at_start:
+        c |= {"openAtStart": True, "sceneOnClose": scene_on_close}
+    return obj("Options", comps=[c])
 
 
 def page_of(key):
@@ -392,7 +400,7 @@ def options_page(name, keys):
     return ui(name, FULL, children=rows)
 
 
-def options_object(open_at_start=False, scene_on_close=""):
+def options_object():
     # The tabs stand in a column at the left, so the arrows move straight along a row and up and down the
     # rows, and left from a row reaches the tabs.
     tabs = [button(name, rect([0.5, 0.5], [-640, 300 - i * 100], [250, 80]), name,
@@ -409,13 +417,12 @@ def options_object(open_at_start=False, scene_on_close=""):
     screen = panel("Screen", FULL, "#000000C0", [card], active=False)
     return obj(OPTIONS, comps=[{"type": "Canvas", "sortOrder": 25},
                                {"type": "CanvasScaler", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},
-                               {"type": OPTIONS_HANDLER, "openAtStart": open_at_start,
-                                "sceneOnClose": scene_on_close}],
+                               {"type": OPTIONS_HANDLER}],
                children=[screen]) | {"rect": FULL}
 
 
 def options_panel():
-    # The main menu and the pause screen each hold one, closed until their Options button opens it.
+    # Made over the main menu, the pause screen or the Options scene by their opener.
     save("templates", OPTIONS, {"name": OPTIONS, "object": options_object()})
 
 
@@ -423,7 +430,7 @@ def options_scene():
     # The panel on its own, over a plain field: it opens at once and closing goes to the main menu.
     save_scene("Options", [obj("Camera", comps=[{"type": "Camera"}]),
                            canvas([panel("Background", FULL, "#2E6B3A")]),
-                           options_object(True, "MainMenu"), sound_manager()])
+                           options_opener(True, "MainMenu"), sound_manager()])
 
 
 def store_links():

@@ -114,6 +114,36 @@ void BindingRow::describe(engine::FieldTable<BindingRow>& t) {
       .op("RebindPad", &BindingRow::RebindPad);
 }
 
+// ---- OptionsOpener ----
+
+void OptionsOpener::onStart() {
+  if (openAtStart) Open();
+}
+
+void OptionsOpener::Open() {
+  OptionsScreen* screen = panel_ ? panel_->getComponent<OptionsScreen>() : nullptr;
+  if (!screen) {
+    engine::SceneObject* made = runtime().instantiate(panelTemplate);
+    screen = made ? made->getComponent<OptionsScreen>() : nullptr;
+    if (!screen) {
+      // A missing template has said why in its own line already.
+      if (made)
+        engine::Log::error("OptionsOpener: the template '" + panelTemplate + "' has no OptionsScreen");
+      return;
+    }
+    panel_ = made;
+    screen->sceneOnClose = sceneOnClose;
+  }
+  screen->Open();
+}
+
+void OptionsOpener::describe(engine::FieldTable<OptionsOpener>& t) {
+  t.field("panelTemplate", &OptionsOpener::panelTemplate)
+      .field("openAtStart", &OptionsOpener::openAtStart)
+      .field("sceneOnClose", &OptionsOpener::sceneOnClose)
+      .op("Open", &OptionsOpener::Open);
+}
+
 // ---- OptionsScreen ----
 
 OptionsScreen* OptionsScreen::of(const engine::Behaviour& row) {
@@ -131,11 +161,6 @@ bool OptionsScreen::ownsKeys(const engine::Behaviour& asker) {
 
 engine::SceneObject* OptionsScreen::screenObject() const { return object().find("Screen"); }
 
-void OptionsScreen::onStart() {
-  if (engine::SceneObject* s = screenObject()) s->setActive(false);
-  if (openAtStart) Open();
-}
-
 void OptionsScreen::onDestroy() {
   if (open_) context().local<ScreenState>().open = false;
   if (listen_)
@@ -143,6 +168,7 @@ void OptionsScreen::onDestroy() {
 }
 
 void OptionsScreen::Open() {
+  if (open_) return;
   engine::SceneObject* s = screenObject();
   if (!s) {
     engine::Log::error("options: the panel has no 'Screen' child");
@@ -317,8 +343,7 @@ void OptionsScreen::onFrame() {
 }
 
 void OptionsScreen::describe(engine::FieldTable<OptionsScreen>& t) {
-  t.field("openAtStart", &OptionsScreen::openAtStart)
-      .field("sceneOnClose", &OptionsScreen::sceneOnClose)
+  t.field("sceneOnClose", &OptionsScreen::sceneOnClose)
       .field("listenSeconds", &OptionsScreen::listenSeconds)
       .op("Open", &OptionsScreen::Open)
       .op("Close", &OptionsScreen::Close)

@@ -6,10 +6,10 @@
 // options file straight away.
 //
 // Content: the screen is the "Options Panel" template, a root object with its
-// own canvas carrying an OptionsScreen; its child "Screen" (hidden until
-// opened) holds "Card/Tabs/<Page>", "Card/Pages/<Page>", "Card/Status". Rows
-// are objects under a page carrying an OptionRow (children "Value", and "Bar"
-// for numbers) or a BindingRow (children "Key/Label" and "Pad/Label").
+// own canvas carrying an OptionsScreen, made by an OptionsOpener when first
+// opened; its child "Screen" (hidden until opened) holds "Card/Tabs/<Page>", "Card/Pages/<Page>",
+// "Card/Status". Rows are objects under a page carrying an OptionRow (children "Value", and "Bar" for
+// numbers) or a BindingRow (children "Key/Label" and "Pad/Label").
 
 #include <cstdint>
 #include <optional>
@@ -55,17 +55,32 @@ class BindingRow : public engine::Behaviour {
   static void describe(engine::FieldTable<BindingRow>& t);
 };
 
-class OptionsScreen : public engine::Behaviour {
+/// Opens the options screen from its template over whatever the scene shows (the main menu, the pause
+/// screen), making it on the first open only: scenes that may never show it do not carry it.
+class OptionsOpener : public engine::Behaviour {
  public:
+  std::string panelTemplate = "Options Panel";
   /// Opens the screen when its scene starts (the Options scene).
   bool openAtStart = false;
+  /// Handed to the screen: where closing goes (empty: stay in the scene).
+  std::string sceneOnClose;
+
+  void onStart() override;
+  void Open();
+  static void describe(engine::FieldTable<OptionsOpener>& t);
+
+ private:
+  engine::Ref<engine::SceneObject> panel_;
+};
+
+class OptionsScreen : public engine::Behaviour {
+ public:
   /// Where closing goes: empty stays in the scene (the main menu and the pause screen), a scene name loads
   /// it.
   std::string sceneOnClose;
   /// Seconds a rebind waits for the new key before it gives up (real time; default 6).
   float listenSeconds = 6.f;
 
-  void onStart() override;
   void onFrame() override;
   void onDestroy() override;
 

@@ -19,6 +19,7 @@ void registerMenuTypes(engine::Registry& r) {
   r.addBehaviour<GarageManager>("GarageManager");
   r.addBehaviour<TractorPaint>("TractorPaint");
   r.addBehaviour<Vantrel::OptionsScreen>("Vantrel.OptionsScreen");
+  r.addBehaviour<Vantrel::OptionsOpener>("Vantrel.OptionsOpener");
   r.addBehaviour<Vantrel::OptionRow>("Vantrel.OptionRow");
   r.addBehaviour<Vantrel::BindingRow>("Vantrel.BindingRow");
   r.addSettings<Vantrel::StoreLinks>("Vantrel.StoreLinks");

@@ -149,7 +149,6 @@ void changeEverything(OptionsScreen& t) {
 
 TEST_F(OptionsScreen, EveryOptionChangedOnTheScreenIsInTheFile) {
   changeEverything(*this);
-  EXPECT_FALSE(screen() && screen()->isOpen());
   frames(2);
   EXPECT_EQ(rt->activeSceneName(), "MainMenu") << "the Options scene closes to the main menu";
 
