@@ -268,14 +268,21 @@ std::string OptionsScreen::status() const {
   return t ? t->text : std::string();
 }
 
+// The status lines are appended piece by piece: GCC 12 at -O3 misreads "literal" + std::string
+// (-Wrestrict).
 std::string OptionsScreen::conflictText() {
   const GameOptions& o = PlayerOptions::of(context()).options();
   std::string text;
   for (bool pad : {false, true})
     for (auto [a, b] : pad ? o.padConflicts() : o.keyConflicts())
-      text += (text.empty() ? "" : " ") + label(a) + " and " + label(b) + " share " +
-              bindingText(binding(o, a, pad), pad) + ".";
-  return text.empty() ? text : text + " Rebind one of them.";
+      text.append(text.empty() ? "" : " ")
+          .append(label(a))
+          .append(" and ")
+          .append(label(b))
+          .append(" share ")
+          .append(bindingText(binding(o, a, pad), pad))
+          .append(".");
+  return text.empty() ? text : text.append(" Rebind one of them.");
 }
 
 void OptionsScreen::showConflicts() { setStatus(conflictText()); }
@@ -289,8 +296,9 @@ void OptionsScreen::listen(InputAction action, bool pad) {
   screen::playClick();
   listen_ = Listen{action, pad, runtime().clock().frameCount(), listenSeconds};
   if (engine::UiSystem* ui = context().findUi()) ui->holdFocus(true);
-  setStatus(pad ? "Press the pad control for " + label(action) + " (B gives up)."
-                : "Press the key for " + label(action) + " (Escape gives up).");
+  setStatus(std::string(pad ? "Press the pad control for " : "Press the key for ")
+                .append(label(action))
+                .append(pad ? " (B gives up)." : " (Escape gives up)."));
   refreshAll();
   // The row shows that it waits.
   for (BindingRow* row : screenObject()->getComponentsInChildren<BindingRow>(true))
@@ -311,7 +319,11 @@ void OptionsScreen::finishListening(const std::optional<std::string>& name) {
   changed();
   std::string text = label(l.action) + " is on " + bindingText(*name, l.pad) + ".";
   if (moved)
-    text += " " + label(*moved) + " had it and takes " + bindingText(binding(o, *moved, l.pad), l.pad) + ".";
+    text.append(" ")
+        .append(label(*moved))
+        .append(" had it and takes ")
+        .append(bindingText(binding(o, *moved, l.pad), l.pad))
+        .append(".");
   // A swap can leave the moved key on a third action: that shows too.
   const std::string conflicts = conflictText();
   setStatus(conflicts.empty() ? text : text + " " + conflicts);

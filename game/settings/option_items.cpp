@@ -15,8 +15,8 @@ std::string metres(float v) {
   // Half metres show their half: "3.5 m", "4 m".
   const long tenths = std::lround(v * 10.f);
   std::string s = whole(tenths / 10);
-  if (tenths % 10 != 0) s += "." + whole(tenths % 10);
-  return s + " m";
+  if (tenths % 10 != 0) s.append(".").append(whole(tenths % 10));
+  return s.append(" m");
 }
 std::string perSecond(float v) { return whole(std::lround(v)) + " / s"; }
 std::string onOff(bool v) { return v ? "On" : "Off"; }

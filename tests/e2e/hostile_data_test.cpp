@@ -21,8 +21,9 @@ namespace fs = std::filesystem;
 // Runs the game with every file it writes limited to `kib` KiB, as on a disk that is full. The
 // limit's signal is ignored, so a write past it fails with an error the way a full disk's does.
 e2e::Result runOnFullDisk(const std::string& args, int kib) {
-  return e2e::runCommand("bash -c \"trap '' XFSZ; ulimit -f " + std::to_string(kib) + "; XDG_CONFIG_HOME=" +
-                         e2e::testConfigHome() + " exec " + TRACTOR_BINARY + " " + args + "\"");
+  return e2e::runCommand(std::string("bash -c \"trap '' XFSZ; ulimit -f ") + std::to_string(kib) +
+                         "; XDG_CONFIG_HOME=" + e2e::testConfigHome() + " exec " + TRACTOR_BINARY + " " +
+                         args + "\"");
 }
 
 std::size_t count(const std::string& text, const std::string& what) {

@@ -32,7 +32,7 @@ int rootsNamed(const json& dump, const std::string& name) {
 TEST(OptionsProgram, ThePauseScreenOpensTheOptionsWhichKeepThePauseAndBackKeysAndTheNextStartReadsThem) {
   e2e::TempDir dir("tractor-options");
   const fs::path config = dir.path / "config";
-  const std::string env = "XDG_CONFIG_HOME=" + config.string();
+  const std::string env = std::string("XDG_CONFIG_HOME=") + config.string();
   e2e::withoutAds(dir.path / "data");
   const std::string panel = "Options Panel/Screen/Card/";
   e2e::write(dir.path / "pause.txt", R"(wait-scene GamePlay 5

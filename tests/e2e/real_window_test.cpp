@@ -25,7 +25,7 @@ struct VirtualScreen {
 
   explicit VirtualScreen(const char* size) {
     display = 60 + static_cast<int>(::getpid() % 200);
-    const std::string name = ":" + std::to_string(display);
+    const std::string name = std::string(":") + std::to_string(display);
     pid = ::fork();
     if (pid == 0) {
       const std::string screen = std::string(size) + "x24";
@@ -34,7 +34,7 @@ struct VirtualScreen {
       ::_exit(127);
     }
     // The server is up once its socket is there.
-    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    const fs::path socket = std::string("/tmp/.X11-unix/X") + std::to_string(display);
     for (int i = 0; i < 100 && !fs::exists(socket); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -44,8 +44,10 @@ struct VirtualScreen {
       ::waitpid(pid, nullptr, 0);
     }
   }
-  bool up() const { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }
-  std::string env() const { return "DISPLAY=:" + std::to_string(display) + " SDL_VIDEODRIVER=x11"; }
+  bool up() const { return fs::exists(std::string("/tmp/.X11-unix/X") + std::to_string(display)); }
+  std::string env() const {
+    return std::string("DISPLAY=:") + std::to_string(display) + " SDL_VIDEODRIVER=x11";
+  }
 };
 
 // Width and height of a PNG, from its header.
@@ -69,7 +71,7 @@ TEST(RealWindow, FollowsTheOptionsAtOnceAndOpensAsThePlayerLeftIt) {
   ASSERT_TRUE(screen.up()) << "no virtual X server: tools/install-deps.sh installs xvfb";
   e2e::TempDir dir("tractor-real-window");
   const std::string env = screen.env() + " XDG_CONFIG_HOME=" + (dir.path / "config").string();
-  const std::string data = " --data-dir " + e2e::quoted(dir.path / "data");
+  const std::string data = std::string(" --data-dir ") + e2e::quoted(dir.path / "data");
   e2e::write(dir.path / "size.txt", R"(wait 0.5
 click Options Panel/Screen/Card/Tabs/Graphics
 wait 0.3
@@ -83,8 +85,8 @@ screenshot )" + (dir.path / "fullscreen.png").string() +
                                         R"(
 quit
 )");
-  e2e::Result r =
-      e2e::runTractor("--scene Options" + data + " --script " + e2e::quoted(dir.path / "size.txt"), env);
+  e2e::Result r = e2e::runTractor(
+      std::string("--scene Options") + data + " --script " + e2e::quoted(dir.path / "size.txt"), env);
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(pngSize(dir.path / "resized.png"), std::make_pair(1366, 768))
       << "the window took the new size at once";
@@ -98,7 +100,7 @@ quit
       "--scene Options --frames 20" + data + " --screenshot " + e2e::quoted(dir.path / "again.png"), env);
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(pngSize(dir.path / "again.png"), std::make_pair(1600, 900));
-  r = e2e::runTractor("--scene Options --frames 20 --windowed" + data + " --screenshot " +
+  r = e2e::runTractor(std::string("--scene Options --frames 20 --windowed") + data + " --screenshot " +
                           e2e::quoted(dir.path / "windowed.png"),
                       env);
   ASSERT_EQ(r.status, 0) << r.output;

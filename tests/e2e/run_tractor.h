@@ -33,8 +33,8 @@ inline Result runCommand(const std::string& commandLine) {
 /// the options of the person running the tests, and every process starts as a first start would.
 inline const std::string& testConfigHome() {
   struct Home {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tractor-test-config-" + std::to_string(::getpid()));
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 (std::string("tractor-test-config-") + std::to_string(::getpid()));
     std::string text = path.string();
     Home() { std::filesystem::create_directories(path); }
     ~Home() {
@@ -50,8 +50,8 @@ inline const std::string& testConfigHome() {
 inline Result runTractor(const std::string& args, const std::string& env = "") {
   std::string vars = env;
   if (vars.find("XDG_CONFIG_HOME=") == std::string::npos)
-    vars = "XDG_CONFIG_HOME=" + testConfigHome() + (vars.empty() ? "" : " " + vars);
-  return runCommand("env " + vars + " " + std::string(TRACTOR_BINARY) + " " + args);
+    vars = std::string("XDG_CONFIG_HOME=") + testConfigHome() + (vars.empty() ? "" : std::string(" ") + vars);
+  return runCommand(std::string("env ") + vars + " " + std::string(TRACTOR_BINARY) + " " + args);
 }
 
 /// A fresh folder under the system's temporary folder, removed when the test ends.
