@@ -28,18 +28,40 @@ float stepped(float v, int direction, float lo, float hi, float step) {
   return std::clamp(lo + n * step, lo, hi);
 }
 
+// The ranges of the number rows: least, most and one step, in the option's own unit.
+struct Fraction {
+  static constexpr float lo = 0.f, hi = 1.f, step = 0.1f;
+};
+struct ViewScale {
+  static constexpr float lo = 0.5f, hi = 1.f, step = 0.05f;
+};
+struct Sensitivity {
+  static constexpr float lo = 0.25f, hi = 2.f, step = 0.25f;
+};
+struct DeadZone {
+  static constexpr float lo = 0.f, hi = 0.5f, step = 0.05f;
+};
+struct Distance {
+  static constexpr float lo = 4.f, hi = 16.f, step = 1.f;
+};
+struct Height {
+  static constexpr float lo = 1.5f, hi = 8.f, step = 0.5f;
+};
+struct Swing {
+  static constexpr float lo = 1.f, hi = 10.f, step = 1.f;
+};
+
 // A number row over one field of one section of the options.
-template <auto Section, auto Field, float Lo, float Hi, float Step, std::string (*Format)(float),
-          bool Custom = false>
+template <auto Section, auto Field, class Range, std::string (*Format)(float), bool Custom = false>
 struct Slider {
   static float& ref(O& o) { return (o.*Section).*Field; }
   static float get(const O& o) { return (o.*Section).*Field; }
   static std::string text(const O& o) { return Format(get(o)); }
   static void step(O& o, int d) {
-    ref(o) = stepped(get(o), d, Lo, Hi, Step);
+    ref(o) = stepped(get(o), d, Range::lo, Range::hi, Range::step);
     if (Custom) o.graphics.preset = GraphicsPreset::Custom;
   }
-  static float fraction(const O& o) { return (get(o) - Lo) / (Hi - Lo); }
+  static float fraction(const O& o) { return (get(o) - Range::lo) / (Range::hi - Range::lo); }
   static OptionItem item(std::string_view key, std::string_view label) {
     return {key, label, OptionKind::Slider, &text, &step, &fraction};
   }
@@ -146,14 +168,14 @@ void schemeStep(O& o, int d) { o.controls.scheme = around(kSchemes, o.controls.s
 float noBar(const O&) { return 0.f; }
 
 const OptionItem kItems[] = {
-    Slider<&O::sound, &O::Sound::master, 0.f, 1.f, 0.1f, percent>::item("sound.master", "Master volume"),
-    Slider<&O::sound, &O::Sound::effects, 0.f, 1.f, 0.1f, percent>::item("sound.effects", "Effects"),
-    Slider<&O::sound, &O::Sound::engine, 0.f, 1.f, 0.1f, percent>::item("sound.engine", "Tractor engines"),
+    Slider<&O::sound, &O::Sound::master, Fraction, percent>::item("sound.master", "Master volume"),
+    Slider<&O::sound, &O::Sound::effects, Fraction, percent>::item("sound.effects", "Effects"),
+    Slider<&O::sound, &O::Sound::engine, Fraction, percent>::item("sound.engine", "Tractor engines"),
     Toggle<&O::sound, &O::Sound::mute>::item("sound.mute", "Mute"),
 
     OptionItem{"graphics.preset", "Quality", OptionKind::Choice, &presetText, &presetStep, &noBar},
-    Slider<&O::graphics, &O::Graphics::renderScale, 0.5f, 1.f, 0.05f, percent, true>::item(
-        "graphics.render_scale", "Render scale"),
+    Slider<&O::graphics, &O::Graphics::renderScale, ViewScale, percent, true>::item("graphics.render_scale",
+                                                                                    "Render scale"),
     OptionItem{"graphics.shadows", "Shadows", OptionKind::Choice, &shadowText, &shadowStep, &noBar},
     OptionItem{"graphics.msaa", "Anti-aliasing", OptionKind::Choice, &msaaText, &msaaStep, &noBar},
     Toggle<&O::graphics, &O::Graphics::fog, true>::item("graphics.fog", "Fog"),
@@ -164,15 +186,15 @@ const OptionItem kItems[] = {
     OptionItem{"graphics.frame_cap", "Frame cap", OptionKind::Choice, &capText, &capStep, &noBar},
 
     OptionItem{"controls.scheme", "On-screen controls", OptionKind::Choice, &schemeText, &schemeStep, &noBar},
-    Slider<&O::controls, &O::Controls::steeringSensitivity, 0.25f, 2.f, 0.25f, percent>::item(
+    Slider<&O::controls, &O::Controls::steeringSensitivity, Sensitivity, percent>::item(
         "controls.steering_sensitivity", "Steering sensitivity"),
-    Slider<&O::controls, &O::Controls::deadZone, 0.f, 0.5f, 0.05f, percent>::item("controls.dead_zone",
-                                                                                  "Stick dead zone"),
+    Slider<&O::controls, &O::Controls::deadZone, DeadZone, percent>::item("controls.dead_zone",
+                                                                          "Stick dead zone"),
     Toggle<&O::controls, &O::Controls::invertSteering>::item("controls.invert_steering", "Invert steering"),
 
-    Slider<&O::camera, &O::Camera::distance, 4.f, 16.f, 1.f, metres>::item("camera.distance", "Distance"),
-    Slider<&O::camera, &O::Camera::height, 1.5f, 8.f, 0.5f, metres>::item("camera.height", "Height"),
-    Slider<&O::camera, &O::Camera::swing, 1.f, 10.f, 1.f, perSecond>::item("camera.swing", "Swing speed"),
+    Slider<&O::camera, &O::Camera::distance, Distance, metres>::item("camera.distance", "Distance"),
+    Slider<&O::camera, &O::Camera::height, Height, metres>::item("camera.height", "Height"),
+    Slider<&O::camera, &O::Camera::swing, Swing, perSecond>::item("camera.swing", "Swing speed"),
 };
 
 // SDL's names of pad controls, as the options file keeps them, and the words the screen shows.
