@@ -41,15 +41,6 @@ void applyGraphics(const GameOptions::Graphics& g, const RunOverrides& run, engi
     renderer->setRenderScale(run.renderScale.value_or(g.renderScale));
     renderer->setMsaaSamples(run.headless ? 0 : g.msaa);
   }
-  if (engine::Window* window = render.window()) {
-    window->setWindowedSize(run.windowWidth.value_or(g.windowWidth),
-                            run.windowHeight.value_or(g.windowHeight));
-    if (!run.headless) {
-      window->setFullscreen(run.fullscreen.value_or(g.fullscreen));
-      window->setVsync(g.vsync);
-      window->setFrameCap(g.frameCap);
-    }
-  }
 }
 
 void applyScheme(ControlScheme scheme) {
@@ -57,6 +48,11 @@ void applyScheme(ControlScheme scheme) {
 }
 
 }  // namespace
+
+WindowChoice WindowChoice::of(const GameOptions::Graphics& g, const RunOverrides& run) {
+  return {run.windowWidth.value_or(g.windowWidth), run.windowHeight.value_or(g.windowHeight),
+          run.fullscreen.value_or(g.fullscreen), g.vsync, g.frameCap};
+}
 
 PlayerOptions& PlayerOptions::of(engine::Context& context) { return context.local<PlayerOptions>(); }
 
@@ -85,14 +81,31 @@ bool PlayerOptions::save() {
   return document_.save(file_);
 }
 
-void PlayerOptions::apply(engine::Context& context) const {
+void PlayerOptions::apply(engine::Context& context) {
   applySound(options_.sound, context.audio());
-  if (engine::RenderSystem* render = context.findRender())
+  if (engine::RenderSystem* render = context.findRender()) {
     applyGraphics(options_.graphics, overrides_, *render);
+    if (engine::Window* window = render->window()) applyWindow(*window);
+  }
   applyControls(options_.controls, context.input());
   applyScheme(options_.controls.scheme);
   const GameOptions::Camera& c = options_.camera;
   engine::VehicleCamera::setPlayerFraming(context, engine::ChaseFraming{c.distance, c.height, c.swing});
+}
+
+// Only what changed since the last time goes to the window: a window the player dragged to another size,
+// or switched with F11, keeps that while another option changes.
+void PlayerOptions::applyWindow(engine::Window& window) {
+  const WindowChoice now = WindowChoice::of(options_.graphics, overrides_);
+  const std::optional<WindowChoice> was = windowApplied_;
+  windowApplied_ = now;
+  if (!was || was->width != now.width || was->height != now.height)
+    window.setWindowedSize(now.width, now.height);
+  // Offscreen windows are never shown or held back.
+  if (overrides_.headless) return;
+  if (!was || was->fullscreen != now.fullscreen) window.setFullscreen(now.fullscreen);
+  if (!was || was->vsync != now.vsync) window.setVsync(now.vsync);
+  if (!was || was->frameCap != now.frameCap) window.setFrameCap(now.frameCap);
 }
 
 namespace {

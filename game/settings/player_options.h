@@ -14,6 +14,7 @@
 namespace engine {
 class Context;
 class Input;
+class Window;
 }  // namespace engine
 
 namespace Vantrel {
@@ -25,6 +26,15 @@ struct RunOverrides {
   std::optional<float> renderScale;
   /// Headless runs draw offscreen: no multisampling, no vsync, no frame cap.
   bool headless = false;
+};
+
+/// What the window is asked for: the options' size, mode, vsync and frame cap, or the run's own.
+struct WindowChoice {
+  int width = 0, height = 0;
+  bool fullscreen = false;
+  bool vsync = true;
+  int frameCap = 0;
+  static WindowChoice of(const GameOptions::Graphics& graphics, const RunOverrides& run);
 };
 
 class PlayerOptions {
@@ -49,8 +59,9 @@ class PlayerOptions {
   void setOverrides(const RunOverrides& overrides) { overrides_ = overrides; }
   const RunOverrides& overrides() const { return overrides_; }
 
-  /// Puts every option in force on the game `context` runs.
-  void apply(engine::Context& context) const;
+  /// Puts every option in force on the game `context` runs. The window gets only what changed since the
+  /// last call, so a size or mode the player gave it by hand stays until they change that option.
+  void apply(engine::Context& context);
   /// Writes the options to the file through a temporary file and a rename; keys this version does not
   /// know stay. False, with an error line, if it cannot.
   bool save();
@@ -61,6 +72,9 @@ class PlayerOptions {
   std::filesystem::path file_;
   bool firstStart_ = false;
   RunOverrides overrides_;
+  std::optional<WindowChoice> windowApplied_;
+
+  void applyWindow(engine::Window& window);
 };
 
 /// The key and pad bindings, dead zone and steering response of `controls`, on the input layer.

@@ -351,3 +351,25 @@ TEST_F(OptionsScreen, AfterARestartEveryOptionChangedOnTheScreenIsInForce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OptionsScreen, AWindowSizedByHandKeepsItsSizeWhileOtherOptionsChange) {
+  Restarted game(file);
+  ASSERT_TRUE(game.window && game.renderer);
+  ASSERT_EQ(game.window->drawableSize(), glm::ivec2(1280, 720));
+  // The player drags the window to another size, as a window manager resizes it.
+  SDL_SetWindowSize(game.window->sdlWindow(), 900, 600);
+  game.window->refreshSize();
+  PlayerOptions& player = PlayerOptions::of(game.ctx);
+  player.options().sound.master = 0.5f;
+  player.apply(game.ctx);
+  EXPECT_EQ(game.window->drawableSize(), glm::ivec2(900, 600)) << "a volume change leaves the window alone";
+  // Changing the window size option itself does move it.
+  player.options().graphics.windowWidth = 1024;
+  player.options().graphics.windowHeight = 576;
+  player.apply(game.ctx);
+  EXPECT_EQ(game.window->drawableSize(), glm::ivec2(1024, 576));
+}
+
+}  // namespace
