@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/content_library.h"
-#include "engine/core/context.h"
-#include "engine/log/log.h"
 #include "engine/render/scene_render.h"
-#include "engine/render/window.h"
+#include "tests/engine/render/rendered_scene.h"
 
 namespace {
 
@@ -20,50 +17,8 @@ constexpr int kWidth = 240;
 constexpr int kHeight = 160;
 constexpr float kStep = 0.02f;
 
-struct Quality : ::testing::Test {
-  void SetUp() override {
-    engine::Log::setEcho(false);
-    engine::registerRenderTypes(registry);
-    engine::WindowOptions o;
-    o.headless = true;
-    o.width = kWidth;
-    o.height = kHeight;
-    o.msaaSamples = 0;
-    std::string error;
-    window = engine::Window::create(o, &error);
-    ASSERT_TRUE(window) << error;
-    renderer = engine::Renderer::create(*window, &error);
-    ASSERT_TRUE(renderer) << error;
-    system = std::make_unique<engine::RenderSystem>(renderer.get(), window.get());
-    system->setPresent(false);
-    context.setContent(&library);
-    context.setRegistry(&registry);
-    rt = std::make_unique<engine::Runtime>(context);
-    rt->setContentProvider(&library);
-    rt->addSystem(system.get());
-  }
-  void TearDown() override {
-    if (rt) rt->removeSystem(system.get());
-    rt.reset();
-  }
-
-  // A fresh runtime on the same context, window and render system.
-  void restart() {
-    rt->removeSystem(system.get());
-    rt = std::make_unique<engine::Runtime>(context);
-    rt->setContentProvider(&library);
-    rt->addSystem(system.get());
-  }
-
-  // Builds the objects of a scene file's text and hands them to the runtime.
-  void load(const std::string& objects) {
-    std::vector<std::shared_ptr<engine::SceneObject>> roots;
-    std::vector<engine::ContentError> errors;
-    ASSERT_TRUE(library.buildSceneFromText(rt.get(), "quality.json", R"({"objects": [)" + objects + "]}",
-                                           roots, errors))
-        << (errors.empty() ? "" : errors.front().format());
-    rt->adopt(roots);
-  }
+struct Quality : render_test::RenderedScene {
+  Quality() : RenderedScene(kWidth, kHeight, "quality.json") {}
 
   // A camera above and behind the origin looking down at it, the sun, and a wide grey ground.
   static std::string yard(const std::string& settings = R"("fog": false)", int pitch = -20) {
@@ -109,14 +64,6 @@ struct Quality : ::testing::Test {
     const std::uint8_t* p = &px[(static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4];
     return {p[0], p[1], p[2]};
   }
-
-  engine::Registry registry;
-  engine::ContentLibrary library{"/nonexistent", registry};
-  engine::Context context;
-  std::unique_ptr<engine::Runtime> rt;
-  std::unique_ptr<engine::Window> window;
-  std::unique_ptr<engine::Renderer> renderer;
-  std::unique_ptr<engine::RenderSystem> system;
 };
 
 struct ShadowCase {

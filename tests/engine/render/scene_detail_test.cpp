@@ -4,63 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/content/content_library.h"
-#include "engine/core/context.h"
-#include "engine/log/log.h"
 #include "engine/render/scene_render.h"
-#include "engine/render/window.h"
+#include "tests/engine/render/rendered_scene.h"
 
 namespace {
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-struct SceneDetail : ::testing::Test {
-  void SetUp() override {
-    engine::Log::setEcho(false);
-    engine::registerRenderTypes(registry);
-    engine::WindowOptions o;
-    o.headless = true;
-    o.width = kWidth;
-    o.height = kHeight;
-    o.msaaSamples = 0;
-    std::string error;
-    window = engine::Window::create(o, &error);
-    ASSERT_TRUE(window) << error;
-    renderer = engine::Renderer::create(*window, &error);
-    ASSERT_TRUE(renderer) << error;
-    system = std::make_unique<engine::RenderSystem>(renderer.get(), window.get());
-    system->setPresent(false);
-    context.setContent(&library);
-    context.setRegistry(&registry);
-    context.setRender(system.get());
-    rt = std::make_unique<engine::Runtime>(context);
-    rt->setContentProvider(&library);
-    rt->addSystem(system.get());
-  }
-  void TearDown() override {
-    if (rt) rt->removeSystem(system.get());
-    rt.reset();
-  }
-
-  // A fresh runtime on the same context, window and render system.
-  void restart() {
-    rt->removeSystem(system.get());
-    rt.reset();
-    rt = std::make_unique<engine::Runtime>(context);
-    rt->setContentProvider(&library);
-    rt->addSystem(system.get());
-  }
-
-  // Builds the objects of a scene file's text and hands them to the runtime.
-  void load(const std::string& objects) {
-    std::vector<std::shared_ptr<engine::SceneObject>> roots;
-    std::vector<engine::ContentError> errors;
-    ASSERT_TRUE(library.buildSceneFromText(rt.get(), "detail.json", R"({"objects": [)" + objects + "]}",
-                                           roots, errors))
-        << (errors.empty() ? "" : errors.front().format());
-    rt->adopt(roots);
-  }
+struct SceneDetail : render_test::RenderedScene {
+  SceneDetail() : RenderedScene(kWidth, kHeight, "detail.json") {}
 
   // A camera at the origin looking down -z, and the sun.
   static std::string cameraAndSun() {
@@ -77,14 +30,6 @@ struct SceneDetail : ::testing::Test {
            R"(]}, "components": [{"type": "MeshRenderer", "mesh": ")" + mesh + R"(", "color": "#C02020")" +
            extra + "}]}";
   }
-
-  engine::Registry registry;
-  engine::ContentLibrary library{"/nonexistent", registry};
-  engine::Context context;
-  std::unique_ptr<engine::Runtime> rt;
-  std::unique_ptr<engine::Window> window;
-  std::unique_ptr<engine::Renderer> renderer;
-  std::unique_ptr<engine::RenderSystem> system;
 };
 
 // On this 120-pixel-high view a 4 m mesh spans 40 pixels at about 10 m.
