@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "bench/gameplay_session.h"
-#include "game/settings/player_options.h"
 
 namespace {
 
@@ -39,19 +38,6 @@ struct Start {
   // software), put in force before the first frame as the game does; otherwise every quality on.
   bool machinePreset = false;
 };
-
-void useMachinePreset(bench::Gameplay& game) {
-  Vantrel::PlayerOptions& player = Vantrel::PlayerOptions::of(*game.context);
-  const std::string& renderer = game.window->rendererName();
-  player.useRenderer(renderer);
-  player.options().applyPreset(Vantrel::GameOptions::presetForRenderer(renderer));
-  Vantrel::RunOverrides run;
-  run.windowWidth = game.window->size().x;
-  run.windowHeight = game.window->size().y;
-  run.headless = true;
-  player.setOverrides(run);
-  player.apply(*game.context);
-}
 
 // Where the time of one start went (ms), and the programs it compiled.
 struct Pieces {
@@ -74,7 +60,7 @@ double firstFrame(const Start& start, const fs::path& programFolder, const fs::p
   bench::Gameplay game;
   *error = game.open(1280, 720, options, start.warmUp);
   if (!error->empty()) return -1.0;
-  if (start.machinePreset) useMachinePreset(game);
+  if (start.machinePreset) game.usePreset();
   auto loaded = Clock::now();
   game.runtime->tick(1.f / 60.f);
   glFinish();

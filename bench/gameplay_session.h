@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/content/content_library.h"
@@ -19,6 +20,7 @@
 #include "game/gameplay/game_controller.h"
 #include "game/gameplay/timer.h"
 #include "game/register_types.h"
+#include "game/settings/player_options.h"
 
 namespace bench {
 
@@ -99,6 +101,24 @@ struct Gameplay {
     car->setDriverInput(1.f, 0.f, 0.3f);
     for (int i = 0; i < 60; ++i) runtime->tick(1.f / 60.f);
     return {};
+  }
+
+  // Puts a graphics preset of the options in force, as the options screen does, the window keeping the
+  // benchmark's size (as a --size run keeps its own). No preset: the one a first start gives this machine.
+  // `asOnACard`: the preset as on a graphics card (the view drawn smaller and stretched) even where this
+  // machine draws in software.
+  void usePreset(std::optional<Vantrel::GraphicsPreset> preset = {}, bool asOnACard = false) {
+    Vantrel::PlayerOptions& player = Vantrel::PlayerOptions::of(*context);
+    const std::string& driver = window->rendererName();
+    player.useRenderer(driver);
+    if (asOnACard) player.options().graphics.softwareDriver = false;
+    player.options().applyPreset(preset.value_or(Vantrel::GameOptions::presetForRenderer(driver)));
+    Vantrel::RunOverrides run;
+    run.windowWidth = window->size().x;
+    run.windowHeight = window->size().y;
+    run.headless = true;
+    player.setOverrides(run);
+    player.apply(*context);
   }
 
   // Mean milliseconds of this thread's processor time over `frames` frames.

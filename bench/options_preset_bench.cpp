@@ -10,27 +10,10 @@
 #include <array>
 
 #include "bench/gameplay_session.h"
-#include "game/settings/player_options.h"
 
 namespace {
 
 using Vantrel::GraphicsPreset;
-
-// The preset as the game picks it on this machine's driver, or as it stands on a graphics card (the view
-// drawn smaller and stretched, where this machine draws in software).
-void usePreset(bench::Gameplay& game, GraphicsPreset preset, bool asOnACard = false) {
-  Vantrel::PlayerOptions& player = Vantrel::PlayerOptions::of(*game.context);
-  player.useRenderer(game.window->rendererName());
-  if (asOnACard) player.options().graphics.softwareDriver = false;
-  player.options().applyPreset(preset);
-  // The window keeps the benchmark's size, as a --size run keeps its own.
-  Vantrel::RunOverrides run;
-  run.windowWidth = game.window->size().x;
-  run.windowHeight = game.window->size().y;
-  run.headless = true;
-  player.setOverrides(run);
-  player.apply(*game.context);
-}
 
 // Args: width, height.
 void BM_GameplayFrameByPreset(benchmark::State& state) {
@@ -50,10 +33,10 @@ void BM_GameplayFrameByPreset(benchmark::State& state) {
   int rounds = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < kPresets.size(); ++i) {
-      usePreset(game, kPresets[i]);
+      game.usePreset(kPresets[i]);
       game.time(2);  // the first frames after a change rebuild what it changed
       total[i] += game.time(kRound);
-      usePreset(game, kPresets[i], true);
+      game.usePreset(kPresets[i], true);
       game.time(2);
       asOnACard[i] += game.time(kRound);
     }
