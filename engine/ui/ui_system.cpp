@@ -405,18 +405,21 @@ void UiSystem::appendNotice() {
   quads_.push_back(background);
   Font& f = font();
   if (!f.valid()) return;
-  FontAtlas& atlas = f.atlasFor(size);
-  if (renderer_ && !atlas.texture && atlas.width > 0) {
-    TextureOptions crisp;
-    crisp.repeat = false;
-    crisp.mipmaps = false;
-    atlas.texture = renderer_->createTexture(atlas.width, atlas.height, 1, atlas.coverage.data(), crisp);
-  }
+  uploadAtlas(f.atlasFor(size));
   const TextRun run{notice_, glm::vec4(1.f)};
   const UiRect inner{band.min + glm::vec2(size * 0.6f, size * 0.3f),
                      band.max - glm::vec2(size * 0.6f, size * 0.3f)};
   layouter_.layout(f, std::span<const TextRun>(&run, 1), size, inner, TextAlignment::MiddleCenter, true,
                    quads_);
+}
+
+// A font size's glyph atlas goes to the renderer the first time a label of that size draws.
+void UiSystem::uploadAtlas(FontAtlas& atlas) {
+  if (!renderer_ || atlas.texture || atlas.width <= 0) return;
+  TextureOptions crisp;
+  crisp.repeat = false;
+  crisp.mipmaps = false;
+  atlas.texture = renderer_->createTexture(atlas.width, atlas.height, 1, atlas.coverage.data(), crisp);
 }
 
 void UiSystem::appendImage(const UiElement& e) {
@@ -435,13 +438,7 @@ void UiSystem::appendText(const UiElement& e) {
   if (!text.isActiveAndEnabled() || text.text.empty() || size < kSmallestTextSize) return;
   Font& f = font();
   if (!f.valid()) return;
-  FontAtlas& atlas = f.atlasFor(size);
-  if (renderer_ && !atlas.texture && atlas.width > 0) {
-    TextureOptions crisp;
-    crisp.repeat = false;
-    crisp.mipmaps = false;
-    atlas.texture = renderer_->createTexture(atlas.width, atlas.height, 1, atlas.coverage.data(), crisp);
-  }
+  uploadAtlas(f.atlasFor(size));
   layouter_.layout(f, runsOf(text), size, e.rect, text.alignment, text.wrap, quads_);
 }
 

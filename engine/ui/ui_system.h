@@ -162,6 +162,7 @@ class UiSystem : public System {
   void appendNotice();
   void appendImage(const UiElement& e);
   void appendText(const UiElement& e);
+  void uploadAtlas(FontAtlas& atlas);
   const std::vector<TextRun>& runsOf(const Text& text);
   void pruneTextCache();
   TextureHandle spriteTexture(const std::string& name);
