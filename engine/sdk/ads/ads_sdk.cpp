@@ -555,14 +555,19 @@ SceneObject* AdsSdk::overlayRoot() {
 
 SceneObject* AdsSdk::placementsRoot() { return overlayRoot() ? placements_.get() : nullptr; }
 
-SceneObject* AdsSdk::makeBox(SceneObject* parent, const std::string& name, glm::vec4 rect, glm::vec4 color) {
+// An object at `rect` (x, y, width, height) from the parent's top-left corner, y down as the SDK counts.
+SceneObject& AdsSdk::makePlaced(SceneObject* parent, const std::string& name, glm::vec4 rect) {
   SceneObject& o = runtime_->createObject(name, parent);
   RectTransform& r = o.addRectTransform();
-  // Placed from the parent's top-left corner, y down as the SDK counts.
   r.anchorMin = r.anchorMax = glm::vec2(0.f, 1.f);
   r.pivot = glm::vec2(0.f, 1.f);
   r.anchoredPosition = {rect.x, -rect.y};
   r.sizeDelta = {rect.z, rect.w};
+  return o;
+}
+
+SceneObject* AdsSdk::makeBox(SceneObject* parent, const std::string& name, glm::vec4 rect, glm::vec4 color) {
+  SceneObject& o = makePlaced(parent, name, rect);
   Image& image = o.addComponent<Image>();
   image.color = color;
   return &o;
@@ -570,12 +575,7 @@ SceneObject* AdsSdk::makeBox(SceneObject* parent, const std::string& name, glm::
 
 SceneObject* AdsSdk::makeLabel(SceneObject* parent, const std::string& name, glm::vec4 rect,
                                const std::string& text, float fontSize) {
-  SceneObject& o = runtime_->createObject(name, parent);
-  RectTransform& r = o.addRectTransform();
-  r.anchorMin = r.anchorMax = glm::vec2(0.f, 1.f);
-  r.pivot = glm::vec2(0.f, 1.f);
-  r.anchoredPosition = {rect.x, -rect.y};
-  r.sizeDelta = {rect.z, rect.w};
+  SceneObject& o = makePlaced(parent, name, rect);
   Text& t = o.addComponent<Text>();
   t.text = text;
   t.fontSize = fontSize;

@@ -338,6 +338,7 @@ class AdsSdk : public System {
   void removeOverlay(Ref<SceneObject>& overlay);
   SceneObject* overlayRoot();
   SceneObject* placementsRoot();
+  SceneObject& makePlaced(SceneObject* parent, const std::string& name, glm::vec4 rect);
   SceneObject* makeBox(SceneObject* parent, const std::string& name, glm::vec4 rect, glm::vec4 color);
   SceneObject* makeLabel(SceneObject* parent, const std::string& name, glm::vec4 rect,
                          const std::string& text, float fontSize);
