@@ -136,7 +136,6 @@ class UiSystem : public System {
   /// While held, the keys and the pad neither move the focus nor press the focused button (a screen that
   /// waits for the key a player wants to bind); the pointer works as ever.
   void holdFocus(bool held) { focusHeld_ = held; }
-  bool focusHeld() const { return focusHeld_; }
 
  private:
   struct CachedText {

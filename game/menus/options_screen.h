@@ -92,7 +92,6 @@ class OptionsScreen : public engine::Behaviour {
   void ResetControls();
 
   bool isOpen() const { return open_; }
-  int page() const { return page_; }
   /// True while a rebind waits for its key or pad control.
   bool listening() const { return listen_.has_value(); }
   /// The line under the pages: conflicts, what a rebind moved, what a rebind waits for.

@@ -49,9 +49,6 @@ class PlayerOptions {
   void useRenderer(std::string_view rendererName);
   /// True once load() ran; without it the options are the defaults and save() writes nothing.
   bool loaded() const { return !file_.empty(); }
-  /// True if load() found no file.
-  bool firstStart() const { return firstStart_; }
-  const std::filesystem::path& file() const { return file_; }
 
   GameOptions& options() { return options_; }
   const GameOptions& options() const { return options_; }
