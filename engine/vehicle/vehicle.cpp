@@ -24,6 +24,7 @@ constexpr int kFrontLeft = 0;
 constexpr int kFrontRight = 1;
 constexpr int kRearLeft = 2;
 constexpr int kRearRight = 3;
+constexpr int kWheelCount = kRearRight + 1;
 
 bool isFront(int wheel) { return wheel == kFrontLeft || wheel == kFrontRight; }
 
@@ -163,7 +164,7 @@ void Vehicle::addWheels() {
   const btVector3 axle(-1, 0, 0);
   const float halfTrack = t.trackWidth * 0.5f;
   const float halfBase = t.wheelbase * 0.5f;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kWheelCount; ++i) {
     const bool front = isFront(i);
     const float radius = front ? t.frontWheelRadius : t.rearWheelRadius;
     const bool left = i == kFrontLeft || i == kRearLeft;

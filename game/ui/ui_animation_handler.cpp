@@ -40,10 +40,8 @@ engine::Routine EffectControl::MoveAnchor(engine::Runtime& rt, engine::RectTrans
     elapsed += getElapsedTime(rt);
     const float t = duration > 0.f ? std::clamp(elapsed / duration, 0.f, 1.f) : 1.f;
     rect.anchoredPosition = from + (target - from) * t;
-    if (paused(rt))
-      co_await engine::waitReal(kPausedStep);
-    else
-      co_await engine::nextFrame();
+    // One suspension point per pass: a paused game steps on real time, a running one on frames.
+    co_await (paused(rt) ? engine::waitReal(kPausedStep) : engine::nextFrame());
   }
 }
 

@@ -55,9 +55,10 @@ TEST(FullDisk, PlayGoesOnWithItsProgressHeldAndThePlayerIsTold) {
   e2e::TempDir dir("tractor-full");
   seedUnfoldedStore(dir.path / "store.db", 6);
   // 36 KiB: room for SQLite's 32 KiB shared-memory file and a log of seven or eight writes; the
-  // seeded six leave one or two for the game before the disk is full.
+  // seeded six leave one or two for the game before the disk is full. The window is small, but its
+  // picture still larger than the room left.
   const std::string png = (dir.path / "out.png").string();
-  e2e::Result r = runOnFullDisk("--headless --verbose --autoplay --data-dir " + dir.path.string() +
+  e2e::Result r = runOnFullDisk("--size 640x360 --headless --verbose --autoplay --data-dir " + dir.path.string() +
                                     " --fixed-dt 0.0166 --frames 3200 --screenshot " + png,
                                 36);
   // The store tells of it once, and the player sees it on screen.

@@ -86,7 +86,8 @@ screenshot )" + (dir.path / "fullscreen.png").string() +
 quit
 )");
   e2e::Result r = e2e::runTractor(
-      std::string("--scene Options") + data + " --script " + e2e::quoted(dir.path / "size.txt"), env);
+      std::string("--scene Options") + data + " --script " + e2e::quoted(dir.path / "size.txt"), env,
+      e2e::Window::AsGiven);
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(pngSize(dir.path / "resized.png"), std::make_pair(1366, 768))
       << "the window took the new size at once";
@@ -97,12 +98,13 @@ quit
 
   // The next start opens fullscreen, as the player left it; --windowed wins for one run without a change.
   r = e2e::runTractor(
-      "--scene Options --frames 20" + data + " --screenshot " + e2e::quoted(dir.path / "again.png"), env);
+      "--scene Options --frames 20" + data + " --screenshot " + e2e::quoted(dir.path / "again.png"), env,
+      e2e::Window::AsGiven);
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(pngSize(dir.path / "again.png"), std::make_pair(1600, 900));
   r = e2e::runTractor(std::string("--scene Options --frames 20 --windowed") + data + " --screenshot " +
                           e2e::quoted(dir.path / "windowed.png"),
-                      env);
+                      env, e2e::Window::AsGiven);
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(pngSize(dir.path / "windowed.png"), std::make_pair(1366, 768));
   EXPECT_NE(readText(dir.path / "config/tractor/options.toml").find("fullscreen = true"), std::string::npos);

@@ -46,12 +46,22 @@ inline const std::string& testConfigHome() {
   return home.text;
 }
 
-/// Runs the program with `args`; `env` ("NAME=value ...") is put before the command.
-inline Result runTractor(const std::string& args, const std::string& env = "") {
+/// The window the runs open unless a test names a size (or reads one from the options): the smallest that
+/// still lays every screen out as a wide phone does, so a run pays for its logic, not for pixels.
+inline constexpr const char* kSmallWindow = "--size 320x180";
+
+/// Whether a run opens the small window or the size its arguments or options give.
+enum class Window { Small, AsGiven };
+
+/// Runs the program with `args`; `env` ("NAME=value ...") is put before the command. Unless the
+/// arguments name a size or `window` says otherwise, the run opens the small window.
+inline Result runTractor(const std::string& args, const std::string& env = "", Window window = Window::Small) {
   std::string vars = env;
   if (vars.find("XDG_CONFIG_HOME=") == std::string::npos)
     vars = std::string("XDG_CONFIG_HOME=") + testConfigHome() + (vars.empty() ? "" : std::string(" ") + vars);
-  return runCommand(std::string("env ") + vars + " " + std::string(TRACTOR_BINARY) + " " + args);
+  std::string line = std::string("env ") + vars + " " + std::string(TRACTOR_BINARY) + " ";
+  if (window == Window::Small && args.find("--size") == std::string::npos) line.append(kSmallWindow).append(" ");
+  return runCommand(line + args);
 }
 
 /// A fresh folder under the system's temporary folder, removed when the test ends.
