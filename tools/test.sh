@@ -1,39 +1,82 @@
 #!/usr/bin/env bash
-# Builds the game and runs every test three times over: in the everyday build (with benchmarks), in a
-# Release build as packagers make it (no benchmarks: it is there to prove -O3 builds and passes), and
-# under AddressSanitizer and UndefinedBehaviorSanitizer; then our fuzzers for a bounded time each.
-# Installs what is missing first.
+# Everything CI runs, on a budget a two-core machine finishes well inside the hour. Installs what is
+# missing first, then, stage by stage:
 #
-#   TRACTOR_SKIP_RELEASE=1   leave out the Release build
-#   TRACTOR_SKIP_SANITIZE=1  leave out the sanitizer build
+#   release   GCC Release build with the benchmarks (built, not run): every test, unit and end to end
+#   sanitize  clang, optimised, AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests and a
+#             few whole-game paths (a clang -O2 -Werror build, so clang's warnings and crashes show)
+#   fuzz      the libFuzzer harnesses, a bounded time each
+#
+# and prints the wall and CPU time of every stage at the end. For the loop after every change, build
+# the default preset and run `ctest --preset unit` instead.
+#
+#   TRACTOR_SKIP_SANITIZE=1  leave out the sanitizer stage
 #   TRACTOR_SKIP_FUZZ=1      leave out the fuzzers
-#   TRACTOR_JOBS=N           compile jobs (default: one per processor)
+#   TRACTOR_FUZZ_SECONDS=N   seconds per fuzz harness (default 30)
+#   TRACTOR_JOBS=N           compile and test jobs (default: one per processor)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+jobs="${TRACTOR_JOBS:-$(nproc)}"
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1
+# The whole-game paths the sanitizer stage plays besides the unit tests: a start, a won level, the
+# menus' chain of scenes, hostile data folders and the dialogs.
+sanitize_e2e='^(Validate|HeadlessRun|Autoplay\.WinsLevelOne|HostileData|Dialogs)\.'
+
+# Children's CPU seconds so far (user + system), from the shell's own accounting.
+child_cpu() {
+  local line
+  line=$(times | tail -n 1)
+  awk -v t="$line" 'BEGIN {
+    n = split(t, f, " "); s = 0
+    for (i = 1; i <= n; i++) { split(f[i], p, "m"); sub("s", "", p[2]); s += p[1] * 60 + p[2] }
+    printf "%.0f", s }'
+}
+
+minutes() { awk -v s="$1" 'BEGIN { printf "%.1f", s / 60 }'; }
+
+summary=()
+stage_name="" stage_wall=0 stage_cpu=0
+begin() {
+  stage_name="$1" stage_wall=$SECONDS stage_cpu=$(child_cpu)
+  echo "=== ${stage_name}"
+}
+end() {
+  local cpu=$(( $(child_cpu) - stage_cpu )) wall=$(( SECONDS - stage_wall ))
+  summary+=("$(printf '%-10s %5d s wall %6s CPU-min' "${stage_name}" "${wall}" "$(minutes "${cpu}")")")
+}
+report() {
+  echo "=== time per stage"
+  printf '%s\n' "${summary[@]}"
+  printf 'total      %5d s wall %6s CPU-min\n' "${SECONDS}" "$(minutes "$(child_cpu)")"
+}
+trap report EXIT
+
+begin setup
 bash tools/install-deps.sh
 bash tools/check_format.sh
 bash tools/check_layering.sh
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-jobs="${TRACTOR_JOBS:-$(nproc)}"
+end
 
-cmake --preset default
-cmake --build --preset default -j "$jobs"
-ctest --preset default
-
-if [ "${TRACTOR_SKIP_RELEASE:-0}" != "1" ]; then
-  cmake --preset release
-  cmake --build --preset release -j "$jobs"
-  ctest --preset release
-fi
+begin release
+cmake --preset ci
+cmake --build --preset ci -j "${jobs}"
+ctest --preset ci -j "${jobs}"
+end
 
 if [ "${TRACTOR_SKIP_SANITIZE:-0}" != "1" ]; then
+  begin sanitize
   cmake --preset sanitize
-  cmake --build --preset sanitize -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" \
-    UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize
+  cmake --build --preset sanitize -j "${jobs}"
+  export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1
+  ctest --preset sanitize -j "${jobs}" -L unit
+  ctest --preset sanitize -j "${jobs}" -L e2e -R "${sanitize_e2e}"
+  unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+  end
 fi
 
 if [ "${TRACTOR_SKIP_FUZZ:-0}" != "1" ]; then
-  bash tools/fuzz.sh
+  begin fuzz
+  TRACTOR_FUZZ_SECONDS="${TRACTOR_FUZZ_SECONDS:-30}" TRACTOR_FUZZ_JOBS="${jobs}" bash tools/fuzz.sh
+  end
 fi

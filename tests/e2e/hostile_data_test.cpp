@@ -58,9 +58,10 @@ TEST(FullDisk, PlayGoesOnWithItsProgressHeldAndThePlayerIsTold) {
   // seeded six leave one or two for the game before the disk is full. The window is small, but its
   // picture still larger than the room left.
   const std::string png = (dir.path / "out.png").string();
-  e2e::Result r = runOnFullDisk("--size 640x360 --headless --verbose --autoplay --data-dir " + dir.path.string() +
-                                    " --fixed-dt 0.0166 --frames 3200 --screenshot " + png,
-                                36);
+  e2e::Result r =
+      runOnFullDisk("--size 640x360 --headless --verbose --autoplay --data-dir " + dir.path.string() +
+                        " --fixed-dt 0.0166 --frames 3200 --screenshot " + png,
+                    36);
   // The store tells of it once, and the player sees it on screen.
   EXPECT_EQ(count(r.output, "progress is kept in memory"), 1u) << r.output;
   EXPECT_NE(r.output.find("ui: notice on screen: Progress cannot be saved"), std::string::npos) << r.output;

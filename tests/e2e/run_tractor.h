@@ -55,12 +55,14 @@ enum class Window { Small, AsGiven };
 
 /// Runs the program with `args`; `env` ("NAME=value ...") is put before the command. Unless the
 /// arguments name a size or `window` says otherwise, the run opens the small window.
-inline Result runTractor(const std::string& args, const std::string& env = "", Window window = Window::Small) {
+inline Result runTractor(const std::string& args, const std::string& env = "",
+                         Window window = Window::Small) {
   std::string vars = env;
   if (vars.find("XDG_CONFIG_HOME=") == std::string::npos)
     vars = std::string("XDG_CONFIG_HOME=") + testConfigHome() + (vars.empty() ? "" : std::string(" ") + vars);
   std::string line = std::string("env ") + vars + " " + std::string(TRACTOR_BINARY) + " ";
-  if (window == Window::Small && args.find("--size") == std::string::npos) line.append(kSmallWindow).append(" ");
+  if (window == Window::Small && args.find("--size") == std::string::npos)
+    line.append(kSmallWindow).append(" ");
   return runCommand(line + args);
 }
 
