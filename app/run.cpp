@@ -16,7 +16,7 @@
 #include "engine/content/registry.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/network_status.h"
@@ -84,18 +84,18 @@ constexpr int kLogFilesKept = 3;
 // Log set-up that undoes itself, so a second run in one process (tests) starts clean.
 struct LogSetup {
   explicit LogSetup(const Options& o) {
-    engine::Log::setEchoVerbose(o.verbose);
+    engine::LogOutput::setEchoVerbose(o.verbose);
     const fs::path folder = stateDirectory();
     std::string error;
     if (folder.empty()) {
       engine::Log::warning("log: neither XDG_STATE_HOME nor HOME is set, so there is no log file");
-    } else if (!engine::Log::openFile(folder / "tractor.log", kLogFileBytes, kLogFilesKept, &error)) {
+    } else if (!engine::LogOutput::openFile(folder / "tractor.log", kLogFileBytes, kLogFilesKept, &error)) {
       engine::Log::warning(error);
     }
   }
   ~LogSetup() {
-    engine::Log::closeFile();
-    engine::Log::setEchoVerbose(true);
+    engine::LogOutput::closeFile();
+    engine::LogOutput::setEchoVerbose(true);
   }
   LogSetup(const LogSetup&) = delete;
   LogSetup& operator=(const LogSetup&) = delete;

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/content/content_library.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/physics/physics_system.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
@@ -17,7 +17,7 @@
 namespace {
 
 void gameplayFrame(benchmark::State& state, bool withUi) {
-  engine::Log::setEcho(false);
+  engine::LogOutput::setEcho(false);
   engine::Registry registry = game::allTypes();
   auto store = engine::Store::openInMemory();
   engine::Context context;

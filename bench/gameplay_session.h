@@ -10,7 +10,7 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
@@ -44,7 +44,7 @@ struct Gameplay {
   // Opens a window of that size and loads the gameplay scene; an error string on failure.
   std::string open(int width, int height, const engine::RendererOptions& rendererOptions = {},
                    bool warmUp = true) {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     store = engine::Store::openInMemory();
     library = std::make_unique<engine::ContentLibrary>(TRACTOR_CONTENT_DIR, registry);
     engine::WindowOptions o;

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/content/content_library.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
 
@@ -14,7 +14,7 @@ namespace {
 // shadowMap is the side of each shadow cascade in texels; 0 keeps the renderer's default.
 void showcaseFrame(benchmark::State& state, const char* scene, int msaa, int shadowMap = 0,
                    bool shadows = true) {
-  engine::Log::setEcho(false);
+  engine::LogOutput::setEcho(false);
   engine::Registry registry;
   engine::registerRenderTypes(registry);
   engine::ContentLibrary library(TRACTOR_CONTENT_DIR, registry);

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "engine/content/content_library.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "fuzz/json_mutator.h"
 #include "game/register_types.h"
 
@@ -44,7 +44,7 @@ engine::Registry& types() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  engine::Log::setEcho(false);
+  engine::LogOutput::setEcho(false);
   types();
   folder();
   // The copied folder goes with the run, however many inputs it took.

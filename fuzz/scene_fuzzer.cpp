@@ -8,7 +8,7 @@
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/physics/physics_system.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
 #include "engine/store/store.h"
@@ -55,7 +55,7 @@ engine::Registry& types() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  engine::Log::setEcho(false);
+  engine::LogOutput::setEcho(false);
   types();
   engine::AudioDevice::instance().open(true);
   return 0;

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/store/store.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +24,7 @@ const fs::path& folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  engine::Log::setEcho(false);
+  engine::LogOutput::setEcho(false);
   std::atexit([] {
     std::error_code ec;
     fs::remove_all(folder(), ec);

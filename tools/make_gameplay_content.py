@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Writes the gameplay scene, the screens around it and the models they use into content/.
 
-The scenes are plain JSON that a designer may edit by hand afterwards; this
-script is how the first version was laid out, and re-running it overwrites
-the files it writes. Run it from anywhere: python3 tools/make_gameplay_content.py
-(with --ads-only it only places the ad objects in the screens that exist).
+This script is the source of those files: change a level, a tractor or a
+model here, then run it and tools/make_menu_content.py (which builds the level
+grid and the garage from what this one wrote), and commit the JSON with it. A
+test rebuilds the content with both scripts and fails on any difference, so a
+hand edit to the JSON does not survive. Run it from anywhere:
+python3 tools/make_gameplay_content.py (with --ads-only it only places the ad
+objects in the screens that exist).
 """
 import json
 import math

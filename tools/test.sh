@@ -19,9 +19,9 @@ cd "$(dirname "$0")/.."
 
 jobs="${TRACTOR_JOBS:-$(nproc)}"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1
-# The whole-game paths the sanitizer stage plays besides the unit tests: a start, a won level, the
-# menus' chain of scenes, hostile data folders and the dialogs.
-sanitize_e2e='^(Validate|HeadlessRun|Autoplay\.WinsLevelOne|HostileData|Dialogs)\.'
+# The whole-game paths the sanitizer stage plays besides the unit tests: starts, checks, a won level,
+# scripted play, hostile data folders and the dialogs.
+sanitize_e2e='^(Validate|HeadlessRun|DataFolder|StoredValues|Script|Dialogs)\.|^Autoplay\.WinsTheFirstLevel'
 
 # Children's CPU seconds so far (user + system), from the shell's own accounting.
 child_cpu() {

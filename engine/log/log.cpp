@@ -1,4 +1,4 @@
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -123,7 +123,7 @@ void Log::write(LogType type, std::string_view text) {
   }
   writeFileLine(s, type, text);
   if (s.subscribers.empty() || s.depth > 2) return;
-  LogEntry entry{std::string(text), captureStackTrace(2), type};
+  LogEntry entry{std::string(text), LogOutput::captureStackTrace(2), type};
   ++s.depth;
   // Copy first: a subscriber may unsubscribe itself or others while it runs.
   std::vector<Subscription> targets = s.subscribers;
@@ -135,23 +135,23 @@ void Log::write(LogType type, std::string_view text) {
   --s.depth;
 }
 
-std::uint64_t Log::subscribe(LogSubscriber subscriber) {
+std::uint64_t LogOutput::subscribe(LogSubscriber subscriber) {
   LogState& s = state();
   std::uint64_t handle = s.nextHandle++;
   s.subscribers.push_back({handle, std::move(subscriber)});
   return handle;
 }
 
-void Log::unsubscribe(std::uint64_t handle) {
+void LogOutput::unsubscribe(std::uint64_t handle) {
   auto& subs = state().subscribers;
   std::erase_if(subs, [&](const Subscription& x) { return x.handle == handle; });
 }
 
-void Log::setEcho(bool on) { state().echo = on; }
-void Log::setEchoPlain(bool on) { state().echoPlain = on; }
-void Log::setEchoVerbose(bool on) { state().echoVerbose = on; }
+void LogOutput::setEcho(bool on) { state().echo = on; }
+void LogOutput::setEchoPlain(bool on) { state().echoPlain = on; }
+void LogOutput::setEchoVerbose(bool on) { state().echoVerbose = on; }
 
-bool Log::openFile(const std::filesystem::path& file, std::uintmax_t maxBytes, int keepFiles,
+bool LogOutput::openFile(const std::filesystem::path& file, std::uintmax_t maxBytes, int keepFiles,
                    std::string* error) {
   closeFile();
   std::error_code ec;
@@ -171,16 +171,16 @@ bool Log::openFile(const std::filesystem::path& file, std::uintmax_t maxBytes, i
   return true;
 }
 
-void Log::closeFile() {
+void LogOutput::closeFile() {
   LogState& s = state();
   if (s.file != nullptr) std::fclose(s.file);
   s.file = nullptr;
   s.filePath.clear();
 }
 
-std::filesystem::path Log::filePath() { return state().filePath; }
+std::filesystem::path LogOutput::filePath() { return state().filePath; }
 
-std::string Log::captureStackTrace(int skipFrames) {
+std::string LogOutput::captureStackTrace(int skipFrames) {
   void* frames[32];
   int n = backtrace(frames, 32);
   std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, n), &std::free);
@@ -210,10 +210,10 @@ std::string Log::captureStackTrace(int skipFrames) {
 }
 
 LogCapture::LogCapture() {
-  handle_ = Log::subscribe([this](const LogEntry& e) { entries_.push_back(e); });
+  handle_ = LogOutput::subscribe([this](const LogEntry& e) { entries_.push_back(e); });
 }
 
-LogCapture::~LogCapture() { Log::unsubscribe(handle_); }
+LogCapture::~LogCapture() { LogOutput::unsubscribe(handle_); }
 
 bool LogCapture::contains(std::string_view fragment) const {
   return std::any_of(entries_.begin(), entries_.end(),

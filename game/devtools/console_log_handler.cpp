@@ -4,6 +4,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/log_output.h"
 
 namespace Vantrel {
 
@@ -18,18 +19,18 @@ void ConsoleLogHandler::describe(engine::FieldTable<ConsoleLogHandler>& t) {
 }
 
 ConsoleLogHandler::~ConsoleLogHandler() {
-  if (subscription_ != 0) engine::Log::unsubscribe(subscription_);
+  if (subscription_ != 0) engine::LogOutput::unsubscribe(subscription_);
 }
 
 void ConsoleLogHandler::onEnable() {
   if (subscription_ != 0) return;
   subscription_ =
-      engine::Log::subscribe([this](const engine::LogEntry& e) { HandleLog(e.text, e.stackTrace, e.type); });
+      engine::LogOutput::subscribe([this](const engine::LogEntry& e) { HandleLog(e.text, e.stackTrace, e.type); });
 }
 
 void ConsoleLogHandler::onDisable() {
   if (subscription_ == 0) return;
-  engine::Log::unsubscribe(subscription_);
+  engine::LogOutput::unsubscribe(subscription_);
   subscription_ = 0;
 }
 

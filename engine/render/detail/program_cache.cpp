@@ -1,5 +1,6 @@
 #include "engine/render/detail/program_cache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>

@@ -290,7 +290,7 @@ void AdsSdk::completeLoad(AdsFullscreenAd& ad, std::uint64_t generation) {
     ad.retryPending_ = true;
     double delay = std::min<double>(settings_.retryMaxDelay,
                                     settings_.retryBaseDelay * std::pow(2.0, std::min(ad.failures_ - 1, 20)));
-    schedule(delay, [this, &ad] {
+    schedule(delay, [&ad] {
       ad.retryPending_ = false;
       if (ad.state_ == AdsFullscreenAd::State::Idle) ad.request();
     });

@@ -8,7 +8,7 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 
 using engine::Animator;
 
@@ -71,7 +71,7 @@ constexpr float kStep = 0.02f;  // seconds per frame
 
 struct Gate : ::testing::Test {
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     static bool registered = false;
     if (!registered) {
       engine::registerAnimTypes(registry);

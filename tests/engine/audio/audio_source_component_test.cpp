@@ -8,7 +8,7 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 
 namespace engine {
 namespace {
@@ -17,7 +17,7 @@ constexpr float kStep = 0.02f;  // seconds per frame
 
 struct Sources : ::testing::Test {
   void SetUp() override {
-    Log::setEcho(false);
+    LogOutput::setEcho(false);
     registerAudioTypes(registry);
     AudioDevice::instance().open(true);
     context.setContent(&library);

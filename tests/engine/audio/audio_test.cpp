@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "tests/case_names.h"
 #include "tests/engine/audio/test_wav.h"
 
@@ -19,7 +19,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 class HeadlessAudio : public testing::Test {
  protected:
   void SetUp() override {
-    Log::setEcho(false);
+    LogOutput::setEcho(false);
     device().open(true);
     device().setListenerVolume(1.0f);
     resetPlayerVolumes();
@@ -29,7 +29,7 @@ class HeadlessAudio : public testing::Test {
   void TearDown() override {
     resetPlayerVolumes();
     device().close();
-    Log::setEcho(true);
+    LogOutput::setEcho(true);
   }
 
   static AudioDevice& device() { return AudioDevice::instance(); }

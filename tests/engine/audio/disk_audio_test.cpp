@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "tests/engine/audio/test_wav.h"
 
 namespace engine {
@@ -63,7 +63,7 @@ bool waitForRecording(const std::filesystem::path& file, std::uintmax_t bytes) {
 }
 
 TEST(DiskAudio, TheRecordedLoudnessFallsWithTheMasterVolume) {
-  Log::setEcho(false);
+  LogOutput::setEcho(false);
   const std::filesystem::path file = test::scratchDir() / "recording.raw";
   std::filesystem::remove(file);
   setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -99,7 +99,7 @@ TEST(DiskAudio, TheRecordedLoudnessFallsWithTheMasterVolume) {
   // A sine of half of full scale has an RMS of 0.5 / sqrt(2) of 32767.
   EXPECT_NEAR(before, 0.5 / std::sqrt(2.0) * 32767.0, 1500.0);
   EXPECT_NEAR(after / before, 0.25, 0.03);
-  Log::setEcho(true);
+  LogOutput::setEcho(true);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "tests/engine/audio/test_wav.h"
 
 namespace engine {
@@ -20,7 +20,7 @@ class MixerAudio : public testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    Log::setEcho(false);
+    LogOutput::setEcho(false);
     ASSERT_TRUE(device().open(false)) << "the dummy driver should always open";
     device().setListenerVolume(1.0f);
     resetPlayerVolumes();
@@ -30,7 +30,7 @@ class MixerAudio : public testing::Test {
   void TearDown() override {
     resetPlayerVolumes();
     device().close();
-    Log::setEcho(true);
+    LogOutput::setEcho(true);
   }
 
   static AudioDevice& device() { return AudioDevice::instance(); }

@@ -10,7 +10,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/wav.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 
 namespace engine {
 namespace {
@@ -51,13 +51,13 @@ INSTANTIATE_TEST_SUITE_P(Content, GameSound,
                          });
 
 TEST(GameSounds, ClipLengthMatchesTheFile) {
-  Log::setEcho(false);
+  LogOutput::setEcho(false);
   AudioDevice::instance().open(true);
   EXPECT_FLOAT_EQ(
       AudioDevice::instance().clipLength(AudioDevice::instance().loadClip(soundPath("engine_hum.wav"))),
       2.0f);
   AudioDevice::instance().close();
-  Log::setEcho(true);
+  LogOutput::setEcho(true);
 }
 
 std::vector<int> samplesOf(const std::string& path) {

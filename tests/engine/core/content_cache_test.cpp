@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "engine/content/content_library.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "probe.h"
 
 namespace {
@@ -20,7 +20,7 @@ using engine::ContentLibrary;
 struct ContentCache : ::testing::Test {
   void SetUp() override {
     test::registerProbe(registry);
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     base = fs::path(testing::TempDir()) / ("tractor-content-cache-" + std::to_string(::getpid()));
     fs::remove_all(base);
     root = base / "content";

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/content_library.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "probe.h"
 #include "tests/case_names.h"
 
@@ -48,7 +48,7 @@ struct Content : ::testing::Test {
     registry.addSettings<SampleSettings>("SampleSettings");
     registry.addBehaviour<Sized>("Sized");
     registry.addBehaviour<Relay2>("Relay2");
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
   }
   engine::Registry registry;
   ContentLibrary library{std::string(TRACTOR_TEST_DIR) + "/engine/core/content", registry};

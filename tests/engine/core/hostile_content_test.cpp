@@ -9,7 +9,7 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class Hitched : public engine::Behaviour {
 class Folder : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     for (const char* folder : {"scenes", "templates", "settings"}) fs::create_directories(root_ / folder);
   }
   void TearDown() override {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "probe.h"
 
 using engine::Runtime;
@@ -14,7 +14,7 @@ namespace {
 struct Lifecycle : ::testing::Test {
   void SetUp() override {
     journal().clear();
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
   }
   Runtime rt;
   // Builds a detached object carrying a labelled probe.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/content_library.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "probe.h"
 
 using engine::ContentLibrary;
@@ -17,7 +17,7 @@ namespace {
 struct Scenes : ::testing::Test {
   void SetUp() override {
     test::registerProbe(registry);
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     rt.setContentProvider(&library);
     std::string error;
     ASSERT_TRUE(rt.loadSceneNow("First", &error)) << error;

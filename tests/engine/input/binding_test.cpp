@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/ui/focus.h"
 
 namespace engine {
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class BindingTest : public ::testing::Test {
  protected:
-  void SetUp() override { Log::setEcho(false); }
-  void TearDown() override { Log::setEcho(true); }
+  void SetUp() override { LogOutput::setEcho(false); }
+  void TearDown() override { LogOutput::setEcho(true); }
   Input input_;
   LogCapture logs_;
 };

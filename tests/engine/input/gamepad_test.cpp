@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "tests/engine/input/virtual_pad.h"
 
 namespace engine {
@@ -116,7 +116,7 @@ void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
 class PauseRequest : public ::testing::TestWithParam<PauseCase> {};
 
 TEST_P(PauseRequest, ComesForOneFrameFromSdlsQueue) {
-  Log::setEcho(false);
+  LogOutput::setEcho(false);
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   Input input;
   SDL_Event e{};
@@ -130,7 +130,7 @@ TEST_P(PauseRequest, ComesForOneFrameFromSdlsQueue) {
   input.beginFrame();
   EXPECT_FALSE(input.pauseRequested()) << "the request is for the frame it came in";
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
-  Log::setEcho(true);
+  LogOutput::setEcho(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "tests/case_names.h"
 
 namespace engine {
@@ -81,8 +81,8 @@ SDL_Event padButton(Uint32 type, SDL_GameControllerButton button) {
 
 class InputTest : public testing::Test {
  protected:
-  void SetUp() override { Log::setEcho(false); }
-  void TearDown() override { Log::setEcho(true); }
+  void SetUp() override { LogOutput::setEcho(false); }
+  void TearDown() override { LogOutput::setEcho(true); }
 
   void hold(std::initializer_list<const char*> keys) {
     for (const char* k : keys) input_.injectKeyDown(k);

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "tests/engine/input/virtual_pad.h"
 
 namespace engine {
@@ -299,7 +299,7 @@ TEST_F(GamepadTest, AMappingFileTurnsAPlainJoystickIntoAPadThatDrives) {
 }
 
 TEST(ControllerMappings, AFileLoadedBeforeTheGamepadsStartMapsThePadsAlreadyPluggedIn) {
-  Log::setEcho(false);
+  LogOutput::setEcho(false);
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
   {
     VirtualPad stick("Barn Stick", 0x1209, 0x7a02, 2, 4);
@@ -318,7 +318,7 @@ TEST(ControllerMappings, AFileLoadedBeforeTheGamepadsStartMapsThePadsAlreadyPlug
     EXPECT_TRUE(logs.contains("game controller 'Barn Pad' connected"));
   }
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-  Log::setEcho(true);
+  LogOutput::setEcho(true);
 }
 
 struct FileCase {

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 
 namespace engine::testing_pads {
 
@@ -75,11 +75,11 @@ struct VirtualPad {
 class GamepadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::setEcho(false);
+    LogOutput::setEcho(false);
     ASSERT_TRUE(input_.startGamepads());
     frame();
   }
-  void TearDown() override { Log::setEcho(true); }
+  void TearDown() override { LogOutput::setEcho(true); }
 
   // One frame: whatever SDL has queued goes through the input layer.
   void frame() {

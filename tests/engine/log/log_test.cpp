@@ -1,4 +1,4 @@
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,13 +9,14 @@
 #include <string>
 
 using engine::Log;
+using engine::LogOutput;
 using engine::LogCapture;
 using engine::LogType;
 
 namespace {
 
 struct LogTest : ::testing::Test {
-  void SetUp() override { Log::setEcho(false); }
+  void SetUp() override { LogOutput::setEcho(false); }
 };
 
 TEST_F(LogTest, SubscribersReceiveTypeTextAndAStackTrace) {
@@ -43,9 +44,9 @@ TEST_F(LogTest, SubscribersReceiveTypeTextAndAStackTrace) {
 TEST_F(LogTest, UnsubscribingStopsDeliveryAndASubscriberMayUnsubscribeItself) {
   int seen = 0;
   std::uint64_t handle = 0;
-  handle = Log::subscribe([&](const engine::LogEntry&) {
+  handle = LogOutput::subscribe([&](const engine::LogEntry&) {
     ++seen;
-    Log::unsubscribe(handle);
+    LogOutput::unsubscribe(handle);
   });
   LogCapture other;
   Log::info("one");
@@ -56,12 +57,12 @@ TEST_F(LogTest, UnsubscribingStopsDeliveryAndASubscriberMayUnsubscribeItself) {
 
 TEST_F(LogTest, ASubscriberThatLogsDoesNotRecurseForever) {
   int calls = 0;
-  std::uint64_t h = Log::subscribe([&](const engine::LogEntry&) {
+  std::uint64_t h = LogOutput::subscribe([&](const engine::LogEntry&) {
     ++calls;
     Log::info("echo");
   });
   Log::info("start");
-  Log::unsubscribe(h);
+  LogOutput::unsubscribe(h);
   EXPECT_LT(calls, 10);
   EXPECT_GT(calls, 0);
 }
@@ -85,7 +86,7 @@ struct LogFileTest : LogTest {
     file = folder / "logs" / "tractor.log";
   }
   void TearDown() override {
-    Log::closeFile();
+    LogOutput::closeFile();
     fs::remove_all(folder);
   }
   fs::path folder;
@@ -94,8 +95,8 @@ struct LogFileTest : LogTest {
 
 TEST_F(LogFileTest, EveryEntryGoesToTheFileStampedAndWithoutColourTags) {
   std::string error;
-  ASSERT_TRUE(Log::openFile(file, 1 << 20, 3, &error)) << error;
-  EXPECT_EQ(Log::filePath(), file);
+  ASSERT_TRUE(LogOutput::openFile(file, 1 << 20, 3, &error)) << error;
+  EXPECT_EQ(LogOutput::filePath(), file);
   Log::info("<color=green>hello</color>");
   Log::warning("careful");
   const std::string text = readAll(file);
@@ -112,10 +113,10 @@ TEST_F(LogFileTest, AFullFileRotatesAndTheFilesStayBounded) {
   constexpr std::uintmax_t kMaxBytes = 200;
   constexpr int kKeep = 3;
   std::string error;
-  ASSERT_TRUE(Log::openFile(file, kMaxBytes, kKeep, &error)) << error;
+  ASSERT_TRUE(LogOutput::openFile(file, kMaxBytes, kKeep, &error)) << error;
   const std::string line(60, 'x');
   for (int i = 0; i < 100; ++i) Log::info(line + std::to_string(i));
-  Log::closeFile();
+  LogOutput::closeFile();
   EXPECT_TRUE(fs::exists(file.string() + ".1"));
   EXPECT_TRUE(fs::exists(file.string() + ".2"));
   EXPECT_FALSE(fs::exists(file.string() + ".3")) << "only " << kKeep << " files are kept";
@@ -131,13 +132,13 @@ TEST_F(LogFileTest, AFullFileRotatesAndTheFilesStayBounded) {
 
 TEST_F(LogFileTest, OpeningAgainRotatesTheLastRunsFileAway) {
   std::string error;
-  ASSERT_TRUE(Log::openFile(file, 1 << 20, 2, &error)) << error;
+  ASSERT_TRUE(LogOutput::openFile(file, 1 << 20, 2, &error)) << error;
   Log::info("first run");
-  ASSERT_TRUE(Log::openFile(file, 1 << 20, 2, &error)) << error;
+  ASSERT_TRUE(LogOutput::openFile(file, 1 << 20, 2, &error)) << error;
   Log::info("second run");
-  ASSERT_TRUE(Log::openFile(file, 1 << 20, 2, &error)) << error;
+  ASSERT_TRUE(LogOutput::openFile(file, 1 << 20, 2, &error)) << error;
   Log::info("third run");
-  Log::closeFile();
+  LogOutput::closeFile();
   EXPECT_NE(readAll(file).find("third run"), std::string::npos);
   EXPECT_NE(readAll(file.string() + ".1").find("second run"), std::string::npos);
   EXPECT_FALSE(fs::exists(file.string() + ".2")) << "two files in all";
@@ -147,9 +148,9 @@ TEST_F(LogFileTest, AFileThatCannotBeWrittenIsAnErrorAndLoggingGoesOn) {
   fs::create_directories(folder);
   std::ofstream(folder / "logs") << "a file where the folder should be";
   std::string error;
-  EXPECT_FALSE(Log::openFile(file, 1 << 20, 3, &error));
+  EXPECT_FALSE(LogOutput::openFile(file, 1 << 20, 3, &error));
   EXPECT_NE(error.find(file.string()), std::string::npos) << error;
-  EXPECT_TRUE(Log::filePath().empty());
+  EXPECT_TRUE(LogOutput::filePath().empty());
   LogCapture capture;
   Log::info("still heard");
   EXPECT_EQ(capture.count("still heard"), 1);
@@ -167,14 +168,14 @@ struct EchoCase {
 class Echo : public testing::TestWithParam<EchoCase> {
  protected:
   void TearDown() override {
-    Log::setEchoVerbose(true);
-    Log::setEcho(false);
+    LogOutput::setEchoVerbose(true);
+    LogOutput::setEcho(false);
   }
 };
 
 TEST_P(Echo, WithoutVerboseTheTerminalShowsProblemsOnly) {
-  Log::setEcho(true);
-  Log::setEchoVerbose(GetParam().verbose);
+  LogOutput::setEcho(true);
+  LogOutput::setEchoVerbose(GetParam().verbose);
   testing::internal::CaptureStderr();
   Log::write(GetParam().type, "echo probe");
   const std::string shown = testing::internal::GetCapturedStderr();

@@ -8,6 +8,7 @@
 
 #include "engine/physics/physics_world.h"
 #include "tests/engine/physics/physics_test_util.h"
+#include "engine/log/log_output.h"
 
 namespace engine {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/physics/physics_system.h"
 #include "tests/engine/physics/contact_probe.h"
 
@@ -381,14 +381,14 @@ class BadColliderTest : public PhysicsComponentsTest,
 
 TEST_P(BadColliderTest, IsSkippedWithALogLineAndTheRestOfTheBodyStillWorks) {
   LogCapture log;
-  Log::setEcho(false);
+  LogOutput::setEcho(false);
   SceneObject& crate = runtime.createObject("Crate");
   crate.transform().setPosition({0, 2, 0});
   crate.addComponent<RigidBody>();
   crate.addComponent<BoxCollider>();
   GetParam().add(crate);
   run(2.0f);
-  Log::setEcho(true);
+  LogOutput::setEcho(true);
   EXPECT_TRUE(log.contains(GetParam().logged)) << GetParam().name;
   EXPECT_TRUE(crate.getComponent<RigidBody>()->hasBody());
   EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.03f);
@@ -405,14 +405,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadColliderTest, ::testing::ValuesIn(kBadCollide
 
 TEST_F(PhysicsComponentsTest, ARigidBodyTheWorldRefusesStaysWithoutABodyAndLogsOnce) {
   LogCapture log;
-  Log::setEcho(false);
+  LogOutput::setEcho(false);
   SceneObject& crate = runtime.createObject("Crate");
   crate.transform().setPosition({0, 2, 0});
   RigidBody& body = crate.addComponent<RigidBody>();
   body.mass = -1.0f;
   crate.addComponent<BoxCollider>();
   run(0.5f);
-  Log::setEcho(true);
+  LogOutput::setEcho(true);
   EXPECT_FALSE(body.hasBody());
   EXPECT_EQ(body.velocity(), glm::vec3(0.0f));
   int refusals = 0;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine::test {
@@ -45,8 +45,8 @@ inline int countEvents(const std::vector<ContactEvent>& events, ContactType type
 
 // Keeps expected refusals out of the test output.
 struct QuietLog {
-  QuietLog() { Log::setEcho(false); }
-  ~QuietLog() { Log::setEcho(true); }
+  QuietLog() { LogOutput::setEcho(false); }
+  ~QuietLog() { LogOutput::setEcho(true); }
 };
 
 }  // namespace engine::test

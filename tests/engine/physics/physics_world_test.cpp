@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "tests/engine/physics/physics_test_util.h"
+#include "engine/log/log_output.h"
 
 namespace engine {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/platform/platform.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "render_fixture.h"
 
 namespace engine::test {
@@ -194,11 +194,11 @@ TEST_F(ProgramCacheTest, AFolderThatCannotBeMadeCostsOneWarningAndNothingElse) {
   // A plain file where the folder's parent should be.
   std::ofstream(folder_ / "not-a-folder") << "x";
   std::vector<std::string> warnings;
-  auto handle = Log::subscribe([&](const LogEntry& e) {
+  auto handle = LogOutput::subscribe([&](const LogEntry& e) {
     if (e.type == LogType::Warning) warnings.push_back(e.text);
   });
   auto renderer = start(folder_ / "not-a-folder" / "programs");
-  Log::unsubscribe(handle);
+  LogOutput::unsubscribe(handle);
   ASSERT_NE(renderer, nullptr);
   ProgramCacheReport report = renderer->programCacheReport();
   EXPECT_FALSE(report.enabled);

@@ -10,6 +10,7 @@
 
 #include "engine/render/scene_render.h"
 #include "tests/engine/render/rendered_scene.h"
+#include "engine/log/log_output.h"
 
 namespace {
 

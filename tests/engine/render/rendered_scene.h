@@ -10,7 +10,7 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
 
@@ -22,7 +22,7 @@ struct RenderedScene : ::testing::Test {
       : width_(width), height_(height), file_(std::move(file)) {}
 
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     engine::registerRenderTypes(registry);
     engine::WindowOptions o;
     o.headless = true;

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <set>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "render_fixture.h"
 
 namespace engine::test {

@@ -7,14 +7,14 @@
 #include <set>
 
 #include "engine/content/content_library.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/render/window.h"
 
 namespace {
 
 struct ShowcaseRender : ::testing::Test {
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     engine::registerRenderTypes(registry);
     context.setContent(&library);
     engine::WindowOptions o;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -408,9 +408,9 @@ TEST_P(Icon, IsSetFromRgbaPixelsThatFillTheSize) {
   auto window = Window::create(headless(), &error);
   ASSERT_NE(window, nullptr) << error;
   LogCapture log;
-  Log::setEcho(false);
+  LogOutput::setEcho(false);
   window->setIcon(std::vector<std::uint8_t>(GetParam().bytes, 200), GetParam().size);
-  Log::setEcho(true);
+  LogOutput::setEcho(true);
   EXPECT_EQ(window->hasIcon(), GetParam().accepted);
   EXPECT_EQ(log.contains("render: window: an icon of"), !GetParam().accepted);
 }

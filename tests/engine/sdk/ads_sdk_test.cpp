@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "ads_fixture.h"
+#include "engine/log/log_output.h"
 #include "engine/ui/canvas.h"
 
 using ads_test::AdsGame;

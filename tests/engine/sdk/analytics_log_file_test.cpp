@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
 
 namespace engine {
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 class EventLogFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::setEcho(false);
+    LogOutput::setEcho(false);
     fs::create_directories(dir_);
   }
   void TearDown() override {

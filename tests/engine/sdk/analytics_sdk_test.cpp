@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "engine/core/context.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 
 namespace fs = std::filesystem;
 using engine::AnalyticsEvent;
@@ -40,7 +40,7 @@ struct EventLog : ::testing::Test {
   engine::LogCapture logs;
 
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     std::string pattern = (fs::temp_directory_path() / "sdk_tests-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
@@ -49,7 +49,7 @@ struct EventLog : ::testing::Test {
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(dir, ignored);
-    engine::Log::setEcho(true);
+    engine::LogOutput::setEcho(true);
   }
 };
 
@@ -179,8 +179,8 @@ TEST_F(EventLog, AnUnusableLogFileKeepsEventsInMemoryWithOneErrorLine) {
 // The service itself, with no log file.
 struct AnalyticsService : ::testing::Test {
   AnalyticsSdk sdk;
-  void SetUp() override { engine::Log::setEcho(false); }
-  void TearDown() override { engine::Log::setEcho(true); }
+  void SetUp() override { engine::LogOutput::setEcho(false); }
+  void TearDown() override { engine::LogOutput::setEcho(true); }
 };
 
 TEST_F(AnalyticsService, StartsOnceWithTheFirstBuildersOptions) {

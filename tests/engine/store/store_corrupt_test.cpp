@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/store/store.h"
 #include "tests/engine/store/store_test_support.h"
 
@@ -44,8 +44,8 @@ int errorCount(const LogCapture& capture) {
 
 class StoreCorruptTest : public ::testing::Test {
  protected:
-  void SetUp() override { Log::setEcho(false); }
-  void TearDown() override { Log::setEcho(true); }
+  void SetUp() override { LogOutput::setEcho(false); }
+  void TearDown() override { LogOutput::setEcho(true); }
 
   // A healthy store on disk, closed (so its journal is folded into the file), with two pages of settings.
   void writeHealthyStore() {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/store/store.h"
 #include "tests/engine/store/store_test_support.h"
 
@@ -31,7 +31,7 @@ std::string keyFor(int round, int index) {
 
 // The child: write keys in order, reporting each index once its write returned.
 [[noreturn]] void writeUntilKilled(const std::filesystem::path& file, int round, int ackFd) {
-  Log::setEcho(false);
+  LogOutput::setEcho(false);
   auto store = Store::open(file);
   if (store->inMemory()) _exit(3);
   for (int i = 0; i < kMaxWrites; ++i) {
@@ -83,7 +83,7 @@ class Acks {
 };
 
 TEST(StoreKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
-  Log::setEcho(false);
+  LogOutput::setEcho(false);
   test::TempFolder folder;
   const std::filesystem::path file = folder.path() / "settings.db";
   // Kill points before, around and after the journal's first automatic fold into the file.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/context.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "tests/engine/store/store_test_support.h"
 
 namespace engine {
@@ -28,8 +28,8 @@ using test::TempFolder;
 
 class StoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { Log::setEcho(false); }
-  void TearDown() override { Log::setEcho(true); }
+  void SetUp() override { LogOutput::setEcho(false); }
+  void TearDown() override { LogOutput::setEcho(true); }
 
   std::unique_ptr<Store> reopen(std::unique_ptr<Store>& store) {
     store.reset();

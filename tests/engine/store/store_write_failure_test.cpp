@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/store/store.h"
 #include "tests/engine/store/store_test_support.h"
 
@@ -40,7 +40,7 @@ class WriteLockHolder {
 
 class StoreWriteFailure : public ::testing::Test {
  protected:
-  void SetUp() override { Log::setEcho(false); }
+  void SetUp() override { LogOutput::setEcho(false); }
   TempFolder folder_;
   std::filesystem::path file_ = folder_.path() / "store.db";
 };
@@ -157,8 +157,8 @@ TEST_F(StoreWriteFailure, AHandEditedHugeValueReadsAsMissing) {
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
-    const std::string sql = "UPDATE settings SET value = '" + std::string(2 * Store::kMaxValueBytes, 'l') +
-                            "' WHERE key = 'Placeholder'";
+    std::string sql = "UPDATE settings SET value = '";
+    sql.append(2 * Store::kMaxValueBytes, 'l').append("' WHERE key = 'Placeholder'");
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }

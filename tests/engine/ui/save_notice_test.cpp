@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "engine/core/context.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/store/store.h"
 #include "engine/store/store_system.h"
 #include "engine/ui/ui_system.h"
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 class SaveNotice : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::setEcho(false);
+    LogOutput::setEcho(false);
     fs::create_directories(dir_);
     store_ = Store::open(dir_ / "store.db");
     context_.setStore(store_.get());

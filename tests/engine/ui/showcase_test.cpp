@@ -15,7 +15,7 @@
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
@@ -206,9 +206,9 @@ TEST_F(ShowcaseTest, AMissingPictureShowsThePlaceholderAndLogsOnce) {
   Image* image = runtime_->findByPath("Canvas/PlayButton")->getComponent<Image>();
   image->sprite = "no_such_picture";
   LogCapture log;
-  Log::setEcho(false);
+  LogOutput::setEcho(false);
   draw(3);
-  Log::setEcho(true);
+  LogOutput::setEcho(true);
   int lines = 0;
   for (const LogEntry& e : log.entries())
     if (e.text.find("no_such_picture") != std::string::npos) ++lines;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 
 namespace engine {
 namespace {
@@ -161,9 +161,9 @@ TEST(Utf8, DecodesCharactersAndReplacesBrokenBytes) {
 
 TEST(FontFile, AMissingFileFallsBackWithOneErrorLine) {
   LogCapture log;
-  Log::setEcho(false);
+  LogOutput::setEcho(false);
   std::unique_ptr<Font> font = Font::load("/no/such/folder/Missing.ttf");
-  Log::setEcho(true);
+  LogOutput::setEcho(true);
   ASSERT_TRUE(font->valid());
   EXPECT_EQ(font->path(), kSystemUiFont);
   ASSERT_EQ(log.entries().size(), 1u);

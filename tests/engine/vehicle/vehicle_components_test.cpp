@@ -19,7 +19,7 @@
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/physics/components.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/platform.h"
@@ -518,7 +518,7 @@ TEST(VehicleContentTest, BadCollidersAreReportedByTheCheckerAndSkippedAtLoad) {
   for (const ContentError& err : errors)
     EXPECT_NE(err.file.find("BadColliders.json"), std::string::npos) << err.format();
 
-  Log::setEcho(false);
+  LogOutput::setEcho(false);
   PhysicsSystem physics;
   Runtime runtime;
   runtime.addSystem(&physics);
@@ -531,7 +531,7 @@ TEST(VehicleContentTest, BadCollidersAreReportedByTheCheckerAndSkippedAtLoad) {
   EXPECT_EQ(runtime.findByPath("BadTuning")->getComponent<VehicleController>(), nullptr);
   SceneObject& good = *runtime.findByPath("GoodBox");
   for (int i = 0; i < 50; ++i) runtime.tick(kStep);
-  Log::setEcho(true);
+  LogOutput::setEcho(true);
   EXPECT_TRUE(good.getComponent<RigidBody>()->hasBody());
   EXPECT_LT(good.transform().position().y, 2.0f) << "the good body falls";
 }

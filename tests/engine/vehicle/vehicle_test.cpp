@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "engine/log/log_output.h"
 #include "engine/physics/physics_world.h"
 #include "tests/engine/physics/physics_test_util.h"
 

@@ -13,7 +13,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/sdk/ads/ads_sdk.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"

@@ -12,7 +12,7 @@
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
 #include "engine/core/context.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "game/register_types.h"
 
 using Vantrel::AdsSettings;

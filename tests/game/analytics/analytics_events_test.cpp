@@ -7,7 +7,7 @@
 #include <map>
 
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/platform/platform.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
 #include "engine/store/store.h"
@@ -63,11 +63,11 @@ struct Gateway : ::testing::Test {
   const std::string device = context.platform().deviceId();
 
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     context.setAnalytics(&sdk);
     rt.setContentProvider(&scenes);
   }
-  void TearDown() override { engine::Log::setEcho(true); }
+  void TearDown() override { engine::LogOutput::setEcho(true); }
   // Opens a scene with one handler, configured before it wakes; returns it.
   Handler& open(std::function<void(Handler&)> configure = [](Handler&) {}) {
     scenes.handlers["MainMenu"] = 1;

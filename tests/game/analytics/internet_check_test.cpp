@@ -8,7 +8,7 @@
 
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/platform/network_status.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
 #include "engine/ui/widgets.h"
@@ -77,7 +77,7 @@ struct Watch : ::testing::Test {
   std::size_t eventsBefore = sdk.events().size();
 
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     rt.setContentProvider(&content);
     ctx.local<engine::NetworkStatus>().setProbe([this] { return network; });
     // Every frame asks the machine again, so a change shows in the next frame.
@@ -85,7 +85,7 @@ struct Watch : ::testing::Test {
     content.scenes["MainMenu"] = {};
     content.scenes["Garage"] = {};
   }
-  void TearDown() override { engine::Log::setEcho(true); }
+  void TearDown() override { engine::LogOutput::setEcho(true); }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) rt.tick(kFrame);

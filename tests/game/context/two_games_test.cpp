@@ -9,7 +9,7 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/scene_render.h"
 #include "engine/store/store.h"
@@ -47,10 +47,10 @@ struct Game {
 
 struct TwoGames : ::testing::Test {
   fs::path root = fs::temp_directory_path() / ("tractor-two-games-" + std::to_string(::getpid()));
-  void SetUp() override { engine::Log::setEcho(false); }
+  void SetUp() override { engine::LogOutput::setEcho(false); }
   void TearDown() override {
     fs::remove_all(root);
-    engine::Log::setEcho(true);
+    engine::LogOutput::setEcho(true);
   }
 };
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/ui/widgets.h"
 #include "tests/game/devtools/scenes.h"
 
@@ -36,7 +36,7 @@ struct Console : ::testing::Test {
   ConsoleLogHandler* console = nullptr;
 
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     scenes.scenes["Startup"] = consoleScene;
     scenes.scenes["Menu"] = consoleScene;
     scenes.scenes["Empty"] = [](engine::Runtime&, auto&) {};
@@ -45,7 +45,7 @@ struct Console : ::testing::Test {
     rt.tick(kFrame);
     console = rt.findAll<ConsoleLogHandler>().at(0);
   }
-  void TearDown() override { engine::Log::setEcho(true); }
+  void TearDown() override { engine::LogOutput::setEcho(true); }
   std::string shown() const { return console->textBox->text; }
 };
 

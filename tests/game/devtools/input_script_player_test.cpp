@@ -11,7 +11,7 @@
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "game/devtools/input_script.h"
 #include "tests/game/devtools/scenes.h"
 
@@ -31,7 +31,7 @@ struct Player : ::testing::Test {
   InputScriptPlayer* player = nullptr;
 
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     ctx.setInput(&input);
@@ -48,7 +48,7 @@ struct Player : ::testing::Test {
   }
   void TearDown() override {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    engine::Log::setEcho(true);
+    engine::LogOutput::setEcho(true);
   }
   void play(const std::string& text) {
     std::string error;

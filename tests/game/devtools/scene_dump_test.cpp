@@ -8,7 +8,7 @@
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/ui/widgets.h"
 #include "game/register_types.h"
 
@@ -41,11 +41,11 @@ struct Dump : ::testing::Test {
   engine::Runtime rt{ctx};
 
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     ctx.setContent(&library);
     load(rt, kScene);
   }
-  void TearDown() override { engine::Log::setEcho(true); }
+  void TearDown() override { engine::LogOutput::setEcho(true); }
 
   void load(engine::Runtime& runtime, const std::string& text) {
     std::vector<std::shared_ptr<engine::SceneObject>> roots;

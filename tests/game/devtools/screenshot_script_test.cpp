@@ -8,7 +8,7 @@
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/store/store.h"
 #include "game/register_types.h"
 
@@ -52,12 +52,12 @@ struct Tool : ::testing::Test {
   std::unique_ptr<engine::Store> store = engine::Store::openInMemory();
   engine::LogCapture logs;
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     // Sequence frames call "TakeScreenShot" by name, through the registry.
     game::registerTypes(registry);
   }
   engine::Registry registry;
-  void TearDown() override { engine::Log::setEcho(true); }
+  void TearDown() override { engine::LogOutput::setEcho(true); }
 };
 
 TEST_F(Tool, TheFirstPictureIsNumberOneAndNumberingGoesOnInTheNextRun) {

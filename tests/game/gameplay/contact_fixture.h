@@ -12,7 +12,7 @@
 
 #include "engine/content/registry.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/ui/widgets.h"
 #include "game/gameplay/register_gameplay.h"
 
@@ -112,7 +112,7 @@ struct Level : ::testing::Test {
   engine::LogCapture log;
 
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     registerGameplay(registry);
     rt.addSystem(&contacts);
   }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/content_library.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/physics/physics_system.h"
 #include "engine/store/store.h"
 #include "engine/vehicle/vehicle_components.h"
@@ -21,7 +21,7 @@ constexpr float kStep = 0.02f;  // one physics step per tick
 
 struct Course : ::testing::Test {
   Course() {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     context.setContent(&library);
     rt.setContentProvider(&library);
     rt.addSystem(&physics);

@@ -12,7 +12,7 @@
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/physics/physics_system.h"
 #include "engine/vehicle/vehicle_components.h"
 #include "game/register_types.h"
@@ -59,7 +59,7 @@ constexpr const char* kYard = R"({"objects": [
 
 struct Yard : ::testing::Test {
   Yard() {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     ctx.setContent(&library);
     ctx.setRegistry(&registry);
     ctx.setPhysics(&physics);
@@ -73,7 +73,7 @@ struct Yard : ::testing::Test {
     driver = tractor->getComponent<engine::VehicleController>();
     sounds = tractor->getComponent<TractorSounds>();
   }
-  ~Yard() override { engine::Log::setEcho(true); }
+  ~Yard() override { engine::LogOutput::setEcho(true); }
 
   void run(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i) rt.tick(kStep);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 
 namespace {
 
@@ -25,14 +25,14 @@ struct Countdown : ::testing::Test {
   int losses = 0;
 
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     timer.TimerText = &text;
     timer.HurryText = &hurry;
     timer.onTimeUp = [this] { ++losses; };
   }
   void TearDown() override {
     timer.onTimeUp = nullptr;
-    engine::Log::setEcho(true);
+    engine::LogOutput::setEcho(true);
   }
   // Runs whole frames covering `seconds` of real time.
   void run(double seconds) {

@@ -13,7 +13,7 @@
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/platform/platform.h"
 #include "engine/store/store.h"
 #include "engine/ui/canvas.h"

@@ -16,7 +16,7 @@
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
 #include "game/register_types.h"
@@ -66,7 +66,7 @@ struct Menus : ::testing::Test {
   engine::LogCapture logs;
 
   Menus() {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     rt.setContentProvider(&provider);
     rt.addSystem(&ui);
     ctx.audio().setListenerVolume(1.f);
@@ -74,7 +74,7 @@ struct Menus : ::testing::Test {
   ~Menus() override {
     // The sound device serves the whole process: the next test starts from full volume.
     ctx.audio().setListenerVolume(1.f);
-    engine::Log::setEcho(true);
+    engine::LogOutput::setEcho(true);
   }
 
   // One frame with these SDL events fed through the input layer.

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/audio/audio.h"
+#include "engine/log/log_output.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
@@ -56,7 +57,7 @@ struct OptionsScreen : menu_test::Menu {
   fs::path file = folder.path / "options.toml";
 
   OptionsScreen() {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     PlayerOptions::of(ctx).load(file);
     PlayerOptions::of(ctx).useRenderer("AMD Radeon RX 6600");
   }
@@ -67,7 +68,7 @@ struct OptionsScreen : menu_test::Menu {
     audio.setMuted(false);
     audio.setGroupVolume(engine::SoundGroup::Effects, 1.f);
     audio.setGroupVolume(engine::SoundGroup::Vehicles, 1.f);
-    engine::Log::setEcho(true);
+    engine::LogOutput::setEcho(true);
   }
 
   GameOptions& options() { return PlayerOptions::of(ctx).options(); }

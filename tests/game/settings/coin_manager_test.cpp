@@ -10,7 +10,7 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/store/store.h"
 #include "game/register_types.h"
 #include "game/settings/prefs_constants.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "engine/config/config_file.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 
 namespace fs = std::filesystem;
 using Vantrel::ControlScheme;
@@ -25,12 +25,12 @@ struct Options : ::testing::Test {
   fs::path file = dir / "options.toml";
   engine::LogCapture log;
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     fs::create_directories(dir);
   }
   void TearDown() override {
     fs::remove_all(dir);
-    engine::Log::setEcho(true);
+    engine::LogOutput::setEcho(true);
   }
   void write(const std::string& text) { std::ofstream(file) << text; }
   std::string read() {

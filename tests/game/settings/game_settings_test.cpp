@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "engine/content/content_library.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/store/store.h"
 #include "game/register_types.h"
 #include "game/settings/prefs_constants.h"
@@ -19,11 +19,11 @@ namespace {
 
 struct Settings : ::testing::Test {
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     game::registerTypes(registry);
     context.setStore(store.get());
   }
-  void TearDown() override { engine::Log::setEcho(true); }
+  void TearDown() override { engine::LogOutput::setEcho(true); }
   engine::Registry registry;
   std::unique_ptr<engine::Store> store = engine::Store::openInMemory();
   engine::Context context;

@@ -9,7 +9,7 @@
 #include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/store/store.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
@@ -21,7 +21,7 @@ namespace {
 
 struct Sounds : ::testing::Test {
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     context.setStore(store.get());
     context.setContent(&library);
     engine::AudioDevice::instance().open(true);

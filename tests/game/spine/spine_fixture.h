@@ -16,7 +16,7 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/scene_render.h"
 #include "engine/sdk/analytics/analytics_sdk.h"
@@ -47,7 +47,7 @@ struct Spine : ::testing::Test {
   std::deque<int> draws;  // what the controller's random integers return, in turn (then 0)
 
   Spine() {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     context.setStore(store.get());
     context.setContent(&library);
     context.setRegistry(&registry);
@@ -66,7 +66,7 @@ struct Spine : ::testing::Test {
     engine::RenderSettings::setSkybox(context, {"Sky Scene"});
     engine::RenderSettings::setAmbientLight(context, kSceneAmbient);
   }
-  ~Spine() override { engine::Log::setEcho(true); }
+  ~Spine() override { engine::LogOutput::setEcho(true); }
 
   static inline const glm::vec4 kSceneAmbient{0.3f, 0.3f, 0.3f, 1.f};
 

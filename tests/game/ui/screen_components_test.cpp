@@ -8,7 +8,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/widgets.h"
@@ -26,7 +26,7 @@ constexpr float kFrame = 0.02f;  // seconds per frame
 
 struct Screen : ::testing::Test {
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     // Timed calls by operation name need the game's types known.
     game::registerTypes(registry);
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/ui/widgets.h"
 #include "game/register_types.h"
 #include "tests/case_names.h"
@@ -20,7 +20,7 @@ namespace {
 
 struct Labels : ::testing::Test {
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     // Timed calls by operation name need the game's types known.
     game::registerTypes(registry);
   }

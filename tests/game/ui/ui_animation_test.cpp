@@ -8,7 +8,7 @@
 
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/store/store.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
@@ -27,11 +27,11 @@ const glm::vec2 kLaidOut{40.f, -25.f};
 
 struct Glide : ::testing::Test {
   void SetUp() override {
-    engine::Log::setEcho(false);
+    engine::LogOutput::setEcho(false);
     context.setStore(store.get());
     GameSettings::setShowUIAnimation(context, true);
   }
-  void TearDown() override { engine::Log::setEcho(true); }
+  void TearDown() override { engine::LogOutput::setEcho(true); }
   // A dialog panel laid out at kLaidOut, shown for the first time once its style is set.
   UiAnimationHandler& panel(AnimationStyle style) {
     engine::SceneObject& o = rt.createObject("Dialog");
