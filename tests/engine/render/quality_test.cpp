@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/log/log_output.h"
 #include "engine/render/scene_render.h"
 #include "tests/engine/render/rendered_scene.h"
-#include "engine/log/log_output.h"
 
 namespace {
 
