@@ -1,5 +1,3 @@
-#include "engine/log/log_output.h"
-
 #include <cxxabi.h>
 #include <execinfo.h>
 
@@ -9,6 +7,8 @@
 #include <ctime>
 #include <memory>
 #include <vector>
+
+#include "engine/log/log_output.h"
 
 namespace engine {
 namespace {
@@ -152,7 +152,7 @@ void LogOutput::setEchoPlain(bool on) { state().echoPlain = on; }
 void LogOutput::setEchoVerbose(bool on) { state().echoVerbose = on; }
 
 bool LogOutput::openFile(const std::filesystem::path& file, std::uintmax_t maxBytes, int keepFiles,
-                   std::string* error) {
+                         std::string* error) {
   closeFile();
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);

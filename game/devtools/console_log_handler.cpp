@@ -24,8 +24,8 @@ ConsoleLogHandler::~ConsoleLogHandler() {
 
 void ConsoleLogHandler::onEnable() {
   if (subscription_ != 0) return;
-  subscription_ =
-      engine::LogOutput::subscribe([this](const engine::LogEntry& e) { HandleLog(e.text, e.stackTrace, e.type); });
+  subscription_ = engine::LogOutput::subscribe(
+      [this](const engine::LogEntry& e) { HandleLog(e.text, e.stackTrace, e.type); });
 }
 
 void ConsoleLogHandler::onDisable() {

@@ -1,5 +1,3 @@
-#include "engine/log/log_output.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,9 +6,11 @@
 #include <sstream>
 #include <string>
 
+#include "engine/log/log_output.h"
+
 using engine::Log;
-using engine::LogOutput;
 using engine::LogCapture;
+using engine::LogOutput;
 using engine::LogType;
 
 namespace {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <limits>
 
+#include "engine/log/log_output.h"
 #include "engine/physics/physics_world.h"
 #include "tests/engine/physics/physics_test_util.h"
-#include "engine/log/log_output.h"
 
 namespace engine {
 namespace {

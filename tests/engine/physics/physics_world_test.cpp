@@ -7,8 +7,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "tests/engine/physics/physics_test_util.h"
 #include "engine/log/log_output.h"
+#include "tests/engine/physics/physics_test_util.h"
 
 namespace engine {
 namespace {
