@@ -1,5 +1,5 @@
-// Every label of the pause screen, the result screen and the two dialogs
-// reads at 4.5:1 or better against what lies behind it: the images it sits on,
+// Every label of every screen, dialog and the driving HUD reads at 4.5:1 or
+// better against what lies behind it: the images it sits on,
 // composited over white and over black where they let the 3D view through.
 
 #include <gtest/gtest.h>
@@ -47,12 +47,16 @@ const json* component(const json& object, const std::string& type) {
   return nullptr;
 }
 
+// A panel stretched over its parent, or inset from its edges by a frame of a few units (a button's face
+// inside its backing), lies behind the siblings drawn after it.
 bool coversParent(const json& object) {
   if (!object.contains("rect")) return false;
+  constexpr double kWidestFrame = 40.0;  // UI units of inset, both sides together
   const json& r = object["rect"];
+  const json size = r.value("size", json::array({0, 0}));
+  const auto framed = [&](std::size_t i) { return size[i] <= 0.0 && size[i] >= -kWidestFrame; };
   return r.value("anchorMin", json::array({0.5, 0.5})) == json::array({0, 0}) &&
-         r.value("anchorMax", json::array({0.5, 0.5})) == json::array({1, 1}) &&
-         r.value("size", json::array({0, 0})) == json::array({0, 0});
+         r.value("anchorMax", json::array({0.5, 0.5})) == json::array({1, 1}) && framed(0) && framed(1);
 }
 
 struct Label {
@@ -71,7 +75,10 @@ void collect(const json& object, const std::string& path, std::array<glm::vec3, 
   if (const json* text = component(object, "Text")) {
     Label label{here, 1e9f};
     const glm::vec4 base = hexColor(text->value("color", json()));
-    for (const engine::TextRun& run : engine::parseRichText(text->value("text", ""), base)) {
+    // A label the game fills in later (the objective line) is judged by its own colour.
+    std::vector<engine::TextRun> runs = engine::parseRichText(text->value("text", ""), base);
+    if (runs.empty()) runs.push_back({"", base});
+    for (const engine::TextRun& run : runs) {
       for (const glm::vec3& b : behind)
         label.worst = std::min(label.worst, contrast(glm::mix(b, glm::vec3(run.color), run.color.a), b));
     }
@@ -110,6 +117,7 @@ struct Screen {
   const char* name;
   const char* file;
   const char* subtree;  // empty: every object of the file
+  std::size_t labels = 3;  // at least this many labels, so a renamed file or subtree is not checked empty
 };
 
 void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
@@ -129,7 +137,7 @@ TEST_P(Contrast, EveryLabelReadsAtFourAndAHalfToOne) {
     ASSERT_NE(root, nullptr) << GetParam().subtree;
     collect(*root, "", view, labels);
   }
-  ASSERT_GE(labels.size(), 3u) << "the screen has its labels";
+  ASSERT_GE(labels.size(), GetParam().labels) << "the screen has its labels";
   for (const Label& l : labels) EXPECT_GE(l.worst, kLeastContrast) << l.path;
 }
 
@@ -139,7 +147,14 @@ INSTANTIATE_TEST_SUITE_P(Screens, Contrast,
                                            Screen{"ResultScreen", "scenes/GameComplete.json", ""},
                                            Screen{"ExitDialog", "templates/Exit Dialog.json", ""},
                                            Screen{"RatingDialog", "templates/Rate Us Dialog.json", ""},
-                                           Screen{"Options", "templates/Options Panel.json", ""}),
+                                           Screen{"Options", "templates/Options Panel.json", ""},
+                                           Screen{"MainMenu", "scenes/MainMenu.json", ""},
+                                           Screen{"Garage", "scenes/Garage.json", ""},
+                                           Screen{"LevelSelection", "scenes/LevelSelection.json", ""},
+                                           Screen{"Loading", "scenes/Loading.json", "", 1},
+                                           Screen{"StartupLoading", "scenes/StartupLoading.json", ""},
+                                           Screen{"GamePlay", "scenes/GamePlay.json", ""},
+                                           Screen{"NoInternet", "templates/No Internet Panel.json", "", 2}),
                          [](const ::testing::TestParamInfo<Screen>& i) { return std::string(i.param.name); });
 
 TEST(ContrastMeasure, KnownPairs) {
