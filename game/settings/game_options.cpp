@@ -30,7 +30,8 @@ constexpr std::array<std::string_view, 4> kPresetNames = {"low", "medium", "high
 constexpr std::array<std::string_view, 3> kShadowNames = {"off", "low", "high"};
 constexpr std::array<std::string_view, 3> kSchemeNames = {"buttons", "wheel", "tilt"};
 // The languages po/LINGUAS ships, after the system's choice and English.
-constexpr std::array<std::string_view, 4> kLanguages = {"", "en", "de", "ru"};
+constexpr std::array<LanguageChoice, 4> kLanguages = {
+    {{"", ""}, {"en", "English"}, {"de", "Deutsch"}, {"ru", "Русский"}}};
 
 // The reads below warn once per bad value, naming the key, and leave the default in place.
 void readNumber(const engine::ConfigFile& f, std::string_view key, float& into, float lo, float hi) {
@@ -117,7 +118,7 @@ bool liveTogether(InputAction a, InputAction b) {
   return a == InputAction::Back || b == InputAction::Back || drivingAction(a) == drivingAction(b);
 }
 std::string_view presetName(GraphicsPreset preset) { return nameOf(preset, kPresetNames); }
-std::span<const std::string_view> languageChoices() { return kLanguages; }
+std::span<const LanguageChoice> languageChoices() { return kLanguages; }
 
 void GameOptions::applyPreset(GraphicsPreset p) {
   graphics.preset = p;
@@ -213,7 +214,7 @@ void GameOptions::readFrom(const engine::ConfigFile& f) {
   if (std::optional<std::string> v = f.text("general.language")) {
     // "system" in the file is the empty choice: follow the locale.
     const std::string chosen = *v == "system" ? std::string() : *v;
-    if (std::find(kLanguages.begin(), kLanguages.end(), chosen) != kLanguages.end())
+    if (std::any_of(kLanguages.begin(), kLanguages.end(), [&](const LanguageChoice& l) { return l.code == chosen; }))
       general.language = chosen;
     else
       engine::Log::warning("options: 'general.language' names no language the game has; it follows the system");

@@ -127,8 +127,14 @@ bool drivingAction(InputAction action);
 /// True if the two actions can be asked for at the same moment, so they must not share a key.
 bool liveTogether(InputAction a, InputAction b);
 std::string_view presetName(GraphicsPreset preset);
-/// The languages the Language row offers, in its order: "" (the system's), then "en" and every shipped one.
-std::span<const std::string_view> languageChoices();
+/// A language the game speaks: its code as po/LINGUAS and the options file name it, and its name in its own
+/// words (as language menus show them, so a player lost in a foreign language still finds theirs).
+struct LanguageChoice {
+  std::string_view code;  // "de"; "" for the system's language
+  std::string_view name;  // "Deutsch"; empty for the system's language, which the screen words itself
+};
+/// The languages the Language row offers, in its order: the system's, then English and every shipped one.
+std::span<const LanguageChoice> languageChoices();
 
 /// Where the options file lives: $XDG_CONFIG_HOME/tractor/options.toml, else ~/.config/tractor/options.toml.
 std::filesystem::path optionsFilePath();

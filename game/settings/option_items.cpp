@@ -179,22 +179,17 @@ struct TextSize {
   static constexpr float lo = 1.f, hi = 1.5f, step = 0.1f;
 };
 
-// Each language is named in its own words, as language menus do, so a player lost in a foreign one still
-// finds theirs; only the system's choice is translated.
 std::string languageText(const O& o, const Catalogue& c) {
-  const std::string& l = o.general.language;
-  if (l.empty()) return translated(c, "System");
-  if (l == "en") return "English";
-  if (l == "de") return "Deutsch";
-  if (l == "ru") return "Русский";
-  return l;
+  for (const LanguageChoice& l : languageChoices())
+    if (l.code == o.general.language) return l.code.empty() ? translated(c, "System") : std::string(l.name);
+  return o.general.language;
 }
 void languageStep(O& o, int d) {
-  const std::span<const std::string_view> all = languageChoices();
-  const auto at = std::find(all.begin(), all.end(), o.general.language);
+  const std::span<const LanguageChoice> all = languageChoices();
+  const auto at = std::find_if(all.begin(), all.end(), [&](const LanguageChoice& l) { return l.code == o.general.language; });
   const auto n = static_cast<long>(all.size());
   const long i = at == all.end() ? 0 : at - all.begin();
-  o.general.language = std::string(all[static_cast<std::size_t>(((i + d) % n + n) % n)]);
+  o.general.language = std::string(all[static_cast<std::size_t>(((i + d) % n + n) % n)].code);
 }
 
 // Choices have no bar.

@@ -49,15 +49,13 @@ void applyScheme(ControlScheme scheme) {
   if (CarControls* controls = CarControls::Instance.get()) controls->useControl(static_cast<int>(scheme));
 }
 
-// The language row names every language in its own letters, so the labels' font needs them all, whatever
-// language is in force.
-constexpr std::string_view kLanguageNames = "English Deutsch Русский";
-
 void applyGeneral(const GameOptions::General& g, engine::Context& context) {
   engine::Catalogue::of(context).use(g.language, engine::LocaleEnvironment::current());
   if (engine::UiSystem* ui = context.findUi()) {
     ui->setTextScale(g.textScale);
-    ui->alsoShow(kLanguageNames);
+    // The language row names every language in its own letters, so the labels' font needs them all,
+    // whatever language is in force.
+    for (const LanguageChoice& l : languageChoices()) ui->alsoShow(l.name);
   }
 }
 

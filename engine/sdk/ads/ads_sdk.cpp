@@ -37,15 +37,15 @@ std::string AdsError::text() const { return "code " + std::to_string(code) + ": 
 const char* adsKindLabel(AdsFullscreenKind kind) {
   switch (kind) {
     case AdsFullscreenKind::AppOpen:
-      return "App open";
+      return translateLater("App open");
     case AdsFullscreenKind::Interstitial:
-      return "Interstitial";
+      return translateLater("Interstitial");
     case AdsFullscreenKind::Rewarded:
-      return "Rewarded";
+      return translateLater("Rewarded");
     case AdsFullscreenKind::RewardedInterstitial:
-      return "Rewarded interstitial";
+      return translateLater("Rewarded interstitial");
   }
-  return "Full-screen";
+  return translateLater("Full-screen");
 }
 
 // ---- settings ----------------------------------------------------------------

@@ -2,11 +2,13 @@
 // the free drive's gate and notice, the choices it stores and the grid that
 // lists more buttons than the gameplay scene has levels.
 
+#include "engine/content/catalogue.h"
 #include "engine/ui/canvas.h"
 #include "game/devtools/autoplay_driver.h"
 #include "game/menus/gameplay_counts.h"
 #include "game/menus/garage_manager.h"
 #include "game/menus/selection_screens.h"
+#include "game/settings/player_options.h"
 #include "menu_fixture.h"
 
 using menu_test::Menu;
@@ -77,6 +79,36 @@ TEST_F(Selection, ALockedLevelRefusesThePress) {
   EXPECT_FALSE(prefs().hasKey(PrefsConstants::AFTER_LOADING_SCENE_NAME));
   EXPECT_EQ(rt->activeSceneName(), "LevelSelection");
 }
+
+struct CaptionCase {
+  const char* name;
+  bool captions;
+  const char* language;  // "" English
+  const char* caption;   // "" none
+};
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+struct Captions : Selection, ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(Captions, TheRefusalBuzzIsCaptionedOnlyWhenThePlayerAsks) {
+  if (GetParam().captions) Vantrel::PlayerOptions::of(ctx).options().general.captions = true;
+  if (*GetParam().language) {
+    engine::Catalogue::of(ctx).setFolder(TRACTOR_LOCALE_DIR);
+    engine::Catalogue::of(ctx).use(GetParam().language, engine::LocaleEnvironment{});
+  }
+  openGrid();
+  ASSERT_TRUE(click(levelButton(1)));
+  frame();
+  EXPECT_EQ(ui.caption(), GetParam().caption);
+  // It goes after its time.
+  frames(static_cast<int>(engine::UiSystem::kCaptionSeconds / menu_test::kFrame) + 2);
+  EXPECT_EQ(ui.caption(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Captions,
+                         ::testing::Values(CaptionCase{"OffByDefault", false, "", ""},
+                                           CaptionCase{"On", true, "", "[Low buzz: not possible]"},
+                                           CaptionCase{"InRussian", true, "ru", "[Низкое гудение: так нельзя]"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Selection, TheGridsBackButtonReturnsToTheModePanel) {
   openGrid();
