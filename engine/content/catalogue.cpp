@@ -108,7 +108,8 @@ bool Catalogue::loadBytes(std::string_view bytes, const std::string& language, s
   decltype(texts_) texts;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::string_view id, text;
-    if (!r.string(std::size_t{originals} + 8u * i, id) || !r.string(std::size_t{translations} + 8u * i, text)) {
+    if (!r.string(std::size_t{originals} + 8u * i, id) ||
+        !r.string(std::size_t{translations} + 8u * i, text)) {
       error = "entry " + std::to_string(i) + " lies outside the file";
       return false;
     }
@@ -133,7 +134,8 @@ void Catalogue::clear() {
 const std::string& Catalogue::use(const std::string& choice, const LocaleEnvironment& environment) {
   std::string wanted;
   if (choice.empty())
-    wanted = folder_.empty() ? std::string() : firstAvailableLanguage(folder_, preferredLanguages(environment));
+    wanted =
+        folder_.empty() ? std::string() : firstAvailableLanguage(folder_, preferredLanguages(environment));
   else if (choice != kSourceLanguage)
     wanted = choice;
   if (wanted == language_ && (wanted.empty() || !texts_.empty())) return language_;

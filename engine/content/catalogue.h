@@ -85,7 +85,8 @@ std::string formatText(std::string_view pattern, std::initializer_list<TextArg> 
 /// text for the player.
 std::string translated(Context& context, std::string_view id, std::initializer_list<TextArg> args = {});
 /// The same with a catalogue at hand.
-std::string translated(const Catalogue& catalogue, std::string_view id, std::initializer_list<TextArg> args = {});
+std::string translated(const Catalogue& catalogue, std::string_view id,
+                       std::initializer_list<TextArg> args = {});
 
 /// Marks an English text a table keeps for a later lookup; it returns the text unchanged.
 constexpr const char* translateLater(const char* id) { return id; }

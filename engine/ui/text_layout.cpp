@@ -79,8 +79,8 @@ void TextLayouter::breakLines(float maxWidth, bool wrap) {
   lines_.push_back({begin, glyphs_.size(), widthOf(begin, glyphs_.size())});
 }
 
-TextBlock TextLayouter::measure(const Font& font, std::span<const TextRun> runs, float size, const UiRect& rect,
-                                bool wrap) {
+TextBlock TextLayouter::measure(const Font& font, std::span<const TextRun> runs, float size,
+                                const UiRect& rect, bool wrap) {
   TextBlock block;
   if (!font.valid() || !(size > 0.f)) return block;
   block.missing = collectGlyphs(font, runs, size);
@@ -88,8 +88,8 @@ TextBlock TextLayouter::measure(const Font& font, std::span<const TextRun> runs,
   breakLines(rect.size().x, wrap);
   block.lines = static_cast<int>(lines_.size());
   for (const Line& line : lines_) block.size.x = std::max(block.size.x, line.width);
-  block.size.y = static_cast<float>(lines_.size() - 1) * font.lineHeight(size) + font.ascent(size) +
-                 font.descent(size);
+  block.size.y =
+      static_cast<float>(lines_.size() - 1) * font.lineHeight(size) + font.ascent(size) + font.descent(size);
   return block;
 }
 

@@ -35,7 +35,8 @@ class TextLayouter {
   TextBlock layout(Font& font, std::span<const TextRun> runs, float size, const UiRect& rect,
                    TextAlignment alignment, bool wrap, std::vector<OverlayQuad>& out);
   /// The size text would need at `size` in `rect`, without making quads.
-  TextBlock measure(const Font& font, std::span<const TextRun> runs, float size, const UiRect& rect, bool wrap);
+  TextBlock measure(const Font& font, std::span<const TextRun> runs, float size, const UiRect& rect,
+                    bool wrap);
 
  private:
   struct Glyph {

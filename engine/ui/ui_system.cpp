@@ -114,8 +114,9 @@ void UiSystem::beginFrame(Runtime& rt) {
   if (const Store* store = rt.context().findStore(); store && store->problemSpells() != storeSpellsTold_) {
     storeSpellsTold_ = store->problemSpells();
     if (!store->writeProblem().empty())
-      showNotice(translated(rt.context(),
-                     "Progress cannot be saved right now. The game keeps it and saves it as soon as it can."));
+      showNotice(translated(
+          rt.context(),
+          "Progress cannot be saved right now. The game keeps it and saves it as soon as it can."));
   }
   layout(rt);
   const Input& input = rt.context().input();
@@ -551,7 +552,8 @@ void UiSystem::learnCharacters() {
         atlas->texture = TextureHandle{};
       }
   if (f.addCharacters(characters))
-    Log::info("ui: the labels' atlases take the letters of '" + (catalogue_ ? catalogue_->language() : "") + "'");
+    Log::info("ui: the labels' atlases take the letters of '" + (catalogue_ ? catalogue_->language() : "") +
+              "'");
 }
 
 TextureHandle UiSystem::spriteTexture(const std::string& name) {

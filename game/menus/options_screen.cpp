@@ -38,7 +38,9 @@ std::optional<InputAction> actionNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string label(const engine::Catalogue& words, InputAction a) { return std::string(words.text(actionLabel(a))); }
+std::string label(const engine::Catalogue& words, InputAction a) {
+  return std::string(words.text(actionLabel(a)));
+}
 
 const std::string& binding(const GameOptions& o, InputAction a, bool pad) {
   const auto i = static_cast<std::size_t>(a);
@@ -278,9 +280,9 @@ std::string OptionsScreen::conflictText() {
     for (auto [a, b] : pad ? o.padConflicts() : o.keyConflicts())
       text.append(text.empty() ? "" : " ")
           .append(engine::translated(words, "{action} and {other} share {binding}.",
-                              {{"action", label(words, a)},
-                               {"other", label(words, b)},
-                               {"binding", bindingText(binding(o, a, pad), pad, words)}}));
+                                     {{"action", label(words, a)},
+                                      {"other", label(words, b)},
+                                      {"binding", bindingText(binding(o, a, pad), pad, words)}}));
   return text.empty() ? text : text.append(" ").append(engine::translated(words, "Rebind one of them."));
 }
 
@@ -297,9 +299,9 @@ void OptionsScreen::listen(InputAction action, bool pad) {
   if (engine::UiSystem* ui = context().findUi()) ui->holdFocus(true);
   const engine::Catalogue& words = engine::Catalogue::of(context());
   setStatus(pad ? engine::translated(words, "Press the pad control for {action} (B gives up).",
-                              {{"action", label(words, action)}})
+                                     {{"action", label(words, action)}})
                 : engine::translated(words, "Press the key for {action} (Escape gives up).",
-                              {{"action", label(words, action)}}));
+                                     {{"action", label(words, action)}}));
   refreshAll();
   // The row shows that it waits.
   for (BindingRow* row : screenObject()->getComponentsInChildren<BindingRow>(true))
@@ -314,19 +316,21 @@ void OptionsScreen::finishListening(const std::optional<std::string>& name) {
   const engine::Catalogue& words = engine::Catalogue::of(context());
   if (!name) {
     setStatus(engine::translated(words, "{action} keeps {binding}.",
-                          {{"action", label(words, l.action)},
-                           {"binding", bindingText(binding(o, l.action, l.pad), l.pad, words)}}));
+                                 {{"action", label(words, l.action)},
+                                  {"binding", bindingText(binding(o, l.action, l.pad), l.pad, words)}}));
     refreshAll();
     return;
   }
   const std::optional<InputAction> moved = l.pad ? o.bindPad(l.action, *name) : o.bindKey(l.action, *name);
   changed();
-  std::string text = engine::translated(words, "{action} is on {binding}.",
-                                 {{"action", label(words, l.action)}, {"binding", bindingText(*name, l.pad, words)}});
+  std::string text =
+      engine::translated(words, "{action} is on {binding}.",
+                         {{"action", label(words, l.action)}, {"binding", bindingText(*name, l.pad, words)}});
   if (moved)
-    text.append(" ").append(engine::translated(words, "{action} had it and takes {binding}.",
-                                        {{"action", label(words, *moved)},
-                                         {"binding", bindingText(binding(o, *moved, l.pad), l.pad, words)}}));
+    text.append(" ").append(
+        engine::translated(words, "{action} had it and takes {binding}.",
+                           {{"action", label(words, *moved)},
+                            {"binding", bindingText(binding(o, *moved, l.pad), l.pad, words)}}));
   // A swap can leave the moved key on a third action: that shows too.
   const std::string conflicts = conflictText();
   setStatus(conflicts.empty() ? text : text + " " + conflicts);

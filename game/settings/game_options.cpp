@@ -214,10 +214,12 @@ void GameOptions::readFrom(const engine::ConfigFile& f) {
   if (std::optional<std::string> v = f.text("general.language")) {
     // "system" in the file is the empty choice: follow the locale.
     const std::string chosen = *v == "system" ? std::string() : *v;
-    if (std::any_of(kLanguages.begin(), kLanguages.end(), [&](const LanguageChoice& l) { return l.code == chosen; }))
+    if (std::any_of(kLanguages.begin(), kLanguages.end(),
+                    [&](const LanguageChoice& l) { return l.code == chosen; }))
       general.language = chosen;
     else
-      engine::Log::warning("options: 'general.language' names no language the game has; it follows the system");
+      engine::Log::warning(
+          "options: 'general.language' names no language the game has; it follows the system");
   }
   readNumber(f, "general.text_size", general.textScale, 1.f, 1.5f);
   readFlag(f, "general.captions", general.captions);

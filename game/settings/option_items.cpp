@@ -141,7 +141,8 @@ void shadowStep(O& o, int d) {
 }
 
 std::string msaaText(const O& o, const Catalogue& c) {
-  return o.graphics.msaa == 0 ? translated(c, "Off") : translated(c, "{samples}x", {{"samples", whole(o.graphics.msaa)}});
+  return o.graphics.msaa == 0 ? translated(c, "Off")
+                              : translated(c, "{samples}x", {{"samples", whole(o.graphics.msaa)}});
 }
 void msaaStep(O& o, int d) {
   o.graphics.msaa = around(kSamples, o.graphics.msaa, d);
@@ -155,7 +156,7 @@ void modeStep(O& o, int) { o.graphics.fullscreen = !o.graphics.fullscreen; }
 
 std::string sizeText(const O& o, const Catalogue& c) {
   return translated(c, "{width} x {height}",
-             {{"width", whole(o.graphics.windowWidth)}, {"height", whole(o.graphics.windowHeight)}});
+                    {{"width", whole(o.graphics.windowWidth)}, {"height", whole(o.graphics.windowHeight)}});
 }
 void sizeStep(O& o, int d) {
   const auto next = around(kSizes, std::pair{o.graphics.windowWidth, o.graphics.windowHeight}, d);
@@ -164,7 +165,8 @@ void sizeStep(O& o, int d) {
 }
 
 std::string capText(const O& o, const Catalogue& c) {
-  return o.graphics.frameCap == 0 ? translated(c, "None") : translated(c, "{fps} fps", {{"fps", whole(o.graphics.frameCap)}});
+  return o.graphics.frameCap == 0 ? translated(c, "None")
+                                  : translated(c, "{fps} fps", {{"fps", whole(o.graphics.frameCap)}});
 }
 void capStep(O& o, int d) { o.graphics.frameCap = around(kFrameCaps, o.graphics.frameCap, d); }
 
@@ -186,7 +188,8 @@ std::string languageText(const O& o, const Catalogue& c) {
 }
 void languageStep(O& o, int d) {
   const std::span<const LanguageChoice> all = languageChoices();
-  const auto at = std::find_if(all.begin(), all.end(), [&](const LanguageChoice& l) { return l.code == o.general.language; });
+  const auto at = std::find_if(all.begin(), all.end(),
+                               [&](const LanguageChoice& l) { return l.code == o.general.language; });
   const auto n = static_cast<long>(all.size());
   const long i = at == all.end() ? 0 : at - all.begin();
   o.general.language = std::string(all[static_cast<std::size_t>(((i + d) % n + n) % n)].code);

@@ -22,10 +22,9 @@ std::string GuidanceMarker::describeGoal(bool parking, int checkpoint, int check
                                          const engine::Catalogue& words) {
   const std::string distance = std::to_string(static_cast<int>(std::lround(metres)));
   if (parking) return engine::translated(words, "Parking zone - {metres} m", {{"metres", distance}});
-  return engine::translated(words, "Checkpoint {number} / {count} - {metres} m",
-                     {{"number", std::to_string(checkpoint)},
-                      {"count", std::to_string(checkpoints)},
-                      {"metres", distance}});
+  return engine::translated(
+      words, "Checkpoint {number} / {count} - {metres} m",
+      {{"number", std::to_string(checkpoint)}, {"count", std::to_string(checkpoints)}, {"metres", distance}});
 }
 
 void GuidanceMarker::hide() {

@@ -24,23 +24,36 @@ TEST(LanguageProgram, TheLocalePicksTheLanguageUntilTheLanguageRowChoosesAnother
   e2e::TempDir dir("tractor-language");
   const fs::path config = dir.path / "config";
   // A Russian desktop; nothing else in the environment asks for a language.
-  const std::string env = "XDG_CONFIG_HOME=" + config.string() + " LANGUAGE= LC_ALL= LC_MESSAGES= LANG=ru_RU.UTF-8";
+  const std::string env =
+      "XDG_CONFIG_HOME=" + config.string() + " LANGUAGE= LC_ALL= LC_MESSAGES= LANG=ru_RU.UTF-8";
   e2e::withoutAds(dir.path / "data");
   const std::string general = "Options Panel/Screen/Card/Pages/General/";
-  e2e::write(dir.path / "choose.txt", "wait-active Options Panel/Screen 5\n"
-                                      "click Options Panel/Screen/Card/Tabs/General\n"
-                                      "wait 0.1\n"
-                                      // From the system's language to English, then German.
-                                      "click " + general + "general.language/Next\n"
-                                      "click " + general + "general.language/Next\n"
-                                      "click " + general + "general.text_size/Next\n"
-                                      "click " + general + "general.text_size/Next\n"
-                                      "click " + general + "general.captions/Next\n"
-                                      "wait 0.1\n"
-                                      "quit\n");
-  const std::string run = "--headless --fixed-dt 0.0166 --frames 2000 --verbose --data-dir " +
-                          e2e::quoted(dir.path / "data");
-  e2e::Result first = e2e::runTractor(run + " --scene Options --script " + e2e::quoted(dir.path / "choose.txt"), env);
+  e2e::write(dir.path / "choose.txt",
+             "wait-active Options Panel/Screen 5\n"
+             "click Options Panel/Screen/Card/Tabs/General\n"
+             "wait 0.1\n"
+             // From the system's language to English, then German.
+             "click " +
+                 general +
+                 "general.language/Next\n"
+                 "click " +
+                 general +
+                 "general.language/Next\n"
+                 "click " +
+                 general +
+                 "general.text_size/Next\n"
+                 "click " +
+                 general +
+                 "general.text_size/Next\n"
+                 "click " +
+                 general +
+                 "general.captions/Next\n"
+                 "wait 0.1\n"
+                 "quit\n");
+  const std::string run =
+      "--headless --fixed-dt 0.0166 --frames 2000 --verbose --data-dir " + e2e::quoted(dir.path / "data");
+  e2e::Result first =
+      e2e::runTractor(run + " --scene Options --script " + e2e::quoted(dir.path / "choose.txt"), env);
   ASSERT_EQ(first.status, 0) << first.output;
   const std::size_t russian = first.output.find("texts in 'ru'");
   const std::size_t english = first.output.find("texts in English");

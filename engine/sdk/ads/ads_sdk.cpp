@@ -454,9 +454,10 @@ void AdsSdk::updateCard() {
   const float left = closeCountdown();
   const Catalogue& words = runtime_ ? Catalogue::of(runtime_->context()) : Catalogue::english();
   if (Text* t = closeLabel_ ? closeLabel_->getComponent<Text>() : nullptr)
-    t->text = left > 0.f ? engine::translated(words, "Close in {seconds}",
+    t->text = left > 0.f
+                  ? engine::translated(words, "Close in {seconds}",
                                        {{"seconds", std::to_string(static_cast<int>(std::ceil(left)))}})
-                         : engine::translated(words, "Close X");
+                  : engine::translated(words, "Close X");
   if (Image* i = closeButton_ ? closeButton_->getComponent<Image>() : nullptr)
     i->color = left > 0.f ? kButtonWaiting : kButtonActive;
   const bool rewardedKind = showing_->kind_ == AdsFullscreenKind::Rewarded ||
@@ -464,9 +465,10 @@ void AdsSdk::updateCard() {
   if (Text* t = progressLabel_ ? progressLabel_->getComponent<Text>() : nullptr) {
     double rest = openedAt_ + settings_.rewardedLength - now_;
     t->text = !rewardedKind ? ""
-              : rest > 0.0  ? engine::translated(words, "Reward in {seconds} s",
-                                          {{"seconds", std::to_string(static_cast<int>(std::ceil(rest)))}})
-                            : engine::translated(words, "Reward earned");
+              : rest > 0.0
+                  ? engine::translated(words, "Reward in {seconds} s",
+                                       {{"seconds", std::to_string(static_cast<int>(std::ceil(rest)))}})
+                  : engine::translated(words, "Reward earned");
   }
 }
 

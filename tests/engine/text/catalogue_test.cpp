@@ -1,8 +1,9 @@
 // The translations: compiled catalogues read whole or refused whole, sentences filled by name, and the
 // language picked from the environment's locale or the player's choice.
 
-#include <gtest/gtest.h>
+#include "engine/content/catalogue.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/content/catalogue.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -192,7 +192,8 @@ TEST_F(CatalogueFolder, TheChoiceWinsOverTheLocaleAndTheSystemChoiceFollowsIt) {
   for (const auto& c : cases) {
     Catalogue catalogue;
     catalogue.setFolder(dir_);
-    EXPECT_EQ(catalogue.use(c.choice, *c.environment), c.language) << c.choice << " in " << c.environment->lang;
+    EXPECT_EQ(catalogue.use(c.choice, *c.environment), c.language)
+        << c.choice << " in " << c.environment->lang;
     EXPECT_EQ(catalogue.text("Options"), c.options) << c.choice << " in " << c.environment->lang;
   }
 }

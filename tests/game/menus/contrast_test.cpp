@@ -116,7 +116,7 @@ const json* find(const json& objects, const std::string& path) {
 struct Screen {
   const char* name;
   const char* file;
-  const char* subtree;  // empty: every object of the file
+  const char* subtree;     // empty: every object of the file
   std::size_t labels = 3;  // at least this many labels, so a renamed file or subtree is not checked empty
 };
 

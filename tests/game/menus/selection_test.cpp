@@ -107,7 +107,8 @@ TEST_P(Captions, TheRefusalBuzzIsCaptionedOnlyWhenThePlayerAsks) {
 INSTANTIATE_TEST_SUITE_P(Options, Captions,
                          ::testing::Values(CaptionCase{"OffByDefault", false, "", ""},
                                            CaptionCase{"On", true, "", "[Low buzz: not possible]"},
-                                           CaptionCase{"InRussian", true, "ru", "[Низкое гудение: так нельзя]"}),
+                                           CaptionCase{"InRussian", true, "ru",
+                                                       "[Низкое гудение: так нельзя]"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Selection, TheGridsBackButtonReturnsToTheModePanel) {

@@ -77,7 +77,8 @@ TEST_P(TextsFit, TheFontHoldsEveryCharacterOfTheCatalogue) {
     const std::string text(t);
     for (std::size_t i = 0; i < text.size();) {
       const char32_t c = engine::nextCodepoint(text, i);
-      if (c != U'\n') EXPECT_TRUE(font.covers(c)) << "U+" << std::hex << static_cast<unsigned>(c) << " in " << text;
+      if (c != U'\n')
+        EXPECT_TRUE(font.covers(c)) << "U+" << std::hex << static_cast<unsigned>(c) << " in " << text;
     }
     ++texts;
   }
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, TextsFit,
                          ::testing::Values(Setting{"en", 1.f}, Setting{"en", 1.5f}, Setting{"de", 1.f},
                                            Setting{"de", 1.5f}, Setting{"ru", 1.f}, Setting{"ru", 1.5f}),
                          [](const ::testing::TestParamInfo<Setting>& i) {
-                           return std::string(i.param.language) + (i.param.textScale > 1.f ? "Large" : "Normal");
+                           return std::string(i.param.language) +
+                                  (i.param.textScale > 1.f ? "Large" : "Normal");
                          });
 
 }  // namespace

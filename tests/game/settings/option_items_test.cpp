@@ -106,11 +106,16 @@ struct WordedCase {
 // The rows' values in the shipped catalogues: the languages' own decimal marks, units and words.
 TEST(OptionItems, ValuesReadInTheCataloguesLanguage) {
   const WordedCase cases[] = {
-      {"de", "camera.height", +1, "4,5 m"},        {"ru", "camera.height", +1, "4,5 м"},
-      {"de", "sound.master", -1, "90 %"},          {"ru", "camera.swing", 0, "7 / с"},
-      {"ru", "graphics.fullscreen", +1, "Полный экран"}, {"de", "graphics.frame_cap", 0, "60 FPS"},
-      {"de", "graphics.window_size", 0, "1280 × 720"}, {"ru", "general.language", 0, "Как в системе"},
-      {"de", "general.language", +2, "Deutsch"},    {"de", "sound.mute", 0, "Aus"},
+      {"de", "camera.height", +1, "4,5 m"},
+      {"ru", "camera.height", +1, "4,5 м"},
+      {"de", "sound.master", -1, "90 %"},
+      {"ru", "camera.swing", 0, "7 / с"},
+      {"ru", "graphics.fullscreen", +1, "Полный экран"},
+      {"de", "graphics.frame_cap", 0, "60 FPS"},
+      {"de", "graphics.window_size", 0, "1280 × 720"},
+      {"ru", "general.language", 0, "Как в системе"},
+      {"de", "general.language", +2, "Deutsch"},
+      {"de", "sound.mute", 0, "Aus"},
   };
   for (const char* language : {"de", "ru"}) {
     engine::Catalogue words;

@@ -2,9 +2,9 @@
 // tractor's steering.
 
 #include "game/gameplay/driving_controls.h"
-#include "game/settings/player_options.h"
 
 #include "engine/physics/components.h"
+#include "game/settings/player_options.h"
 #include "spine_fixture.h"
 #include "tests/case_names.h"
 
