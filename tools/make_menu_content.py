@@ -162,9 +162,11 @@ def padlock(size):
 
 def level_button(i, x, y):
     lm = "Level Manager"
+    # The shade dims the tile; the number shows again over it in white, so a locked level still reads.
     lock = ui("Lock", FULL, [{"type": "Image", "color": "#1A1A1A99"},
                              {"type": "Button", "onClick": [call(lm, "Vantrel.LevelManager", "lockedLevelPressed")]}],
-              [ui("Place", rect([1, 0], [-42, 48], [64, 64]), children=[padlock(64)])], active=False)
+              [label("Number", FULL, str(i + 1), 84, "#FFFFFF"),
+               ui("Place", rect([1, 0], [-42, 48], [64, 64]), children=[padlock(64)])], active=False)
     return ui("Level %d" % (i + 1), rect([0.5, 0.5], [x, y], [220, 180]),
               [{"type": "Image", "color": YELLOW},
                {"type": "Button", "onClick": [call(lm, "Vantrel.LevelManager", "selectLevel", i)]}],

@@ -59,9 +59,23 @@ bool coversParent(const json& object) {
          r.value("anchorMax", json::array({0.5, 0.5})) == json::array({1, 1}) && framed(0) && framed(1);
 }
 
+// A label's colours as drawn: each run's text colour and what lies behind it, over each base.
 struct Label {
   std::string path;
-  float worst = 0.f;
+  std::vector<std::pair<glm::vec3, glm::vec3>> pairs;  // (text, background)
+
+  float worst() const {
+    float w = 1e9f;
+    for (const auto& [text, background] : pairs) w = std::min(w, contrast(text, background));
+    return w;
+  }
+  // A see-through panel drawn over the label (a locked button's veil) tints text and background alike.
+  void veil(glm::vec4 c) {
+    for (auto& [text, background] : pairs) {
+      text = glm::mix(text, glm::vec3(c), c.a);
+      background = glm::mix(background, glm::vec3(c), c.a);
+    }
+  }
 };
 
 // Walks the tree; `behind` holds the colour under the current object for each base (white, black).
@@ -73,25 +87,32 @@ void collect(const json& object, const std::string& path, std::array<glm::vec3, 
     for (glm::vec3& b : behind) b = glm::mix(b, glm::vec3(c), c.a);
   }
   if (const json* text = component(object, "Text")) {
-    Label label{here, 1e9f};
+    Label label{here, {}};
     const glm::vec4 base = hexColor(text->value("color", json()));
     // A label the game fills in later (the objective line) is judged by its own colour.
     std::vector<engine::TextRun> runs = engine::parseRichText(text->value("text", ""), base);
     if (runs.empty()) runs.push_back({"", base});
-    for (const engine::TextRun& run : runs) {
+    for (const engine::TextRun& run : runs)
       for (const glm::vec3& b : behind)
-        label.worst = std::min(label.worst, contrast(glm::mix(b, glm::vec3(run.color), run.color.a), b));
-    }
+        label.pairs.emplace_back(glm::mix(b, glm::vec3(run.color), run.color.a), b);
     out.push_back(label);
   }
   if (!object.contains("children")) return;
+  const std::size_t first = out.size();
   for (const json& child : object["children"]) {
+    const std::size_t before = out.size();
     collect(child, here, behind, out);
-    // A panel that fills its parent lies behind every sibling drawn after it (a screen's background).
+    // A panel that fills its parent lies behind every sibling drawn after it (a screen's background). One
+    // without labels of its own lies over those drawn before it, shown or not: a veil the game turns on (a
+    // locked level's shade), whose labels still have to read. A dialog's backdrop carries the dialog, which
+    // the player reads instead of what it covers.
     if (coversParent(child))
       if (const json* image = component(child, "Image")) {
         const glm::vec4 c = hexColor(image->value("color", json()));
         for (glm::vec3& b : behind) b = glm::mix(b, glm::vec3(c), c.a);
+        // An opaque one is a fade's curtain, which hides rather than shades.
+        if (out.size() == before && c.a < 1.f)
+          for (std::size_t i = first; i < before; ++i) out[i].veil(c);
       }
   }
 }
@@ -138,7 +159,7 @@ TEST_P(Contrast, EveryLabelReadsAtFourAndAHalfToOne) {
     collect(*root, "", view, labels);
   }
   ASSERT_GE(labels.size(), GetParam().labels) << "the screen has its labels";
-  for (const Label& l : labels) EXPECT_GE(l.worst, kLeastContrast) << l.path;
+  for (const Label& l : labels) EXPECT_GE(l.worst(), kLeastContrast) << l.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Contrast,
