@@ -22,8 +22,6 @@ class SoundManager : public engine::Behaviour {
   void playButtonClickSound();
   /// Plays `clip` once on the event channel; event sounds may overlap.
   void PlayClip(const engine::AudioClipRef& clip);
-  /// The words for `clip` along the bottom of the screen, when the player turned captions on.
-  void caption(const engine::AudioClipRef& clip);
 
   void onCreate() override;
   void onStart() override;

@@ -106,10 +106,23 @@ TEST_P(Captions, TheRefusalBuzzIsCaptionedOnlyWhenThePlayerAsks) {
 
 INSTANTIATE_TEST_SUITE_P(Options, Captions,
                          ::testing::Values(CaptionCase{"OffByDefault", false, "", ""},
-                                           CaptionCase{"On", true, "", "[Low buzz: not possible]"},
+                                           CaptionCase{"On", true, "", "[Low buzz: no luck]"},
                                            CaptionCase{"InRussian", true, "ru",
-                                                       "[Низкое гудение: так нельзя]"}),
+                                                       "[Низкое гудение: не вышло]"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The outcome cards over play carry jingles of their own, which are captioned as the sound manager's are.
+TEST_F(Selection, TheJingleOfALostLevelsCardIsCaptionedToo) {
+  Vantrel::PlayerOptions::of(ctx).options().general.captions = true;
+  open("GamePlay");
+  frames(2);
+  ASSERT_EQ(ui.caption(), "");
+  engine::SceneObject* card = rt->findByPath("Canvas/Failed Dialog");
+  ASSERT_NE(card, nullptr);
+  card->setActive(true);
+  frames(2);
+  EXPECT_EQ(ui.caption(), "[Low buzz: no luck]");
+}
 
 TEST_F(Selection, TheGridsBackButtonReturnsToTheModePanel) {
   openGrid();
