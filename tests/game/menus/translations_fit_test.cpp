@@ -39,7 +39,9 @@ class TextsFit : public Menu, public ::testing::WithParamInterface<Setting> {
   void checkScene(const std::string& scene, const char* extraTemplate = nullptr) {
     open(scene);
     frames(3);
-    if (extraTemplate) ASSERT_NE(rt->instantiate(extraTemplate), nullptr) << extraTemplate;
+    if (extraTemplate) {
+      ASSERT_NE(rt->instantiate(extraTemplate), nullptr) << extraTemplate;
+    }
     for (engine::SceneObject* root : rt->roots()) showAll(*root);
     frames(3);
     int checked = 0;
@@ -48,10 +50,11 @@ class TextsFit : public Menu, public ::testing::WithParamInterface<Setting> {
       const engine::UiSystem::LabelSetting s = ui.labelSetting(e);
       const std::string where = scene + ": " + e.object->path() + " \"" + s.shown + "\"";
       EXPECT_EQ(s.block.missing, 0) << where << " has characters the font lacks";
-      if (e.rect.size().x >= 1.f && e.rect.size().y >= 1.f)
+      if (e.rect.size().x >= 1.f && e.rect.size().y >= 1.f) {
         EXPECT_FALSE(s.block.overflows(e.rect))
             << where << " needs " << s.block.size.x << " x " << s.block.size.y << " px in a box of "
             << e.rect.size().x << " x " << e.rect.size().y << " at " << s.size << " px";
+      }
       ++checked;
     }
     EXPECT_GT(checked, 0) << scene << " shows labels";
@@ -77,13 +80,16 @@ TEST_P(TextsFit, TheFontHoldsEveryCharacterOfTheCatalogue) {
     const std::string text(t);
     for (std::size_t i = 0; i < text.size();) {
       const char32_t c = engine::nextCodepoint(text, i);
-      if (c != U'\n')
+      if (c != U'\n') {
         EXPECT_TRUE(font.covers(c)) << "U+" << std::hex << static_cast<unsigned>(c) << " in " << text;
+      }
     }
     ++texts;
   }
   EXPECT_EQ(texts, catalogue().size());
-  if (GetParam().language != std::string("en")) EXPECT_GT(texts, 100u);
+  if (GetParam().language != std::string("en")) {
+    EXPECT_GT(texts, 100u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFit,
