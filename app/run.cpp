@@ -12,6 +12,7 @@
 #include "app/script.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source_component.h"
+#include "engine/content/catalogue.h"
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
 #include "engine/core/runtime.h"
@@ -165,6 +166,14 @@ int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& 
   return 0;
 }
 
+// The folder of compiled translations: the installed one beside the program, else the build tree's.
+static fs::path localeDirectory() {
+  std::error_code ec;
+  const fs::path installed = programFolder() / TRACTOR_INSTALLED_LOCALE;
+  if (fs::is_directory(installed / "de" / "LC_MESSAGES", ec)) return installed;
+  return TRACTOR_LOCALE_DIR;
+}
+
 int runGame(const Options& options) {
   int status = 0;
   LogSetup logSetup(options);
@@ -309,6 +318,8 @@ int runGame(const Options& options) {
     context.setAnalytics(&analytics);
     context.setPlatform(&platform);
     context.onClose(&game::forgetSingletons);
+    // The translations: installed beside the program, else the build tree's; the options pick the language.
+    engine::Catalogue::of(context).setFolder(localeDirectory());
     // The UI draws over the 3D frame and presents it, after its immediate-mode GUI pass.
     engine::PhysicsSystem physicsSystem;
     engine::RenderSystem renderSystem(renderer.get(), window.get());

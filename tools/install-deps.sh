@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git python3
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev
-  fonts-dejavu-core libimgui-dev libtomlplusplus-dev
+  fonts-dejavu-core libimgui-dev libtomlplusplus-dev gettext
   libgtest-dev libgmock-dev libbenchmark-dev
   help2man desktop-file-utils appstream xvfb
   clang libclang-rt-14-dev clang-format

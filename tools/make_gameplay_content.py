@@ -181,6 +181,13 @@ def label(name, r, text, size=40, color="#FFFFFF", align="MiddleCenter", active=
               active=active, tag=tag)
 
 
+def plated(node, color="#000000A0"):
+    """A label on a dark plate of its own, for text that stands over the 3D view: white on the default
+    plate reads at 4.5:1 or better over the brightest sky or snow."""
+    node["components"].insert(0, {"type": "Image", "color": color, "raycastTarget": False})
+    return node
+
+
 def panel(name, r, color, children=None, active=None):
     return ui(name, r, [{"type": "Image", "color": color}], children, active)
 
@@ -239,7 +246,7 @@ def gauge_frame(w, h):
             ui("Frame Bottom", rect([0.5, 0], [0, 0], [w + 2 * t, t], [0.5, 1]), [{"type": "Image", "color": "#101010"}]),
             ui("Frame Left", rect([0, 0.5], [0, 0], [t, h], [1, 0.5]), [{"type": "Image", "color": "#101010"}]),
             ui("Frame Right", rect([1, 0.5], [0, 0], [t, h], [0, 0.5]), [{"type": "Image", "color": "#101010"}])]
-    return bars + [label("Gauge Label", rect([0.5, 1], [0, 26], [w, 40]), "Parking...", 30)]
+    return bars + [plated(label("Gauge Label", rect([0.5, 1], [0, 26], [w, 40]), "Parking...", 30))]
 
 
 def steering_wheel():
@@ -262,18 +269,20 @@ def hud():
     icons = [label(n, FULL, t, 26, "#202020", active=a) for n, t, a in
              (("Steer Icon", "Buttons", True), ("Tilt Icon", "Wheel", False), ("Arrow Icon", "Tilt", False))]
     hud_children = [
-        panel("Timer Back", rect([0.5, 1], [0, -60], [260, 90]), "#00000080", [
+        panel("Timer Back", rect([0.5, 1], [0, -60], [260, 90]), "#000000A0", [
             label("Timer Text", FULL, "00:00", 56)]),
-        label("Hurry", rect([0.5, 1], [0, -190], [500, 60]), "<color=red>Hurry up!</color>", 44, active=False),
-        label("Checkpoint Counter", rect([0, 1], [190, -60], [320, 70]), "0 / 5", 44, tag="CheckpointCounter",
-              active=False),
+        # A light red on a near-black plate: pure red on a see-through one read at 1:1 over the sky.
+        plated(label("Hurry", rect([0.5, 1], [0, -190], [500, 60]), "<color=#FF5A4A>Hurry up!</color>", 44,
+                     active=False), "#000000E0"),
+        plated(label("Checkpoint Counter", rect([0, 1], [190, -60], [320, 70]), "0 / 5", 44, tag="CheckpointCounter",
+                     active=False)),
         ui("Parking Indicator", rect([0.5, 1], [0, -260], [520, 34]), [], gauge_frame(520, 34), active=False),
         button("Reset", rect([1, 1], [-120, -60], [180, 80]), "Reset", [call(gc, "GameController", "resetCar")]),
         ui("Control Switch", rect([1, 1], [-120, -160], [180, 80]),
            [{"type": "Image", "color": BACKING},
             {"type": "Button", "onClick": [CLICK, call("Controls", "CarControls", "changeControls")]}, dict(POP)],
            [ui("Face", inset(5), [{"type": "Image", "color": "#F2C230", "raycastTarget": False}])] + icons),
-        panel("Objective Back", rect([0.5, 1], [0, -132], [760, 50]), "#00000070", [
+        panel("Objective Back", rect([0.5, 1], [0, -132], [760, 50]), "#000000A0", [
             label("Objective Line", FULL, "", 30)]),
     ]
     # The parking indicator is a filled image; its component list is written out here in full.
@@ -282,7 +291,7 @@ def hud():
     assert hud_children[3]["name"] == "Parking Indicator"
     driving = [
         ui("Pedals", rect([1, 0], [-200, 170], [320, 260]), None, [
-            button("Gas", rect([1, 0.5], [-80, 0], [150, 240]), "Gas", [], "#27AE60", "#FFFFFF"),
+            button("Gas", rect([1, 0.5], [-80, 0], [150, 240]), "Gas", [], "#1E8449", "#FFFFFF"),
             button("Brake", rect([0, 0.5], [80, 0], [150, 160]), "Brake", [], "#C0392B", "#FFFFFF")]),
         ui("Steer Buttons", rect([0, 0], [230, 150], [400, 180]), None, [
             button("Left", rect([0, 0.5], [90, 0], [170, 170]), "<", [], "#FFFFFFB0", "#202020", 60),
@@ -296,7 +305,7 @@ def hud():
                 label("Objective Text", rect([0.5, 0.5], [0, 10], [800, 160]), "Drive well!", 40, "#202020"),
                 button("OK", rect([0.5, 0], [0, 70], [260, 90]), "OK",
                        [call(gc, "GameController", "objectiveOkClickListener")])])], active=False),
-        outcome_dialog("Complete Dialog", "<color=green>Level Complete!</color>\n+1000 coins", "success"),
+        outcome_dialog("Complete Dialog", "<color=#2ECC71>Level Complete!</color>\n+1000 coins", "success"),
         outcome_dialog("Failed Dialog", "<color=red>Level failed!</color>", "failure"),
     ]
     return obj("Canvas", comps=[{"type": "Canvas", "sortOrder": 0},
@@ -330,7 +339,7 @@ def outcome_dialog(name, text, clip):
     """The win or loss card; its jingle plays each time it shows."""
     card = label("Text", rect([0.5, 0.5], [0, 0], [1000, 200]), text, 72)
     card["components"].append(glide("FromBottom"))
-    d = panel(name, FULL, "#00000090", [card], active=False)
+    d = panel(name, FULL, "#000000C0", [card], active=False)
     d["components"].append({"type": "AudioSource", "clip": clip, "playOnStart": True, "volume": 0.8})
     return d
 

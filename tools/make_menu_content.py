@@ -17,7 +17,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gameplay_content import (FULL, ROOT, TRACTORS, call, label, look_at, mesh, obj, panel, rect,  # noqa: E402
+from make_gameplay_content import (FULL, ROOT, TRACTORS, call, label, look_at, mesh, obj, panel, plated, rect,  # noqa: E402
                                    save, scene_ads, sound_manager, ui)
 from make_gameplay_content import flat_button as button  # noqa: E402
 
@@ -62,7 +62,8 @@ def coins_badge(extra=None):
     # The balance in the top right corner: a coin and the amount.
     children = [ui("Coin", rect([0, 0.5], [60, 0], [64, 64]), [{"type": "Image", "sprite": "disc", "color": YELLOW}]),
                 label("Coins Text", rect([0, 0.5], [230, 0], [260, 80]), "0", 52, "#FFFFFF", "MiddleLeft")]
-    return panel("Coins", rect([1, 1], [-230, -70], [400, 100]), SHADE, children + (extra or []))
+    # Darker than the other shades: the spent amount floats over it in red.
+    return panel("Coins", rect([1, 1], [-230, -70], [400, 100]), "#000000CC", children + (extra or []))
 
 
 def dialog(name, text, buttons, height=460):
@@ -121,8 +122,8 @@ def main_menu():
                             "#FFFFFFDD", INK, 36)
     ui_objects = [
         # Low enough to stay clear of the coin badge in the corner.
-        label("Title", rect([0.5, 1], [0, -190], [1400, 200]),
-              "<color=#F2C230>TRACTOR</color> <color=#FFFFFF>FARM DRIVE</color>", 110),
+        plated(label("Title", rect([0.5, 1], [0, -190], [1400, 200]),
+                     "<color=#F2C230>TRACTOR</color> <color=#FFFFFF>FARM DRIVE</color>", 110), "#000000CC"),
         coins_badge(),
         # Both clear of the bottom banner (100 units high).
         menu_button("Play", rect([0.5, 0], [0, 360], [460, 140]), "PLAY", "startLevelSelection", 64),
@@ -161,9 +162,11 @@ def padlock(size):
 
 def level_button(i, x, y):
     lm = "Level Manager"
+    # The shade dims the tile; the number shows again over it in white, so a locked level still reads.
     lock = ui("Lock", FULL, [{"type": "Image", "color": "#1A1A1A99"},
                              {"type": "Button", "onClick": [call(lm, "Vantrel.LevelManager", "lockedLevelPressed")]}],
-              [ui("Place", rect([1, 0], [-42, 48], [64, 64]), children=[padlock(64)])], active=False)
+              [label("Number", FULL, str(i + 1), 84, "#FFFFFF"),
+               ui("Place", rect([1, 0], [-42, 48], [64, 64]), children=[padlock(64)])], active=False)
     return ui("Level %d" % (i + 1), rect([0.5, 0.5], [x, y], [220, 180]),
               [{"type": "Image", "color": YELLOW},
                {"type": "Button", "onClick": [call(lm, "Vantrel.LevelManager", "selectLevel", i)]}],
@@ -238,7 +241,7 @@ def garage(tractors):
 
     buy = g("Buy", rect([0.5, 0], [0, 130], [420, 130]), "0", "purchaseVehicle", 60, YELLOW, [
         ui("Coin", rect([0, 0.5], [70, 0], [60, 60]), [{"type": "Image", "sprite": "disc", "color": "#E8A21E"}]),
-        label("Caption", rect([0.5, 1], [0, 30], [420, 50]), "Buy", 40)], active=False)
+        plated(label("Caption", rect([0.5, 1], [0, 30], [420, 50]), "Buy", 40), SHADE)], active=False)
     # The price is the buy button's first child.
     buy["children"][0]["name"] = "Price"
     move_on = ui("Move On", rect([0.5, 0], [0, 130], [900, 130]), active=False, children=[
@@ -256,9 +259,9 @@ def garage(tractors):
     picker["components"].append({"type": "TractorPaint"})
     ui_objects = [
         # Below the garage's top banner (100 units high).
-        label("Title", rect([0.5, 1], [0, -170], [1000, 120]), "GARAGE", 90),
-        coins_badge([label("Spent", rect([0.5, 0], [0, -50], [300, 70]), "", 48, "#FF5A4A", active=False)
-                     | {"components": [{"type": "Text", "text": "", "fontSize": 48, "color": "#FF5A4A"},
+        plated(label("Title", rect([0.5, 1], [0, -170], [1000, 120]), "GARAGE", 90), SHADE),
+        coins_badge([label("Spent", rect([0.5, 0], [0, -50], [300, 70]), "", 48, "#FF8A80", active=False)
+                     | {"components": [{"type": "Text", "text": "", "fontSize": 48, "color": "#FF8A80"},
                                        {"type": "Vantrel.AnimateText", "moveSpeed": 60}]}]),
         g("Back", rect([0, 1], [150, -80], [220, 90]), "Back", "backToMainMenu", 40, "#FFFFFFDD"),
         g("Previous", rect([0, 0.5], [120, 0], [140, 180]), "<", "selectCarPrevBtn", 96),
@@ -303,6 +306,7 @@ OPTION_PAGES = [
                   "controls.invert_steering"]),
     ("Keys", None),
     ("Camera", ["camera.distance", "camera.height", "camera.swing"]),
+    ("General", ["general.language", "general.text_size", "general.captions", "general.reduce_motion"]),
 ]
 OPTION_LABELS = {
     "sound.master": "Master volume", "sound.effects": "Effects", "sound.engine": "Tractor engines",
@@ -312,9 +316,10 @@ OPTION_LABELS = {
     "graphics.vsync": "Vertical sync", "graphics.frame_cap": "Frame cap", "controls.scheme": "On-screen controls",
     "controls.steering_sensitivity": "Steering sensitivity", "controls.dead_zone": "Stick dead zone",
     "controls.invert_steering": "Invert steering", "camera.distance": "Distance", "camera.height": "Height",
-    "camera.swing": "Swing speed"}
+    "camera.swing": "Swing speed", "general.language": "Language", "general.text_size": "Text size",
+    "general.captions": "Captions", "general.reduce_motion": "Reduce motion"}
 SLIDERS = {"sound.master", "sound.effects", "sound.engine", "graphics.render_scale", "controls.steering_sensitivity",
-           "controls.dead_zone", "camera.distance", "camera.height", "camera.swing"}
+           "controls.dead_zone", "camera.distance", "camera.height", "camera.swing", "general.text_size"}
 ACTIONS = [("throttle", "Throttle"), ("brake", "Brake / reverse"), ("steer_left", "Steer left"),
            ("steer_right", "Steer right"), ("handbrake", "Handbrake"), ("pause", "Pause"), ("menu_up", "Menu up"),
            ("menu_down", "Menu down"), ("menu_left", "Menu left"), ("menu_right", "Menu right"),

@@ -35,6 +35,7 @@ void AudioSourceComponent::play() {
   source_.setVolume(volume);
   source_.setGroup(group);
   source_.play();
+  SoundCaptions::of(context()).started(clip);
 }
 
 void AudioSourceComponent::stop() { source_.stop(); }
@@ -43,7 +44,10 @@ void AudioSourceComponent::playOneShot(const AudioClipRef& oneShot) {
   source_.setVolume(volume);
   source_.setGroup(group);
   source_.playOneShot(resolveClip(context(), oneShot, object().path()));
+  SoundCaptions::of(context()).started(oneShot);
 }
+
+SoundCaptions& SoundCaptions::of(Context& context) { return context.local<SoundCaptions>(); }
 
 bool AudioSourceComponent::isPlaying() const { return source_.isPlaying(); }
 

@@ -5,6 +5,7 @@
 // AudioDevice (setListenerVolume) and applies to every source.
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "engine/audio/audio.h"
@@ -21,6 +22,22 @@ struct EnumNames<SoundGroup> {
 };
 
 /// A sound channel on a scene object ("AudioSource" in content).
+/// Tells a listener which clip each source of a game starts (a main clip or a one-shot), so the game can
+/// put the sounds that carry meaning into words on screen. One per game, reached as
+/// SoundCaptions::of(context).
+class SoundCaptions {
+ public:
+  static SoundCaptions& of(Context& context);
+  /// The listener, or an empty function for none (the default).
+  void setListener(std::function<void(const AudioClipRef&)> listener) { listener_ = std::move(listener); }
+  void started(const AudioClipRef& clip) const {
+    if (listener_ && !clip.empty()) listener_(clip);
+  }
+
+ private:
+  std::function<void(const AudioClipRef&)> listener_;
+};
+
 class AudioSourceComponent : public Behaviour {
  public:
   AudioClipRef clip;        // main clip by name: content/sounds/<name>.wav; empty plays nothing

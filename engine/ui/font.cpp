@@ -77,19 +77,43 @@ bool Font::read(const std::string& path) {
   // stbtt_fontinfo points into the bytes; the vector's buffer survives the move.
   metrics->info.data = data_.data();
   stbtt_GetFontVMetrics(&metrics->info, &metrics->ascent, &metrics->descent, &metrics->lineGap);
-  characters_ = atlasCharacters();
-  fontGlyphs_.clear();
-  for (char32_t c : characters_) {
-    int glyph = stbtt_FindGlyphIndex(&metrics->info, static_cast<int>(c));
-    int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&metrics->info, glyph, &advance, &bearing);
-    fontGlyphs_.push_back(glyph);
-    metrics->advances.push_back(advance);
-  }
   metrics_ = std::move(metrics);
   path_ = path;
-  atlases_.clear();
+  characters_ = atlasCharacters();
+  measureCharacters();
   return true;
+}
+
+void Font::measureCharacters() {
+  fontGlyphs_.clear();
+  metrics_->advances.clear();
+  for (char32_t c : characters_) {
+    int glyph = stbtt_FindGlyphIndex(&metrics_->info, static_cast<int>(c));
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&metrics_->info, glyph, &advance, &bearing);
+    fontGlyphs_.push_back(glyph);
+    metrics_->advances.push_back(advance);
+  }
+  atlases_.clear();
+}
+
+bool Font::addCharacters(const std::vector<char32_t>& characters) {
+  if (!valid()) return false;
+  std::vector<char32_t> all = characters_;
+  for (char32_t c : characters)
+    if (c >= 32 && !std::binary_search(characters_.begin(), characters_.end(), c)) all.push_back(c);
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  if (all.size() == characters_.size()) return false;
+  characters_ = std::move(all);
+  measureCharacters();
+  return true;
+}
+
+bool Font::covers(char32_t codepoint) const {
+  auto it = std::lower_bound(characters_.begin(), characters_.end(), codepoint);
+  if (it == characters_.end() || *it != codepoint) return false;
+  return fontGlyphs_[static_cast<std::size_t>(it - characters_.begin())] != 0;
 }
 
 float Font::ascent(float size) const {

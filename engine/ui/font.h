@@ -2,8 +2,9 @@
 // A TrueType font for UI labels, rasterised into coverage atlases. Each label
 // size picks the nearest atlas size at or above it (a few fixed sizes, baked
 // on first use) and scales its glyphs down slightly, so animated text sizes
-// never bake new atlases. Atlases hold printable ASCII, Latin-1 and a few
-// typographic marks; other characters show as '?'.
+// never bake new atlases. Atlases hold printable ASCII, Latin-1, a few
+// typographic marks and the characters the game's language adds (its
+// translations' letters: Cyrillic for Russian); other characters show as '?'.
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -60,6 +61,11 @@ class Font {
   float lineHeight(float size) const;
   /// Index of a character in the atlases; '?' for characters they lack.
   int glyphIndex(char32_t codepoint) const;
+  /// True if the atlases hold the character and the font has a picture of it (not its missing-glyph box).
+  bool covers(char32_t codepoint) const;
+  /// Adds characters to the atlases (a language's letters). Returns true if any was new: the atlases baked
+  /// so far are then dropped, so their owner must free their textures first (see atlases()).
+  bool addCharacters(const std::vector<char32_t>& characters);
   /// How far the pen moves after glyph `index` at a font size, kerned against the next glyph (-1: none).
   float advance(int index, int nextIndex, float size) const;
 
@@ -72,6 +78,8 @@ class Font {
   struct Metrics;
   Font() = default;
   bool read(const std::string& path);
+  // The font's glyph and advance for every atlas character; drops the atlases.
+  void measureCharacters();
   std::unique_ptr<FontAtlas> bake(int pixelSize) const;
 
   std::string path_;

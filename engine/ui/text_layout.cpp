@@ -1,5 +1,6 @@
 #include "engine/ui/text_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -12,14 +13,21 @@ bool isSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
 }  // namespace
 
-void TextLayouter::collectGlyphs(const Font& font, std::span<const TextRun> runs, float size) {
+bool TextBlock::overflows(const UiRect& rect) const {
+  constexpr float kSlack = 1.f;  // px
+  return size.x > rect.size().x + kSlack || size.y > rect.size().y + kSlack;
+}
+
+int TextLayouter::collectGlyphs(const Font& font, std::span<const TextRun> runs, float size) {
   glyphs_.clear();
+  int missing = 0;
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const std::string& text = runs[r].text;
     for (std::size_t i = 0; i < text.size();) {
       const char32_t cp = nextCodepoint(text, i);
       if (cp == U'\r') continue;
       const char32_t shown = cp == U'\t' ? U' ' : cp;
+      if (cp != U'\n' && !font.covers(shown)) ++missing;
       glyphs_.push_back({cp, cp == U'\n' ? -1 : font.glyphIndex(shown), static_cast<int>(r), 0.f});
     }
   }
@@ -27,6 +35,7 @@ void TextLayouter::collectGlyphs(const Font& font, std::span<const TextRun> runs
     const int next = i + 1 < glyphs_.size() ? glyphs_[i + 1].index : -1;
     glyphs_[i].advance = font.advance(glyphs_[i].index, next, size);
   }
+  return missing;
 }
 
 float TextLayouter::widthOf(std::size_t begin, std::size_t end) const {
@@ -70,19 +79,30 @@ void TextLayouter::breakLines(float maxWidth, bool wrap) {
   lines_.push_back({begin, glyphs_.size(), widthOf(begin, glyphs_.size())});
 }
 
-TextBlock TextLayouter::layout(Font& font, std::span<const TextRun> runs, float size, const UiRect& rect,
-                               TextAlignment alignment, bool wrap, std::vector<OverlayQuad>& out) {
+TextBlock TextLayouter::measure(const Font& font, std::span<const TextRun> runs, float size,
+                                const UiRect& rect, bool wrap) {
   TextBlock block;
   if (!font.valid() || !(size > 0.f)) return block;
-  collectGlyphs(font, runs, size);
+  block.missing = collectGlyphs(font, runs, size);
   if (glyphs_.empty()) return block;
   breakLines(rect.size().x, wrap);
+  block.lines = static_cast<int>(lines_.size());
+  for (const Line& line : lines_) block.size.x = std::max(block.size.x, line.width);
+  block.size.y =
+      static_cast<float>(lines_.size() - 1) * font.lineHeight(size) + font.ascent(size) + font.descent(size);
+  return block;
+}
+
+TextBlock TextLayouter::layout(Font& font, std::span<const TextRun> runs, float size, const UiRect& rect,
+                               TextAlignment alignment, bool wrap, std::vector<OverlayQuad>& out) {
+  TextBlock block = measure(font, runs, size, rect, wrap);
+  if (glyphs_.empty()) return block;
 
   const FontAtlas& atlas = font.atlasFor(size);
   const float k = size / static_cast<float>(atlas.pixelSize);
   const float ascent = font.ascent(size);
   const float lineHeight = font.lineHeight(size);
-  const float height = static_cast<float>(lines_.size() - 1) * lineHeight + ascent + font.descent(size);
+  const float height = block.size.y;
   const int row = static_cast<int>(alignment) / 3;     // upper, middle, lower
   const int column = static_cast<int>(alignment) % 3;  // left, centre, right
   const float top = row == 0 ? rect.min.y : row == 1 ? rect.center().y - height * 0.5f : rect.max.y - height;
@@ -117,7 +137,6 @@ TextBlock TextLayouter::layout(Font& font, std::span<const TextRun> runs, float 
       x += g.advance;
     }
   }
-  block.lines = static_cast<int>(lines_.size());
   return block;
 }
 

@@ -14,10 +14,17 @@
 
 namespace engine {
 
-/// What one layout produced: the number of lines and the box around the glyphs drawn.
+/// What one layout produced: the number of lines, the box around the glyphs drawn, the set text's size
+/// (the widest line; the lines' height from the first ascent to the last descent) and the characters
+/// the font could not show.
 struct TextBlock {
   int lines = 0;
   UiRect bounds;
+  glm::vec2 size{0.f};
+  int missing = 0;
+
+  /// True if the text needs more room than `rect` gives (a pixel of slack).
+  bool overflows(const UiRect& rect) const;
 };
 
 /// Lays text out; keeps its scratch buffers between calls, so steady labels allocate nothing.
@@ -27,6 +34,9 @@ class TextLayouter {
   /// Wrapping breaks lines at the rectangle's width; lines that overflow its height still draw.
   TextBlock layout(Font& font, std::span<const TextRun> runs, float size, const UiRect& rect,
                    TextAlignment alignment, bool wrap, std::vector<OverlayQuad>& out);
+  /// The size text would need at `size` in `rect`, without making quads.
+  TextBlock measure(const Font& font, std::span<const TextRun> runs, float size, const UiRect& rect,
+                    bool wrap);
 
  private:
   struct Glyph {
@@ -40,7 +50,8 @@ class TextLayouter {
     std::size_t end = 0;  // one past the last glyph
     float width = 0.f;    // without trailing spaces
   };
-  void collectGlyphs(const Font& font, std::span<const TextRun> runs, float size);
+  // Returns the number of characters the font lacks.
+  int collectGlyphs(const Font& font, std::span<const TextRun> runs, float size);
   void breakLines(float maxWidth, bool wrap);
   float widthOf(std::size_t begin, std::size_t end) const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/content/catalogue.h"
 #include "engine/content/content_library.h"
 #include "engine/core/context.h"
 #include "engine/input/input.h"
@@ -66,11 +67,19 @@ UiSystem::~UiSystem() {
 void UiSystem::attached(Context& context) {
   context.setUi(this);
   context_ = &context;
+  catalogue_ = &Catalogue::of(context);
 }
 
 void UiSystem::detached(Context& context) {
   if (context.findUi() == this) context.setUi(nullptr);
   context_ = nullptr;
+  catalogue_ = nullptr;
+}
+
+void UiSystem::setTextScale(float scale) {
+  // A NaN or a scale out of range from a hand-edited file falls back to the nearest sensible one.
+  constexpr float kLeast = 1.f, kMost = 1.5f;
+  textScale_ = scale >= kLeast ? std::min(scale, kMost) : kLeast;
 }
 
 // ---- the frame ---------------------------------------------------------------------------------
@@ -81,8 +90,20 @@ void UiSystem::showNotice(std::string text, float seconds) {
   noticeSeconds_ = seconds;
 }
 
+void UiSystem::showCaption(std::string text, float seconds) {
+  Log::info("ui: caption: " + text);
+  caption_ = std::move(text);
+  captionSeconds_ = seconds;
+}
+
 void UiSystem::beginFrame(Runtime& rt) {
   const double now = rt.clock().realTime();
+  if (captionSeconds_ > 0.f) {
+    captionUntil_ = now + captionSeconds_;
+    captionSeconds_ = 0.f;
+  } else if (!caption_.empty() && now >= captionUntil_) {
+    caption_.clear();
+  }
   if (noticeSeconds_ > 0.f) {
     noticeUntil_ = now + noticeSeconds_;
     noticeSeconds_ = 0.f;
@@ -93,7 +114,9 @@ void UiSystem::beginFrame(Runtime& rt) {
   if (const Store* store = rt.context().findStore(); store && store->problemSpells() != storeSpellsTold_) {
     storeSpellsTold_ = store->problemSpells();
     if (!store->writeProblem().empty())
-      showNotice("Progress cannot be saved right now. The game keeps it and saves it as soon as it can.");
+      showNotice(translated(
+          rt.context(),
+          "Progress cannot be saved right now. The game keeps it and saves it as soon as it can."));
   }
   layout(rt);
   const Input& input = rt.context().input();
@@ -381,6 +404,7 @@ void UiSystem::setPressedButton(Button* button) {
 
 void UiSystem::buildQuads() {
   quads_.clear();
+  learnCharacters();
   const Button* focused = focused_.get();
   for (const UiElement& e : elements_) {
     if (e.image) appendImage(e);
@@ -388,25 +412,29 @@ void UiSystem::buildQuads() {
     if (focused && e.button == focused)
       appendFocusRing(e.rect, std::max(kFocusRingUnits * e.pixelsPerUnit, kFocusRingMinPixels), quads_);
   }
-  if (!notice_.empty()) appendNotice();
+  if (!notice_.empty()) appendBand(notice_, false, {0.55f, 0.08f, 0.06f, 0.92f});
+  // Captions read white on near-black (17:1 and more), whatever the scene behind.
+  if (!caption_.empty()) appendBand(caption_, true, {0.05f, 0.05f, 0.05f, 0.88f});
 }
 
-void UiSystem::appendNotice() {
-  // A band across the top of the screen, over every canvas, sized to the screen's height.
+void UiSystem::appendBand(const std::string& text, bool bottom, glm::vec4 color) {
+  // A band across the top (notices) or the bottom (captions) of the screen, over every canvas, sized to
+  // the screen's height and the player's text size.
   constexpr float kTextShare = 1.f / 32.f;     // text height per screen height
   constexpr float kSmallestNoticeText = 14.f;  // px
   const glm::vec2 screen = screenSize();
-  const float size = std::max(kSmallestNoticeText, screen.y * kTextShare);
-  const UiRect band{{screen.x * 0.08f, size * 0.6f}, {screen.x * 0.92f, size * 3.4f}};
+  const float size = std::max(kSmallestNoticeText, screen.y * kTextShare) * textScale_;
+  const float top = bottom ? screen.y - size * 3.4f : size * 0.6f;
+  const UiRect band{{screen.x * 0.08f, top}, {screen.x * 0.92f, top + size * 2.8f}};
   OverlayQuad background;
   background.min = band.min;
   background.max = band.max;
-  background.color = {0.55f, 0.08f, 0.06f, 0.92f};
+  background.color = color;
   quads_.push_back(background);
   Font& f = font();
   if (!f.valid()) return;
   uploadAtlas(f.atlasFor(size));
-  const TextRun run{notice_, glm::vec4(1.f)};
+  const TextRun run{text, glm::vec4(1.f)};
   const UiRect inner{band.min + glm::vec2(size * 0.6f, size * 0.3f),
                      band.max - glm::vec2(size * 0.6f, size * 0.3f)};
   layouter_.layout(f, std::span<const TextRun>(&run, 1), size, inner, TextAlignment::MiddleCenter, true,
@@ -434,25 +462,98 @@ void UiSystem::appendImage(const UiElement& e) {
 
 void UiSystem::appendText(const UiElement& e) {
   const Text& text = *e.text;
-  const float size = text.fontSize * e.pixelsPerUnit;
-  if (!text.isActiveAndEnabled() || text.text.empty() || size < kSmallestTextSize) return;
+  const float ownSize = text.fontSize * e.pixelsPerUnit;
+  if (!text.isActiveAndEnabled() || text.text.empty() || ownSize < kSmallestTextSize) return;
   Font& f = font();
   if (!f.valid()) return;
+  const std::vector<TextRun>& runs = runsOf(text);
+  const float size = fittedSize(text, e.rect, ownSize);
   uploadAtlas(f.atlasFor(size));
-  layouter_.layout(f, runsOf(text), size, e.rect, text.alignment, text.wrap, quads_);
+  layouter_.layout(f, runs, size, e.rect, text.alignment, text.wrap, quads_);
 }
 
+UiSystem::LabelSetting UiSystem::labelSetting(const UiElement& e) {
+  LabelSetting setting;
+  if (!e.text) return setting;
+  const Text& text = *e.text;
+  const float ownSize = text.fontSize * e.pixelsPerUnit;
+  setting.shown = catalogue_ ? std::string(catalogue_->text(text.text)) : text.text;
+  Font& f = font();
+  if (text.text.empty() || !f.valid() || ownSize < kSmallestTextSize) return setting;
+  learnCharacters();
+  const std::vector<TextRun>& runs = runsOf(text);
+  setting.size = fittedSize(text, e.rect, ownSize);
+  setting.block = layouter_.measure(f, runs, setting.size, e.rect, text.wrap);
+  return setting;
+}
+
+// Every label's text is looked up in the catalogue as it is drawn: a text the scene or the game set in
+// English shows in the player's language, and a change of language shows on the next frame.
 const std::vector<TextRun>& UiSystem::runsOf(const Text& text) {
   CachedText& cached = textCache_[&text];
+  const std::uint64_t generation = catalogue_ ? catalogue_->generation() : 0;
   if (cached.runs.empty() || cached.source != text.text || cached.color != text.color ||
-      cached.rich != text.richText) {
+      cached.rich != text.richText || cached.generation != generation) {
     cached.source = text.text;
     cached.color = text.color;
     cached.rich = text.richText;
-    cached.runs = text.richText ? parseRichText(text.text, text.color)
-                                : std::vector<TextRun>{TextRun{text.text, text.color}};
+    cached.generation = generation;
+    const std::string_view shown = catalogue_ ? catalogue_->text(text.text) : std::string_view(text.text);
+    cached.runs = text.richText ? parseRichText(shown, text.color)
+                                : std::vector<TextRun>{TextRun{std::string(shown), text.color}};
+    cached.fitFor = glm::vec4(-1.f);
   }
   return cached.runs;
+}
+
+// The label's size times the text scale, made smaller step by step while the text overflows its box.
+float UiSystem::fittedSize(const Text& text, const UiRect& rect, float ownSize) {
+  CachedText& cached = textCache_[&text];
+  const glm::vec4 key(rect.size(), ownSize, textScale_);
+  if (cached.fitFor == key) return cached.fitSize;
+  constexpr float kStep = 0.94f;  // each try's share of the last
+  const float least = ownSize * kLeastFit;
+  float size = ownSize * textScale_;
+  // A box without room (a label that only anchors its text) has nothing to fit.
+  if (rect.size().x >= 1.f && rect.size().y >= 1.f)
+    while (size > least && layouter_.measure(font(), cached.runs, size, rect, text.wrap).overflows(rect))
+      size = std::max(least, size * kStep);
+  cached.fitFor = key;
+  cached.fitSize = size;
+  return size;
+}
+
+// The font learns the letters of the language in force; the atlases baked before are dropped with their
+// textures and bake again with them on first use.
+void UiSystem::alsoShow(std::string_view text) {
+  if (alsoShown_.find(text) != std::string::npos) return;
+  alsoShown_.append(text);
+  charactersWanted_ = true;
+}
+
+void UiSystem::learnCharacters() {
+  const std::uint64_t generation = catalogue_ ? catalogue_->generation() : 0;
+  if (generation == charactersLearnt_ && !charactersWanted_) return;
+  charactersLearnt_ = generation;
+  charactersWanted_ = false;
+  Font& f = font();
+  std::vector<char32_t> characters;
+  const auto take = [&](std::string_view text) {
+    const std::string s(text);
+    for (std::size_t i = 0; i < s.size();) characters.push_back(nextCodepoint(s, i));
+  };
+  take(alsoShown_);
+  if (catalogue_)
+    for (std::string_view text : catalogue_->translations()) take(text);
+  if (renderer_)
+    for (const auto& atlas : f.atlases())
+      if (atlas->texture) {
+        renderer_->destroyTexture(atlas->texture);
+        atlas->texture = TextureHandle{};
+      }
+  if (f.addCharacters(characters))
+    Log::info("ui: the labels' atlases take the letters of '" + (catalogue_ ? catalogue_->language() : "") +
+              "'");
 }
 
 TextureHandle UiSystem::spriteTexture(const std::string& name) {

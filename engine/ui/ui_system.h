@@ -46,6 +46,7 @@ namespace engine {
 class Window;
 class GuiPass;
 class Input;
+class Catalogue;
 
 /// How the UI pass is set up.
 struct UiOptions {
@@ -120,11 +121,35 @@ class UiSystem : public System {
   /// The labels' font (loaded on first use).
   Font& font();
 
+  /// The player's text size: every label's size times this, 1 to 1.5 (default 1). A label whose text
+  /// would not fit its box at that size shrinks until it does, though never below kLeastFit of its own.
+  void setTextScale(float scale);
+  float textScale() const { return textScale_; }
+  /// Characters the labels' font holds whatever language is in force (language names in their own letters).
+  void alsoShow(std::string_view text);
+  /// The least a label shrinks to fit its box, as a share of its own size (default 0.75).
+  static constexpr float kLeastFit = 0.75f;
+  /// How a laid-out label is set: the text shown (its translation, tags and all), the size in pixels per
+  /// em and what the layout made of it. The label must be one of elements().
+  struct LabelSetting {
+    std::string shown;
+    float size = 0.f;
+    TextBlock block;
+  };
+  LabelSetting labelSetting(const UiElement& element);
+
   /// Shows an engine notice over every canvas for `seconds` of real time from the next frame
   /// (progress that cannot be saved). A newer notice replaces the one shown.
   void showNotice(std::string text, float seconds = kNoticeSeconds);
   /// The notice on screen, or "" when none is.
   const std::string& notice() const { return notice_; }
+  /// Shows a caption for a sound (already in the player's language) along the bottom of the screen for
+  /// `seconds` of real time from the next frame. A newer caption replaces the one shown.
+  void showCaption(std::string text, float seconds = kCaptionSeconds);
+  /// The caption on screen, or "" when none is.
+  const std::string& caption() const { return caption_; }
+  /// How long a caption stays by default, in seconds of real time (default 2.5).
+  static constexpr float kCaptionSeconds = 2.5f;
   /// How long a notice stays by default, in seconds of real time (default 8).
   static constexpr float kNoticeSeconds = 8.f;
   /// The button that has the keyboard and pad focus, or null (no focus layer on screen).
@@ -142,7 +167,11 @@ class UiSystem : public System {
     std::string source;
     glm::vec4 color{1.f};
     bool rich = true;
+    std::uint64_t generation = 0;  // of the catalogue the runs were translated with
     std::vector<TextRun> runs;
+    // The size the label was fitted at, and for what: its box, its own size and the text scale.
+    glm::vec4 fitFor{-1.f};
+    float fitSize = 0.f;
   };
 
   void layout(Runtime& rt);
@@ -158,11 +187,13 @@ class UiSystem : public System {
   void setPressedButton(Button* button);
   void syncSliders();
   void buildQuads();
-  void appendNotice();
+  void appendBand(const std::string& text, bool bottom, glm::vec4 color);
   void appendImage(const UiElement& e);
   void appendText(const UiElement& e);
   void uploadAtlas(FontAtlas& atlas);
   const std::vector<TextRun>& runsOf(const Text& text);
+  float fittedSize(const Text& text, const UiRect& rect, float ownSize);
+  void learnCharacters();
   void pruneTextCache();
   TextureHandle spriteTexture(const std::string& name);
   std::filesystem::path contentRoot() const;
@@ -178,10 +209,18 @@ class UiSystem : public System {
   std::unique_ptr<GuiPass> gui_;
   std::unique_ptr<Font> font_;
   TextLayouter layouter_;
+  const Catalogue* catalogue_ = nullptr;  // the context's translations
+  std::uint64_t charactersLearnt_ = 0;    // the catalogue generation the font's characters come from
+  std::string alsoShown_;                 // characters wanted beside the catalogue's
+  bool charactersWanted_ = false;         // alsoShown_ gained some since the font learnt
+  float textScale_ = 1.f;
 
   std::vector<Canvas*> canvases_;
   std::vector<UiElement> elements_;
   std::vector<OverlayQuad> quads_;
+  std::string caption_;
+  float captionSeconds_ = 0.f;  // still to start counting, in s; 0 once counting
+  double captionUntil_ = 0.0;   // real time it goes, in s
   std::string notice_;
   float noticeSeconds_ = 0.f;  // still to start counting, in s; 0 once counting
   double noticeUntil_ = 0.0;   // real time it goes, in s

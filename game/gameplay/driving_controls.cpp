@@ -76,7 +76,9 @@ void SteeringWheelRotation::onFrame() {
   const float dt = runtime().clock().frameDeltaTime();
   speed = RB ? glm::length(RB->velocity()) * 3.6f : 0.f;
   if (angleChangeTimer < 0.f) {
+    // Reduced motion keeps the wheel still; the draw stays, so a run's later draws are the same either way.
     steerwheelOffset = context().random().range(-0.4f, 0.4f) * speed;
+    if (Vantrel::PlayerOptions::of(context()).options().general.reduceMotion) steerwheelOffset = 0.f;
     angleChangeTimer += context().random().range(0.2f, 1.0f);
   }
   float f = std::clamp((speed / 3.6f) / lowestSpeedAtSteer, 0.f, 1.f);

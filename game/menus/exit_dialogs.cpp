@@ -1,5 +1,6 @@
 #include "game/menus/exit_dialogs.h"
 
+#include "engine/content/catalogue.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
@@ -119,10 +120,10 @@ void ExitDialogButtonHandler::onStart() {
   }
   switch (exitDialogScene) {
     case ExitDialogScene::MainMenu:
-      text->text = "Are You Sure You Want To Exit?";
+      text->text = engine::translated(context(), "Are You Sure You Want To Exit?");
       break;
     case ExitDialogScene::OtherScene:
-      text->text = "Are You Sure You Want To Move To Main Menu?";
+      text->text = engine::translated(context(), "Are You Sure You Want To Move To Main Menu?");
       break;
   }
 }

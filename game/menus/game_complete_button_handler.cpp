@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/content/catalogue.h"
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
 #include "engine/store/store.h"
@@ -35,20 +36,14 @@ void GameCompleteButtonHandler::onCreate() {
 
 void GameCompleteButtonHandler::onStart() {
   const int level = context().store().getInt(PrefsConstants::SELECTED_LEVEL, 0) + 1;
-  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about "literal" + std::to_string(n).
-  if (engine::Text* t = levelNumberText.get()) {
-    t->text = "Level ";
-    t->text += std::to_string(level);
-  }
+  if (engine::Text* t = levelNumberText.get())
+    t->text = engine::translated(context(), "Level {level}", {{"level", std::to_string(level)}});
   RateUsDialog* rating = RateUsDialog::Instance.get();
   switch (GameController::levelCompleteStatus) {
     case LevelCompleteStatus::Successful:
       show(levelCompleteScreen, "Level Complete Screen Missing!!!");
-      if (engine::Text* t = coinsWonText.get()) {
-        t->text = "+";
-        t->text += std::to_string(coinsReward);
-        t->text += " coins";
-      }
+      if (engine::Text* t = coinsWonText.get())
+        t->text = engine::translated(context(), "+{coins} coins", {{"coins", std::to_string(coinsReward)}});
       if (rating) rating->addRateUsCount();
       playEventSound(GameSettings::getSuccessfulEventSound(context()));
       break;

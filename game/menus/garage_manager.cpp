@@ -11,6 +11,7 @@
 #include "game/menus/screen_moves.h"
 #include "game/settings/coin_manager.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/player_options.h"
 #include "game/settings/prefs_constants.h"
 #include "game/settings/sound_manager.h"
 
@@ -87,14 +88,17 @@ void GarageManager::onFrame() {
   engine::SceneObject* rig = rotatingCam.get();
   if (!rig) return;
   const float dt = runtime().clock().frameDeltaTime();
-  // Exponential approach: about 95 % of the way in rigGlideTime, whatever the frame rate.
-  if (rigGlideTime > 0.f) {
-    const float k = 1.f - std::exp(-3.f * dt / rigGlideTime);
+  const bool calm = Vantrel::PlayerOptions::of(context()).options().general.reduceMotion;
+  const float glideTime = rigGlideTime * (calm ? kCalmGlide : 1.f);
+  // Exponential approach: about 95 % of the way in the glide time, whatever the frame rate.
+  if (glideTime > 0.f) {
+    const float k = 1.f - std::exp(-3.f * dt / glideTime);
     glm::vec3 p = rig->transform().position();
     rig->transform().setPosition(p + (rigTarget_ - p) * k);
   }
   if (rigTurnSpeed != 0.f) {
-    glm::quat turn = glm::angleAxis(glm::radians(rigTurnSpeed * dt), glm::vec3(0.f, 1.f, 0.f));
+    const float speed = rigTurnSpeed * (calm ? kCalmTurn : 1.f);
+    glm::quat turn = glm::angleAxis(glm::radians(speed * dt), glm::vec3(0.f, 1.f, 0.f));
     rig->transform().setRotation(turn * rig->transform().rotation());
   }
 }

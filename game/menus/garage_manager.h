@@ -48,6 +48,10 @@ class GarageManager : public engine::Behaviour {
   engine::Ref<engine::SceneObject> colorPicker;
   engine::Ref<engine::SceneObject> rotatingCam;
   float rigGlideTime = 0.3f;  // seconds for the rig to cover most (95 %) of the way to a tractor, default 0.3
+  /// With reduced motion on, the rig's glide takes this share of its time (default 0.5) and it turns at this
+  /// share of its speed (default 0.25).
+  static constexpr float kCalmGlide = 0.5f;
+  static constexpr float kCalmTurn = 0.25f;
   float rigTurnSpeed = 10.f;  // degrees per second the rig turns round the tractor on show, default 10
   int totalCoins = 0;
   int selectedCarIndex = 0;

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "engine/content/catalogue.h"
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
 #include "engine/platform/platform.h"
@@ -111,7 +112,8 @@ void WelcomeBonus::onStart() {
   if (!showWelcomeBonus || context().store().getInt(PrefsConstants::WELCOME_BONUS_CLAIMED, 0) == 1) return;
   Menus::setActive(welcomeBonusDialog.get(), true);
   if (engine::Text* t = WelcomeBonusDialogText.get())
-    t->text = wordingFor(welcomeBonusWording, coinsGiftOnWelcome);
+    t->text = wordingFor(std::string(engine::Catalogue::of(context()).text(welcomeBonusWording)),
+                         coinsGiftOnWelcome);
 }
 
 void WelcomeBonus::ClaimWelcomeBonus() {

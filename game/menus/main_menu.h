@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/content/catalogue.h"
 #include "engine/content/registry.h"
 #include "engine/ui/widgets.h"
 
@@ -37,8 +38,8 @@ class WelcomeBonus : public engine::Behaviour {
   engine::Ref<engine::SceneObject> welcomeBonusDialog;
   engine::Ref<engine::Text> WelcomeBonusDialogText;
   int coinsGiftOnWelcome = 500;  // coins given, default 500
-  std::string welcomeBonusWording =
-      "Welcome! \nClaim your welcome bonus of [coins] coins";  // "[coins]": the amount
+  std::string welcomeBonusWording = engine::translateLater(
+      "Welcome! \nClaim your welcome bonus of [coins] coins");  // "[coins]": the amount
 
   void onStart() override;
   /// Pays the bonus through the wallet, hides the dialog and remembers the claim.

@@ -18,7 +18,7 @@
 namespace Vantrel {
 namespace {
 
-constexpr std::array<const char*, 5> kPages = {"Sound", "Graphics", "Controls", "Keys", "Camera"};
+constexpr std::array<const char*, 6> kPages = {"Sound", "Graphics", "Controls", "Keys", "Camera", "General"};
 const glm::vec4 kTabOn{0.949f, 0.761f, 0.188f, 1.f};  // the game's yellow
 const glm::vec4 kTabOff{1.f, 1.f, 1.f, 0.87f};
 
@@ -38,7 +38,9 @@ std::optional<InputAction> actionNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string label(InputAction a) { return std::string(actionLabel(a)); }
+std::string label(const engine::Catalogue& words, InputAction a) {
+  return std::string(words.text(actionLabel(a)));
+}
 
 const std::string& binding(const GameOptions& o, InputAction a, bool pad) {
   const auto i = static_cast<std::size_t>(a);
@@ -73,7 +75,7 @@ void OptionRow::refresh() {
   const OptionItem* item = findOptionItem(option);
   if (!item) return;
   const GameOptions& o = PlayerOptions::of(context()).options();
-  setText(object().find("Value Box/Value"), item->text(o));
+  setText(object().find("Value Box/Value"), item->text(o, engine::Catalogue::of(context())));
   if (engine::SceneObject* bar = object().find("Value Box/Bar"))
     if (engine::Image* image = bar->getComponent<engine::Image>()) image->setFillAmount(item->fraction(o));
 }
@@ -104,8 +106,9 @@ void BindingRow::refresh() {
   const std::optional<InputAction> a = boundAction();
   if (!a) return;
   const GameOptions& o = PlayerOptions::of(context()).options();
-  setText(object().find("Key/Label"), bindingText(binding(o, *a, false), false));
-  setText(object().find("Pad/Label"), bindingText(binding(o, *a, true), true));
+  const engine::Catalogue& words = engine::Catalogue::of(context());
+  setText(object().find("Key/Label"), bindingText(binding(o, *a, false), false, words));
+  setText(object().find("Pad/Label"), bindingText(binding(o, *a, true), true, words));
 }
 
 void BindingRow::describe(engine::FieldTable<BindingRow>& t) {
@@ -243,7 +246,7 @@ void OptionsScreen::ResetControls() {
   PlayerOptions::of(context()).options().resetBindings();
   screen::playClick();
   changed();
-  setStatus("Every key and pad control is back to its default.");
+  setStatus(engine::translated(context(), "Every key and pad control is back to its default."));
 }
 
 void OptionsScreen::changed() {
@@ -268,21 +271,19 @@ std::string OptionsScreen::status() const {
   return t ? t->text : std::string();
 }
 
-// The status lines are appended piece by piece: GCC 12 at -O3 misreads "literal" + std::string
-// (-Wrestrict).
+// The status line is whole sentences, one after another.
 std::string OptionsScreen::conflictText() {
   const GameOptions& o = PlayerOptions::of(context()).options();
+  const engine::Catalogue& words = engine::Catalogue::of(context());
   std::string text;
   for (bool pad : {false, true})
     for (auto [a, b] : pad ? o.padConflicts() : o.keyConflicts())
       text.append(text.empty() ? "" : " ")
-          .append(label(a))
-          .append(" and ")
-          .append(label(b))
-          .append(" share ")
-          .append(bindingText(binding(o, a, pad), pad))
-          .append(".");
-  return text.empty() ? text : text.append(" Rebind one of them.");
+          .append(engine::translated(words, "{action} and {other} share {binding}.",
+                                     {{"action", label(words, a)},
+                                      {"other", label(words, b)},
+                                      {"binding", bindingText(binding(o, a, pad), pad, words)}}));
+  return text.empty() ? text : text.append(" ").append(engine::translated(words, "Rebind one of them."));
 }
 
 void OptionsScreen::showConflicts() { setStatus(conflictText()); }
@@ -296,9 +297,11 @@ void OptionsScreen::listen(InputAction action, bool pad) {
   screen::playClick();
   listen_ = Listen{action, pad, runtime().clock().frameCount(), listenSeconds};
   if (engine::UiSystem* ui = context().findUi()) ui->holdFocus(true);
-  setStatus(std::string(pad ? "Press the pad control for " : "Press the key for ")
-                .append(label(action))
-                .append(pad ? " (B gives up)." : " (Escape gives up)."));
+  const engine::Catalogue& words = engine::Catalogue::of(context());
+  setStatus(pad ? engine::translated(words, "Press the pad control for {action} (B gives up).",
+                                     {{"action", label(words, action)}})
+                : engine::translated(words, "Press the key for {action} (Escape gives up).",
+                                     {{"action", label(words, action)}}));
   refreshAll();
   // The row shows that it waits.
   for (BindingRow* row : screenObject()->getComponentsInChildren<BindingRow>(true))
@@ -310,20 +313,24 @@ void OptionsScreen::finishListening(const std::optional<std::string>& name) {
   listen_.reset();
   if (engine::UiSystem* ui = context().findUi()) ui->holdFocus(false);
   GameOptions& o = PlayerOptions::of(context()).options();
+  const engine::Catalogue& words = engine::Catalogue::of(context());
   if (!name) {
-    setStatus(label(l.action) + " keeps " + bindingText(binding(o, l.action, l.pad), l.pad) + ".");
+    setStatus(engine::translated(words, "{action} keeps {binding}.",
+                                 {{"action", label(words, l.action)},
+                                  {"binding", bindingText(binding(o, l.action, l.pad), l.pad, words)}}));
     refreshAll();
     return;
   }
   const std::optional<InputAction> moved = l.pad ? o.bindPad(l.action, *name) : o.bindKey(l.action, *name);
   changed();
-  std::string text = label(l.action) + " is on " + bindingText(*name, l.pad) + ".";
+  std::string text =
+      engine::translated(words, "{action} is on {binding}.",
+                         {{"action", label(words, l.action)}, {"binding", bindingText(*name, l.pad, words)}});
   if (moved)
-    text.append(" ")
-        .append(label(*moved))
-        .append(" had it and takes ")
-        .append(bindingText(binding(o, *moved, l.pad), l.pad))
-        .append(".");
+    text.append(" ").append(
+        engine::translated(words, "{action} had it and takes {binding}.",
+                           {{"action", label(words, *moved)},
+                            {"binding", bindingText(binding(o, *moved, l.pad), l.pad, words)}}));
   // A swap can leave the moved key on a third action: that shows too.
   const std::string conflicts = conflictText();
   setStatus(conflicts.empty() ? text : text + " " + conflicts);

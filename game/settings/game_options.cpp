@@ -29,6 +29,9 @@ std::string_view nameOf(E value, const std::array<std::string_view, N>& names) {
 constexpr std::array<std::string_view, 4> kPresetNames = {"low", "medium", "high", "custom"};
 constexpr std::array<std::string_view, 3> kShadowNames = {"off", "low", "high"};
 constexpr std::array<std::string_view, 3> kSchemeNames = {"buttons", "wheel", "tilt"};
+// The languages po/LINGUAS ships, after the system's choice and English.
+constexpr std::array<LanguageChoice, 4> kLanguages = {
+    {{"", ""}, {"en", "English"}, {"de", "Deutsch"}, {"ru", "Русский"}}};
 
 // The reads below warn once per bad value, naming the key, and leave the default in place.
 void readNumber(const engine::ConfigFile& f, std::string_view key, float& into, float lo, float hi) {
@@ -115,6 +118,7 @@ bool liveTogether(InputAction a, InputAction b) {
   return a == InputAction::Back || b == InputAction::Back || drivingAction(a) == drivingAction(b);
 }
 std::string_view presetName(GraphicsPreset preset) { return nameOf(preset, kPresetNames); }
+std::span<const LanguageChoice> languageChoices() { return kLanguages; }
 
 void GameOptions::applyPreset(GraphicsPreset p) {
   graphics.preset = p;
@@ -206,6 +210,20 @@ void GameOptions::readFrom(const engine::ConfigFile& f) {
   readNumber(f, "camera.distance", camera.distance, 4.f, 16.f);
   readNumber(f, "camera.height", camera.height, 1.5f, 8.f);
   readNumber(f, "camera.swing", camera.swing, 1.f, 10.f);
+
+  if (std::optional<std::string> v = f.text("general.language")) {
+    // "system" in the file is the empty choice: follow the locale.
+    const std::string chosen = *v == "system" ? std::string() : *v;
+    if (std::any_of(kLanguages.begin(), kLanguages.end(),
+                    [&](const LanguageChoice& l) { return l.code == chosen; }))
+      general.language = chosen;
+    else
+      engine::Log::warning(
+          "options: 'general.language' names no language the game has; it follows the system");
+  }
+  readNumber(f, "general.text_size", general.textScale, 1.f, 1.5f);
+  readFlag(f, "general.captions", general.captions);
+  readFlag(f, "general.reduce_motion", general.reduceMotion);
 }
 
 namespace {
@@ -240,6 +258,10 @@ void GameOptions::writeTo(engine::ConfigFile& f) const {
   f.set("camera.distance", tidy(camera.distance));
   f.set("camera.height", tidy(camera.height));
   f.set("camera.swing", tidy(camera.swing));
+  f.set("general.language", general.language.empty() ? std::string("system") : general.language);
+  f.set("general.text_size", tidy(general.textScale));
+  f.set("general.captions", general.captions);
+  f.set("general.reduce_motion", general.reduceMotion);
 }
 
 std::optional<InputAction> GameOptions::bindKey(InputAction action, const std::string& key) {

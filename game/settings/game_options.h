@@ -1,5 +1,5 @@
 #pragma once
-// The player's options: sound, graphics, controls and camera. They live in a
+// The player's options: sound, graphics, controls, camera, language and access. They live in a
 // text file a person can read and edit (options.toml in the config folder),
 // apart from the progress kept in the store. Every value has a default and a
 // range; a value out of range or of the wrong type is one warning and its
@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,14 @@ struct GameOptions {
     float swing = 7.f;     // 1..10 per second: how fast it swings round behind the tractor, default 7
   } camera;
 
+  struct General {
+    // The language of the texts: "" follows the system's locale, else a language the game ships ("en", "de").
+    std::string language;
+    float textScale = 1.f;      // 1..1.5 of every label's size, default 1
+    bool captions = false;      // words on screen for the sounds that tell something
+    bool reduceMotion = false;  // no shaking, shorter and shorter-travelled glides
+  } general;
+
   /// The options of a preset; the sound, controls and camera stay as they are.
   void applyPreset(GraphicsPreset preset);
   /// The preset a machine gets at first start: low where the driver draws on the processor.
@@ -118,6 +127,14 @@ bool drivingAction(InputAction action);
 /// True if the two actions can be asked for at the same moment, so they must not share a key.
 bool liveTogether(InputAction a, InputAction b);
 std::string_view presetName(GraphicsPreset preset);
+/// A language the game speaks: its code as po/LINGUAS and the options file name it, and its name in its own
+/// words (as language menus show them, so a player lost in a foreign language still finds theirs).
+struct LanguageChoice {
+  std::string_view code;  // "de"; "" for the system's language
+  std::string_view name;  // "Deutsch"; empty for the system's language, which the screen words itself
+};
+/// The languages the Language row offers, in its order: the system's, then English and every shipped one.
+std::span<const LanguageChoice> languageChoices();
 
 /// Where the options file lives: $XDG_CONFIG_HOME/tractor/options.toml, else ~/.config/tractor/options.toml.
 std::filesystem::path optionsFilePath();

@@ -8,18 +8,23 @@ namespace Vantrel {
 namespace {
 
 using O = GameOptions;
+using engine::Catalogue;
+using engine::translated;
 
 std::string whole(long v) { return std::to_string(v); }
-std::string percent(float v) { return whole(std::lround(v * 100.f)) + "%"; }
-std::string metres(float v) {
+std::string percent(float v, const Catalogue& c) {
+  return translated(c, "{percent}%", {{"percent", whole(std::lround(v * 100.f))}});
+}
+std::string metres(float v, const Catalogue& c) {
   // Half metres show their half: "3.5 m", "4 m".
   const long tenths = std::lround(v * 10.f);
-  std::string s = whole(tenths / 10);
-  if (tenths % 10 != 0) s.append(".").append(whole(tenths % 10));
-  return s.append(" m");
+  if (tenths % 10 == 0) return translated(c, "{metres} m", {{"metres", whole(tenths / 10)}});
+  return translated(c, "{whole}.{tenths} m", {{"whole", whole(tenths / 10)}, {"tenths", whole(tenths % 10)}});
 }
-std::string perSecond(float v) { return whole(std::lround(v)) + " / s"; }
-std::string onOff(bool v) { return v ? "On" : "Off"; }
+std::string perSecond(float v, const Catalogue& c) {
+  return translated(c, "{count} / s", {{"count", whole(std::lround(v))}});
+}
+std::string onOff(bool v, const Catalogue& c) { return v ? translated(c, "On") : translated(c, "Off"); }
 
 // A value on a grid of `step` between lo and hi; stepping snaps to the grid, so a hand-edited 0.73 steps to
 // 0.8, never to 0.83.
@@ -52,11 +57,12 @@ struct Swing {
 };
 
 // A number row over one field of one section of the options.
-template <auto Section, auto Field, class Range, std::string (*Format)(float), bool Custom = false>
+template <auto Section, auto Field, class Range, std::string (*Format)(float, const Catalogue&),
+          bool Custom = false>
 struct Slider {
   static float& ref(O& o) { return (o.*Section).*Field; }
   static float get(const O& o) { return (o.*Section).*Field; }
-  static std::string text(const O& o) { return Format(get(o)); }
+  static std::string text(const O& o, const Catalogue& c) { return Format(get(o), c); }
   static void step(O& o, int d) {
     ref(o) = stepped(get(o), d, Range::lo, Range::hi, Range::step);
     if (Custom) o.graphics.preset = GraphicsPreset::Custom;
@@ -70,7 +76,7 @@ struct Slider {
 template <auto Section, auto Field, bool Custom = false>
 struct Toggle {
   static bool& ref(O& o) { return (o.*Section).*Field; }
-  static std::string text(const O& o) { return onOff((o.*Section).*Field); }
+  static std::string text(const O& o, const Catalogue& c) { return onOff((o.*Section).*Field, c); }
   static void step(O& o, int) {
     ref(o) = !ref(o);
     if (Custom) o.graphics.preset = GraphicsPreset::Custom;
@@ -104,18 +110,18 @@ constexpr std::array<ControlScheme, 3> kSchemes = {ControlScheme::Buttons, Contr
 constexpr std::array<std::pair<int, int>, 7> kSizes = {
     {{1024, 576}, {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {2340, 1080}, {2560, 1440}}};
 
-std::string presetText(const O& o) {
+std::string presetText(const O& o, const Catalogue& c) {
   switch (o.graphics.preset) {
     case GraphicsPreset::Low:
-      return "Low";
+      return translated(c, "Low");
     case GraphicsPreset::Medium:
-      return "Medium";
+      return translated(c, "Medium");
     case GraphicsPreset::High:
-      return "High";
+      return translated(c, "High");
     case GraphicsPreset::Custom:
       break;
   }
-  return "Custom";
+  return translated(c, "Custom");
 }
 void presetStep(O& o, int d) {
   // From custom the arrows go to the nearest named preset: up to high, down to low.
@@ -124,27 +130,33 @@ void presetStep(O& o, int d) {
                                               : around(kPresets, now, d));
 }
 
-std::string shadowText(const O& o) {
-  return o.graphics.shadows == ShadowQuality::Off   ? "Off"
-         : o.graphics.shadows == ShadowQuality::Low ? "Low"
-                                                    : "High";
+std::string shadowText(const O& o, const Catalogue& c) {
+  return o.graphics.shadows == ShadowQuality::Off   ? translated(c, "Off")
+         : o.graphics.shadows == ShadowQuality::Low ? translated(c, "Low")
+                                                    : translated(c, "High");
 }
 void shadowStep(O& o, int d) {
   o.graphics.shadows = around(kShadows, o.graphics.shadows, d);
   o.graphics.preset = GraphicsPreset::Custom;
 }
 
-std::string msaaText(const O& o) { return o.graphics.msaa == 0 ? "Off" : whole(o.graphics.msaa) + "x"; }
+std::string msaaText(const O& o, const Catalogue& c) {
+  return o.graphics.msaa == 0 ? translated(c, "Off")
+                              : translated(c, "{samples}x", {{"samples", whole(o.graphics.msaa)}});
+}
 void msaaStep(O& o, int d) {
   o.graphics.msaa = around(kSamples, o.graphics.msaa, d);
   o.graphics.preset = GraphicsPreset::Custom;
 }
 
-std::string modeText(const O& o) { return o.graphics.fullscreen ? "Fullscreen" : "Windowed"; }
+std::string modeText(const O& o, const Catalogue& c) {
+  return o.graphics.fullscreen ? translated(c, "Fullscreen") : translated(c, "Windowed");
+}
 void modeStep(O& o, int) { o.graphics.fullscreen = !o.graphics.fullscreen; }
 
-std::string sizeText(const O& o) {
-  return whole(o.graphics.windowWidth) + " x " + whole(o.graphics.windowHeight);
+std::string sizeText(const O& o, const Catalogue& c) {
+  return translated(c, "{width} x {height}",
+                    {{"width", whole(o.graphics.windowWidth)}, {"height", whole(o.graphics.windowHeight)}});
 }
 void sizeStep(O& o, int d) {
   const auto next = around(kSizes, std::pair{o.graphics.windowWidth, o.graphics.windowHeight}, d);
@@ -152,17 +164,36 @@ void sizeStep(O& o, int d) {
   o.graphics.windowHeight = next.second;
 }
 
-std::string capText(const O& o) {
-  return o.graphics.frameCap == 0 ? "None" : whole(o.graphics.frameCap) + " fps";
+std::string capText(const O& o, const Catalogue& c) {
+  return o.graphics.frameCap == 0 ? translated(c, "None")
+                                  : translated(c, "{fps} fps", {{"fps", whole(o.graphics.frameCap)}});
 }
 void capStep(O& o, int d) { o.graphics.frameCap = around(kFrameCaps, o.graphics.frameCap, d); }
 
-std::string schemeText(const O& o) {
-  return o.controls.scheme == ControlScheme::Buttons ? "Buttons"
-         : o.controls.scheme == ControlScheme::Wheel ? "Steering wheel"
-                                                     : "Tilt";
+std::string schemeText(const O& o, const Catalogue& c) {
+  return o.controls.scheme == ControlScheme::Buttons ? translated(c, "Buttons")
+         : o.controls.scheme == ControlScheme::Wheel ? translated(c, "Steering wheel")
+                                                     : translated(c, "Tilt");
 }
 void schemeStep(O& o, int d) { o.controls.scheme = around(kSchemes, o.controls.scheme, d); }
+
+struct TextSize {
+  static constexpr float lo = 1.f, hi = 1.5f, step = 0.1f;
+};
+
+std::string languageText(const O& o, const Catalogue& c) {
+  for (const LanguageChoice& l : languageChoices())
+    if (l.code == o.general.language) return l.code.empty() ? translated(c, "System") : std::string(l.name);
+  return o.general.language;
+}
+void languageStep(O& o, int d) {
+  const std::span<const LanguageChoice> all = languageChoices();
+  const auto at = std::find_if(all.begin(), all.end(),
+                               [&](const LanguageChoice& l) { return l.code == o.general.language; });
+  const auto n = static_cast<long>(all.size());
+  const long i = at == all.end() ? 0 : at - all.begin();
+  o.general.language = std::string(all[static_cast<std::size_t>(((i + d) % n + n) % n)].code);
+}
 
 // Choices have no bar.
 float noBar(const O&) { return 0.f; }
@@ -195,6 +226,11 @@ const OptionItem kItems[] = {
     Slider<&O::camera, &O::Camera::distance, Distance, metres>::item("camera.distance", "Distance"),
     Slider<&O::camera, &O::Camera::height, Height, metres>::item("camera.height", "Height"),
     Slider<&O::camera, &O::Camera::swing, Swing, perSecond>::item("camera.swing", "Swing speed"),
+
+    OptionItem{"general.language", "Language", OptionKind::Choice, &languageText, &languageStep, &noBar},
+    Slider<&O::general, &O::General::textScale, TextSize, percent>::item("general.text_size", "Text size"),
+    Toggle<&O::general, &O::General::captions>::item("general.captions", "Captions"),
+    Toggle<&O::general, &O::General::reduceMotion>::item("general.reduce_motion", "Reduce motion"),
 };
 
 // SDL's names of pad controls, as the options file keeps them, and the words the screen shows.
@@ -207,29 +243,29 @@ constexpr std::array<PadWord, 27> kPadWords = {{
     {"b", "B"},
     {"x", "X"},
     {"y", "Y"},
-    {"back", "Back"},
-    {"guide", "Guide"},
-    {"start", "Start"},
-    {"leftstick", "Left stick press"},
-    {"rightstick", "Right stick press"},
-    {"leftshoulder", "Left shoulder"},
-    {"rightshoulder", "Right shoulder"},
-    {"dpup", "D-pad up"},
-    {"dpdown", "D-pad down"},
-    {"dpleft", "D-pad left"},
-    {"dpright", "D-pad right"},
-    {"lefttrigger", "Left trigger"},
-    {"righttrigger", "Right trigger"},
-    {"leftx-", "Left stick left"},
-    {"leftx+", "Left stick right"},
-    {"lefty-", "Left stick up"},
-    {"lefty+", "Left stick down"},
-    {"rightx-", "Right stick left"},
-    {"rightx+", "Right stick right"},
-    {"righty-", "Right stick up"},
-    {"righty+", "Right stick down"},
-    {"misc1", "Share"},
-    {"touchpad", "Touchpad"},
+    {"back", engine::translateLater("Back")},
+    {"guide", engine::translateLater("Guide")},
+    {"start", engine::translateLater("Start")},
+    {"leftstick", engine::translateLater("Left stick press")},
+    {"rightstick", engine::translateLater("Right stick press")},
+    {"leftshoulder", engine::translateLater("Left shoulder")},
+    {"rightshoulder", engine::translateLater("Right shoulder")},
+    {"dpup", engine::translateLater("D-pad up")},
+    {"dpdown", engine::translateLater("D-pad down")},
+    {"dpleft", engine::translateLater("D-pad left")},
+    {"dpright", engine::translateLater("D-pad right")},
+    {"lefttrigger", engine::translateLater("Left trigger")},
+    {"righttrigger", engine::translateLater("Right trigger")},
+    {"leftx-", engine::translateLater("Left stick left")},
+    {"leftx+", engine::translateLater("Left stick right")},
+    {"lefty-", engine::translateLater("Left stick up")},
+    {"lefty+", engine::translateLater("Left stick down")},
+    {"rightx-", engine::translateLater("Right stick left")},
+    {"rightx+", engine::translateLater("Right stick right")},
+    {"righty-", engine::translateLater("Right stick up")},
+    {"righty+", engine::translateLater("Right stick down")},
+    {"misc1", engine::translateLater("Share")},
+    {"touchpad", engine::translateLater("Touchpad")},
 }};
 
 }  // namespace
@@ -242,11 +278,11 @@ const OptionItem* findOptionItem(std::string_view key) {
   return nullptr;
 }
 
-std::string bindingText(const std::string& binding, bool pad) {
+std::string bindingText(const std::string& binding, bool pad, const Catalogue& words) {
   if (binding.empty()) return "-";
   if (!pad) return binding;
   for (const PadWord& w : kPadWords)
-    if (w.control == binding) return std::string(w.words);
+    if (w.control == binding) return std::string(words.text(w.words));
   return binding;
 }
 

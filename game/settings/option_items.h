@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/content/catalogue.h"
 #include "game/settings/game_options.h"
 
 namespace Vantrel {
@@ -22,8 +23,8 @@ struct OptionItem {
   std::string_view key;    // as in the options file: "sound.master"
   std::string_view label;  // as on the screen: "Master volume"
   OptionKind kind;
-  /// The value as the row shows it ("80%", "On", "1280 x 720").
-  std::string (*text)(const GameOptions&);
+  /// The value as the row shows it ("80%", "On", "1280 x 720"), in the catalogue's language.
+  std::string (*text)(const GameOptions&, const engine::Catalogue&);
   /// One step up (+1) or down (-1); toggles flip, choices go round.
   void (*step)(GameOptions&, int direction);
   /// Where the value stands between its least and its most, 0..1 (sliders' bars).
@@ -37,7 +38,8 @@ const OptionItem* findOptionItem(std::string_view key);
 std::span<const OptionItem> optionItems();
 
 /// How a key or pad binding is shown: SDL's key names as they are ("W", "Return"), pad controls in words
-/// ("A", "Right trigger", "Left stick left").
-std::string bindingText(const std::string& binding, bool pad);
+/// ("A", "Right trigger", "Left stick left") of the catalogue's language.
+std::string bindingText(const std::string& binding, bool pad,
+                        const engine::Catalogue& words = engine::Catalogue::english());
 
 }  // namespace Vantrel

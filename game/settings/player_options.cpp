@@ -4,12 +4,14 @@
 #include <array>
 
 #include "engine/audio/audio.h"
+#include "engine/content/catalogue.h"
 #include "engine/core/context.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
 #include "engine/render/window.h"
+#include "engine/ui/ui_system.h"
 #include "engine/vehicle/vehicle_camera.h"
 #include "game/gameplay/driving_controls.h"
 
@@ -45,6 +47,16 @@ void applyGraphics(const GameOptions::Graphics& g, const RunOverrides& run, engi
 
 void applyScheme(ControlScheme scheme) {
   if (CarControls* controls = CarControls::Instance.get()) controls->useControl(static_cast<int>(scheme));
+}
+
+void applyGeneral(const GameOptions::General& g, engine::Context& context) {
+  engine::Catalogue::of(context).use(g.language, engine::LocaleEnvironment::current());
+  if (engine::UiSystem* ui = context.findUi()) {
+    ui->setTextScale(g.textScale);
+    // The language row names every language in its own letters, so the labels' font needs them all,
+    // whatever language is in force.
+    for (const LanguageChoice& l : languageChoices()) ui->alsoShow(l.name);
+  }
 }
 
 }  // namespace
@@ -91,6 +103,7 @@ void PlayerOptions::apply(engine::Context& context) {
   applyScheme(options_.controls.scheme);
   const GameOptions::Camera& c = options_.camera;
   engine::VehicleCamera::setPlayerFraming(context, engine::ChaseFraming{c.distance, c.height, c.swing});
+  applyGeneral(options_.general, context);
 }
 
 // Only what changed since the last time goes to the window: a window the player dragged to another size,

@@ -1,11 +1,36 @@
 #include "game/settings/sound_manager.h"
 
+#include "engine/content/catalogue.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/ui_system.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/player_options.h"
 
 namespace Vantrel {
 
-void SoundManager::onCreate() { Instance = this; }
+namespace {
+
+// The event sounds tell the player something (it worked; it cannot be done, or the level is lost), so with
+// captions on they show in words too, wherever they play: through the sound manager or a source of their own
+// (the outcome cards' jingles). Clicks, coin counting and engines only echo what the screen shows.
+void captionSound(engine::Context& context, const engine::AudioClipRef& clip) {
+  if (!PlayerOptions::of(context).options().general.captions) return;
+  engine::UiSystem* ui = context.findUi();
+  if (!ui) return;
+  if (clip == GameSettings::getSuccessfulEventSound(context))
+    ui->showCaption(engine::translated(context, "[Cheerful chime: success]"));
+  else if (clip == GameSettings::getUnSuccessfulEventSound(context))
+    ui->showCaption(engine::translated(context, "[Low buzz: no luck]"));
+}
+
+}  // namespace
+
+void SoundManager::onCreate() {
+  Instance = this;
+  engine::Context* game = &context();
+  engine::SoundCaptions::of(context()).setListener(
+      [game](const engine::AudioClipRef& clip) { captionSound(*game, clip); });
+}
 
 void SoundManager::onStart() { makeChannels(); }
 

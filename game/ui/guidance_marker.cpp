@@ -18,11 +18,13 @@ bool shown(const ObjectRef& o) { return o && o->activeInHierarchy(); }
 
 }  // namespace
 
-std::string GuidanceMarker::describeGoal(bool parking, int checkpoint, int checkpoints, float metres) {
-  const std::string what =
-      parking ? std::string("Parking zone")
-              : "Checkpoint " + std::to_string(checkpoint) + " / " + std::to_string(checkpoints);
-  return what + " - " + std::to_string(static_cast<int>(std::lround(metres))) + " m";
+std::string GuidanceMarker::describeGoal(bool parking, int checkpoint, int checkpoints, float metres,
+                                         const engine::Catalogue& words) {
+  const std::string distance = std::to_string(static_cast<int>(std::lround(metres)));
+  if (parking) return engine::translated(words, "Parking zone - {metres} m", {{"metres", distance}});
+  return engine::translated(
+      words, "Checkpoint {number} / {count} - {metres} m",
+      {{"number", std::to_string(checkpoint)}, {"count", std::to_string(checkpoints)}, {"metres", distance}});
 }
 
 void GuidanceMarker::hide() {
@@ -47,7 +49,8 @@ void GuidanceMarker::onLateFrame() {
   to.y = 0.f;
   const float metres = glm::length(to);
   if (engine::Text* line = objectiveLine.get())
-    line->text = describeGoal(goal.stopThere, goal.checkpoint, goal.checkpoints, metres);
+    line->text = describeGoal(goal.stopThere, goal.checkpoint, goal.checkpoints, metres,
+                              engine::Catalogue::of(context()));
 
   bool offScreen = false;
   if (engine::SceneObject* cam = gc->vehicleCamera.get()) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/content/catalogue.h"
 #include "engine/content/registry.h"
 #include "engine/core/behaviour.h"
 #include "engine/ui/widgets.h"
@@ -27,7 +28,8 @@ class GuidanceMarker : public engine::Behaviour {
 
   void onLateFrame() override;
   /// The objective line for a goal (tests): what it is and how far.
-  static std::string describeGoal(bool parking, int checkpoint, int checkpoints, float metres);
+  static std::string describeGoal(bool parking, int checkpoint, int checkpoints, float metres,
+                                  const engine::Catalogue& words = engine::Catalogue::english());
 
   static void describe(engine::FieldTable<GuidanceMarker>& t);
 

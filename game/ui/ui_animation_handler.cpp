@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/player_options.h"
 
 namespace Vantrel::Utilities {
 namespace {
@@ -59,18 +60,22 @@ void UiAnimationHandler::onCreate() {
 
 void UiAnimationHandler::onEnable() {
   if (!rectTransform || !GameSettings::getIsShowUiAnimation(context())) return;
-  setStartPosition();
-  startRoutine(EffectControl::MoveAnchor(runtime(), *rectTransform, requiredPosition, animationDuration));
+  const bool calm = PlayerOptions::of(context()).options().general.reduceMotion;
+  setStartPositionAt(calm ? kCalmDistance : 1.f);
+  startRoutine(EffectControl::MoveAnchor(runtime(), *rectTransform, requiredPosition,
+                                         animationDuration * (calm ? kCalmDuration : 1.f)));
 }
 
-void UiAnimationHandler::setStartPosition() {
+void UiAnimationHandler::setStartPosition() { setStartPositionAt(1.f); }
+
+void UiAnimationHandler::setStartPositionAt(float share) {
   if (!rectTransform) return;
   int style = static_cast<int>(animationStyle);
   // The draw's upper bound is the number of styles, exclusive, so Random itself never comes up.
   if (animationStyle == AnimationStyle::Random)
     style = 1 + context().random().range(static_cast<int>(kOffsets.size()) - 1);
   if (style < 1 || style >= static_cast<int>(kOffsets.size())) return;
-  rectTransform->anchoredPosition += kOffsets[style] * static_cast<float>(animationDistance);
+  rectTransform->anchoredPosition += kOffsets[style] * static_cast<float>(animationDistance) * share;
 }
 
 void UiAnimationHandler::describe(engine::FieldTable<UiAnimationHandler>& t) {

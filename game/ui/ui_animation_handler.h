@@ -49,6 +49,12 @@ class UiAnimationHandler : public engine::Behaviour {
 
   /// Moves the element to its start offset for this showing.
   void setStartPosition();
+  /// The same, `share` of the way (reduced motion starts nearer).
+  void setStartPositionAt(float share);
+  /// With reduced motion on, glides start this share of the distance away (default 0.25) and take this
+  /// share of the time (default 0.5).
+  static constexpr float kCalmDistance = 0.25f;
+  static constexpr float kCalmDuration = 0.5f;
 
   void onCreate() override;
   void onEnable() override;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/audio/audio.h"
+#include "engine/content/catalogue.h"
 #include "engine/content/codec.h"
 #include "engine/content/load_context.h"
 #include "engine/input/input.h"
@@ -36,15 +37,15 @@ std::string AdsError::text() const { return "code " + std::to_string(code) + ": 
 const char* adsKindLabel(AdsFullscreenKind kind) {
   switch (kind) {
     case AdsFullscreenKind::AppOpen:
-      return "App open";
+      return translateLater("App open");
     case AdsFullscreenKind::Interstitial:
-      return "Interstitial";
+      return translateLater("Interstitial");
     case AdsFullscreenKind::Rewarded:
-      return "Rewarded";
+      return translateLater("Rewarded");
     case AdsFullscreenKind::RewardedInterstitial:
-      return "Rewarded interstitial";
+      return translateLater("Rewarded interstitial");
   }
-  return "Full-screen";
+  return translateLater("Full-screen");
 }
 
 // ---- settings ----------------------------------------------------------------
@@ -409,7 +410,7 @@ void AdsSdk::open(AdsFullscreenAd& ad) {
     glm::vec2 screen = screenUnits();
     SceneObject* card = makeBox(root, "Card", {0.f, 0.f, screen.x, screen.y}, kCardColor);
     card_ = card;
-    makeLabel(card, "Label", {0.f, screen.y * 0.30f, screen.x, 160.f}, "Test ad", 120.f);
+    makeLabel(card, "Label", {0.f, screen.y * 0.30f, screen.x, 160.f}, translateLater("Test ad"), 120.f);
     makeLabel(card, "Kind", {0.f, screen.y * 0.30f + 170.f, screen.x, 90.f}, adsKindLabel(ad.kind_), 64.f);
     progressLabel_ = makeLabel(card, "Progress", {0.f, screen.y * 0.30f + 280.f, screen.x, 70.f}, "", 44.f);
     SceneObject* button = makeBox(card, "Close", {screen.x - 300.f, 40.f, 260.f, 110.f}, kButtonWaiting);
@@ -451,8 +452,12 @@ void AdsSdk::close() {
 void AdsSdk::updateCard() {
   if (!showing_) return;
   const float left = closeCountdown();
+  const Catalogue& words = runtime_ ? Catalogue::of(runtime_->context()) : Catalogue::english();
   if (Text* t = closeLabel_ ? closeLabel_->getComponent<Text>() : nullptr)
-    t->text = left > 0.f ? "Close in " + std::to_string(static_cast<int>(std::ceil(left))) : "Close X";
+    t->text = left > 0.f
+                  ? engine::translated(words, "Close in {seconds}",
+                                       {{"seconds", std::to_string(static_cast<int>(std::ceil(left)))}})
+                  : engine::translated(words, "Close X");
   if (Image* i = closeButton_ ? closeButton_->getComponent<Image>() : nullptr)
     i->color = left > 0.f ? kButtonWaiting : kButtonActive;
   const bool rewardedKind = showing_->kind_ == AdsFullscreenKind::Rewarded ||
@@ -460,8 +465,10 @@ void AdsSdk::updateCard() {
   if (Text* t = progressLabel_ ? progressLabel_->getComponent<Text>() : nullptr) {
     double rest = openedAt_ + settings_.rewardedLength - now_;
     t->text = !rewardedKind ? ""
-              : rest > 0.0  ? "Reward in " + std::to_string(static_cast<int>(std::ceil(rest))) + " s"
-                            : "Reward earned";
+              : rest > 0.0
+                  ? engine::translated(words, "Reward in {seconds} s",
+                                       {{"seconds", std::to_string(static_cast<int>(std::ceil(rest)))}})
+                  : engine::translated(words, "Reward earned");
   }
 }
 
@@ -472,17 +479,17 @@ void AdsSdk::showConsent() {
   glm::vec2 screen = screenUnits();
   SceneObject* card = makeBox(root, "Privacy", {0.f, 0.f, screen.x, screen.y}, kCardColor);
   consent_ = card;
-  makeLabel(card, "Title", {0.f, screen.y * 0.25f, screen.x, 110.f}, "Your privacy", 90.f);
+  makeLabel(card, "Title", {0.f, screen.y * 0.25f, screen.x, 110.f}, translateLater("Your privacy"), 90.f);
   makeLabel(card, "Text", {screen.x * 0.15f, screen.y * 0.25f + 130.f, screen.x * 0.7f, 160.f},
-            "This game shows test ads. May they be chosen for you?", 48.f);
+            translateLater("This game shows test ads. May they be chosen for you?"), 48.f);
   SceneObject* accept =
       makeBox(card, "Accept", {screen.x * 0.5f - 440.f, screen.y * 0.62f, 400.f, 120.f}, kButtonActive);
   accept->addComponent<Button>().onClick.addListener([this] { answerPrivacy(true); });
-  makeLabel(accept, "Label", {0.f, 0.f, 400.f, 120.f}, "Accept", 52.f);
+  makeLabel(accept, "Label", {0.f, 0.f, 400.f, 120.f}, translateLater("Accept"), 52.f);
   SceneObject* decline =
       makeBox(card, "Decline", {screen.x * 0.5f + 40.f, screen.y * 0.62f, 400.f, 120.f}, kButtonWaiting);
   decline->addComponent<Button>().onClick.addListener([this] { answerPrivacy(false); });
-  makeLabel(decline, "Label", {0.f, 0.f, 400.f, 120.f}, "Decline", 52.f);
+  makeLabel(decline, "Label", {0.f, 0.f, 400.f, 120.f}, translateLater("Decline"), 52.f);
   consentAccept_ = accept;
 }
 

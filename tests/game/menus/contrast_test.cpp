@@ -1,5 +1,5 @@
-// Every label of the pause screen, the result screen and the two dialogs
-// reads at 4.5:1 or better against what lies behind it: the images it sits on,
+// Every label of every screen, dialog and the driving HUD reads at 4.5:1 or
+// better against what lies behind it: the images it sits on,
 // composited over white and over black where they let the 3D view through.
 
 #include <gtest/gtest.h>
@@ -47,17 +47,35 @@ const json* component(const json& object, const std::string& type) {
   return nullptr;
 }
 
+// A panel stretched over its parent, or inset from its edges by a frame of a few units (a button's face
+// inside its backing), lies behind the siblings drawn after it.
 bool coversParent(const json& object) {
   if (!object.contains("rect")) return false;
+  constexpr double kWidestFrame = 40.0;  // UI units of inset, both sides together
   const json& r = object["rect"];
+  const json size = r.value("size", json::array({0, 0}));
+  const auto framed = [&](std::size_t i) { return size[i] <= 0.0 && size[i] >= -kWidestFrame; };
   return r.value("anchorMin", json::array({0.5, 0.5})) == json::array({0, 0}) &&
-         r.value("anchorMax", json::array({0.5, 0.5})) == json::array({1, 1}) &&
-         r.value("size", json::array({0, 0})) == json::array({0, 0});
+         r.value("anchorMax", json::array({0.5, 0.5})) == json::array({1, 1}) && framed(0) && framed(1);
 }
 
+// A label's colours as drawn: each run's text colour and what lies behind it, over each base.
 struct Label {
   std::string path;
-  float worst = 0.f;
+  std::vector<std::pair<glm::vec3, glm::vec3>> pairs;  // (text, background)
+
+  float worst() const {
+    float w = 1e9f;
+    for (const auto& [text, background] : pairs) w = std::min(w, contrast(text, background));
+    return w;
+  }
+  // A see-through panel drawn over the label (a locked button's veil) tints text and background alike.
+  void veil(glm::vec4 c) {
+    for (auto& [text, background] : pairs) {
+      text = glm::mix(text, glm::vec3(c), c.a);
+      background = glm::mix(background, glm::vec3(c), c.a);
+    }
+  }
 };
 
 // Walks the tree; `behind` holds the colour under the current object for each base (white, black).
@@ -69,22 +87,32 @@ void collect(const json& object, const std::string& path, std::array<glm::vec3, 
     for (glm::vec3& b : behind) b = glm::mix(b, glm::vec3(c), c.a);
   }
   if (const json* text = component(object, "Text")) {
-    Label label{here, 1e9f};
+    Label label{here, {}};
     const glm::vec4 base = hexColor(text->value("color", json()));
-    for (const engine::TextRun& run : engine::parseRichText(text->value("text", ""), base)) {
+    // A label the game fills in later (the objective line) is judged by its own colour.
+    std::vector<engine::TextRun> runs = engine::parseRichText(text->value("text", ""), base);
+    if (runs.empty()) runs.push_back({"", base});
+    for (const engine::TextRun& run : runs)
       for (const glm::vec3& b : behind)
-        label.worst = std::min(label.worst, contrast(glm::mix(b, glm::vec3(run.color), run.color.a), b));
-    }
+        label.pairs.emplace_back(glm::mix(b, glm::vec3(run.color), run.color.a), b);
     out.push_back(label);
   }
   if (!object.contains("children")) return;
+  const std::size_t first = out.size();
   for (const json& child : object["children"]) {
+    const std::size_t before = out.size();
     collect(child, here, behind, out);
-    // A panel that fills its parent lies behind every sibling drawn after it (a screen's background).
+    // A panel that fills its parent lies behind every sibling drawn after it (a screen's background). One
+    // without labels of its own lies over those drawn before it, shown or not: a veil the game turns on (a
+    // locked level's shade), whose labels still have to read. A dialog's backdrop carries the dialog, which
+    // the player reads instead of what it covers.
     if (coversParent(child))
       if (const json* image = component(child, "Image")) {
         const glm::vec4 c = hexColor(image->value("color", json()));
         for (glm::vec3& b : behind) b = glm::mix(b, glm::vec3(c), c.a);
+        // An opaque one is a fade's curtain, which hides rather than shades.
+        if (out.size() == before && c.a < 1.f)
+          for (std::size_t i = first; i < before; ++i) out[i].veil(c);
       }
   }
 }
@@ -109,7 +137,8 @@ const json* find(const json& objects, const std::string& path) {
 struct Screen {
   const char* name;
   const char* file;
-  const char* subtree;  // empty: every object of the file
+  const char* subtree;     // empty: every object of the file
+  std::size_t labels = 3;  // at least this many labels, so a renamed file or subtree is not checked empty
 };
 
 void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
@@ -129,8 +158,8 @@ TEST_P(Contrast, EveryLabelReadsAtFourAndAHalfToOne) {
     ASSERT_NE(root, nullptr) << GetParam().subtree;
     collect(*root, "", view, labels);
   }
-  ASSERT_GE(labels.size(), 3u) << "the screen has its labels";
-  for (const Label& l : labels) EXPECT_GE(l.worst, kLeastContrast) << l.path;
+  ASSERT_GE(labels.size(), GetParam().labels) << "the screen has its labels";
+  for (const Label& l : labels) EXPECT_GE(l.worst(), kLeastContrast) << l.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Contrast,
@@ -139,7 +168,14 @@ INSTANTIATE_TEST_SUITE_P(Screens, Contrast,
                                            Screen{"ResultScreen", "scenes/GameComplete.json", ""},
                                            Screen{"ExitDialog", "templates/Exit Dialog.json", ""},
                                            Screen{"RatingDialog", "templates/Rate Us Dialog.json", ""},
-                                           Screen{"Options", "templates/Options Panel.json", ""}),
+                                           Screen{"Options", "templates/Options Panel.json", ""},
+                                           Screen{"MainMenu", "scenes/MainMenu.json", ""},
+                                           Screen{"Garage", "scenes/Garage.json", ""},
+                                           Screen{"LevelSelection", "scenes/LevelSelection.json", ""},
+                                           Screen{"Loading", "scenes/Loading.json", "", 1},
+                                           Screen{"StartupLoading", "scenes/StartupLoading.json", ""},
+                                           Screen{"GamePlay", "scenes/GamePlay.json", ""},
+                                           Screen{"NoInternet", "templates/No Internet Panel.json", "", 2}),
                          [](const ::testing::TestParamInfo<Screen>& i) { return std::string(i.param.name); });
 
 TEST(ContrastMeasure, KnownPairs) {

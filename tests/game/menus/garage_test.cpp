@@ -3,9 +3,11 @@
 // camera rig's glide, the moves on and a list longer than the gameplay's.
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/render/scene_render.h"
 #include "game/menus/garage_manager.h"
+#include "game/settings/player_options.h"
 #include "menu_fixture.h"
 
 using menu_test::Menu;
@@ -211,6 +213,25 @@ TEST_F(Garage, TheCameraRigGlidesToTheTractorOnShow) {
   EXPECT_LT(glm::distance(rig->transform().position(), target), 0.06f * gap);
   frames(120);
   EXPECT_LT(glm::distance(rig->transform().position(), target), 0.01f * gap);
+}
+
+TEST_F(Garage, WithReducedMotionTheRigGlidesInHalfTheTimeAndTurnsSlower) {
+  Vantrel::PlayerOptions::of(ctx).options().general.reduceMotion = true;
+  openGarage();
+  engine::SceneObject* rig = rt->findByPath("Camera Rig");
+  ASSERT_NE(rig, nullptr);
+  const glm::vec3 from = rig->transform().position();
+  ASSERT_TRUE(click("Canvas/Next"));
+  const glm::vec3 target = garage->carsArray[1].carModel->transform().position();
+  const float gap = glm::distance(from, target);
+  frames(static_cast<int>(garage->rigGlideTime * GarageManager::kCalmGlide / menu_test::kFrame) + 1);
+  EXPECT_LT(glm::distance(rig->transform().position(), target), 0.06f * gap)
+      << "most of the way in half the time";
+  // A second of turning, measured as the angle the rig's facing sweeps.
+  const glm::quat before = rig->transform().rotation();
+  frames(static_cast<int>(1.f / menu_test::kFrame));
+  const float degrees = glm::degrees(glm::angle(rig->transform().rotation() * glm::inverse(before)));
+  EXPECT_NEAR(degrees, std::abs(garage->rigTurnSpeed) * GarageManager::kCalmTurn, 0.5f);
 }
 
 TEST_F(Garage, AListLongerThanTheGameplayTractorsLeavesTheExtraOutWithOneErrorLine) {

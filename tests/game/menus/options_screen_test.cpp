@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/audio/audio.h"
+#include "engine/content/catalogue.h"
 #include "engine/log/log_output.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_render.h"
@@ -122,6 +123,11 @@ constexpr Change kChanges[] = {
     {"Camera", "camera.distance", "Next", "10 m"},
     {"Camera", "camera.height", "Next", "4.5 m"},
     {"Camera", "camera.swing", "Previous", "6 / s"},
+    // Back from the system's language to the last one: each language is named in its own letters.
+    {"General", "general.language", "Previous", "Русский"},
+    {"General", "general.text_size", "Next", "110%"},
+    {"General", "general.captions", "Next", "On"},
+    {"General", "general.reduce_motion", "Next", "On"},
 };
 
 // The whole screen played by the pointer, the keyboard and the pad; then the options file.
@@ -179,6 +185,10 @@ TEST_F(OptionsScreen, EveryOptionChangedOnTheScreenIsInTheFile) {
   EXPECT_FLOAT_EQ(back.camera.distance, 10.f);
   EXPECT_FLOAT_EQ(back.camera.height, 4.5f);
   EXPECT_FLOAT_EQ(back.camera.swing, 6.f);
+  EXPECT_EQ(back.general.language, "ru");
+  EXPECT_FLOAT_EQ(back.general.textScale, 1.1f);
+  EXPECT_TRUE(back.general.captions);
+  EXPECT_TRUE(back.general.reduceMotion);
 }
 
 TEST_F(OptionsScreen, ARebindThatTakesAnotherActionsKeySwapsThemAndSaysSo) {
@@ -275,9 +285,11 @@ struct Restarted {
   engine::Input input;
   engine::Context ctx;
   std::unique_ptr<engine::RenderSystem> render;
+  engine::UiSystem ui;
   std::unique_ptr<engine::Runtime> rt;
 
   explicit Restarted(const fs::path& file) {
+    engine::Catalogue::of(ctx).setFolder(TRACTOR_LOCALE_DIR);
     PlayerOptions& player = PlayerOptions::of(ctx);
     player.load(file);
     engine::WindowOptions w;
@@ -296,6 +308,7 @@ struct Restarted {
     render = std::make_unique<engine::RenderSystem>(renderer.get(), window.get());
     rt = std::make_unique<engine::Runtime>(ctx);
     rt->addSystem(render.get());
+    rt->addSystem(&ui);
     player.apply(ctx);
   }
   ~Restarted() { rt.reset(); }
@@ -326,6 +339,10 @@ TEST_F(OptionsScreen, AfterARestartEveryOptionChangedOnTheScreenIsInForce) {
   EXPECT_NEAR(game.renderer->renderScale(), 0.75f, 0.01f) << "to the nearest whole pixel";
   EXPECT_EQ(game.window->drawableSize(), glm::ivec2(1366, 768));
   EXPECT_DOUBLE_EQ(game.window->frameCap(), 90.0);
+  // The texts read in Russian, a size larger.
+  EXPECT_EQ(engine::Catalogue::of(game.ctx).language(), "ru");
+  EXPECT_EQ(engine::Catalogue::of(game.ctx).text("Options"), "Настройки");
+  EXPECT_FLOAT_EQ(game.ui.textScale(), 1.1f);
 
   // The throttle is on I now and W drives no more; the pad's Y confirms.
   game.frame({keyEvent(SDL_SCANCODE_W, true)});

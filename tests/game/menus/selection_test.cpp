@@ -2,11 +2,13 @@
 // the free drive's gate and notice, the choices it stores and the grid that
 // lists more buttons than the gameplay scene has levels.
 
+#include "engine/content/catalogue.h"
 #include "engine/ui/canvas.h"
 #include "game/devtools/autoplay_driver.h"
 #include "game/menus/gameplay_counts.h"
 #include "game/menus/garage_manager.h"
 #include "game/menus/selection_screens.h"
+#include "game/settings/player_options.h"
 #include "menu_fixture.h"
 
 using menu_test::Menu;
@@ -76,6 +78,50 @@ TEST_F(Selection, ALockedLevelRefusesThePress) {
   EXPECT_EQ(prefs().getInt(PrefsConstants::SELECTED_LEVEL, -1), 0);
   EXPECT_FALSE(prefs().hasKey(PrefsConstants::AFTER_LOADING_SCENE_NAME));
   EXPECT_EQ(rt->activeSceneName(), "LevelSelection");
+}
+
+struct CaptionCase {
+  const char* name;
+  bool captions;
+  const char* language;  // "" English
+  const char* caption;   // "" none
+};
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+struct Captions : Selection, ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(Captions, TheRefusalBuzzIsCaptionedOnlyWhenThePlayerAsks) {
+  if (GetParam().captions) Vantrel::PlayerOptions::of(ctx).options().general.captions = true;
+  if (*GetParam().language) {
+    engine::Catalogue::of(ctx).setFolder(TRACTOR_LOCALE_DIR);
+    engine::Catalogue::of(ctx).use(GetParam().language, engine::LocaleEnvironment{});
+  }
+  openGrid();
+  ASSERT_TRUE(click(levelButton(1)));
+  frame();
+  EXPECT_EQ(ui.caption(), GetParam().caption);
+  // It goes after its time.
+  frames(static_cast<int>(engine::UiSystem::kCaptionSeconds / menu_test::kFrame) + 2);
+  EXPECT_EQ(ui.caption(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Captions,
+                         ::testing::Values(CaptionCase{"OffByDefault", false, "", ""},
+                                           CaptionCase{"On", true, "", "[Low buzz: no luck]"},
+                                           CaptionCase{"InRussian", true, "ru",
+                                                       "[Низкое гудение: не вышло]"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The outcome cards over play carry jingles of their own, which are captioned as the sound manager's are.
+TEST_F(Selection, TheJingleOfALostLevelsCardIsCaptionedToo) {
+  Vantrel::PlayerOptions::of(ctx).options().general.captions = true;
+  open("GamePlay");
+  frames(2);
+  ASSERT_EQ(ui.caption(), "");
+  engine::SceneObject* card = rt->findByPath("Canvas/Failed Dialog");
+  ASSERT_NE(card, nullptr);
+  card->setActive(true);
+  frames(2);
+  EXPECT_EQ(ui.caption(), "[Low buzz: no luck]");
 }
 
 TEST_F(Selection, TheGridsBackButtonReturnsToTheModePanel) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -37,7 +38,7 @@ TEST_P(Stepping, ARowStepsSnapsAndStopsAtItsEnds) {
   const OptionItem& row = item(c.key);
   ASSERT_NE(row.step, nullptr);
   for (int i = 0; i < c.times; ++i) row.step(o, c.direction);
-  EXPECT_EQ(row.text(o), c.shows);
+  EXPECT_EQ(row.text(o, engine::Catalogue::english()), c.shows);
   EXPECT_EQ(o.graphics.preset == GraphicsPreset::Custom, c.custom);
   EXPECT_GE(row.fraction(o), 0.f);
   EXPECT_LE(row.fraction(o), 1.f);
@@ -75,7 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"DeadZoneStopsAtHalf", "controls.dead_zone", +1, 20, nullptr, "50%", false},
         StepCase{"CameraHalfMetres", "camera.height", +1, 1, nullptr, "4.5 m", false},
         StepCase{"CameraWholeMetres", "camera.distance", -1, 3, nullptr, "6 m", false},
-        StepCase{"Swing", "camera.swing", +1, 10, nullptr, "10 / s", false}),
+        StepCase{"Swing", "camera.swing", +1, 10, nullptr, "10 / s", false},
+        // Back from the system's language goes round to the last; every language is named in its own words.
+        StepCase{"LanguageGoesRound", "general.language", -1, 1, nullptr, "Русский", false},
+        StepCase{"LanguageFromTheSystemsToEnglish", "general.language", +1, 1, nullptr, "English", false},
+        StepCase{"LanguageBackToTheSystems", "general.language", +1, 4, nullptr, "System", false},
+        StepCase{"TextSizeStopsAtOneAndAHalf", "general.text_size", +1, 9, nullptr, "150%", false},
+        StepCase{"TextSizeStopsAtItsOwn", "general.text_size", -1, 3, nullptr, "100%", false},
+        StepCase{"Captions", "general.captions", +1, 1, nullptr, "On", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OptionItems, EveryRowHasAKeyOfTheFileAndAllItsParts) {
@@ -86,6 +94,44 @@ TEST(OptionItems, EveryRowHasAKeyOfTheFileAndAllItsParts) {
     EXPECT_TRUE(i.text && i.step && i.fraction) << i.key;
   }
   EXPECT_EQ(Vantrel::findOptionItem("sound.loudness"), nullptr);
+}
+
+struct WordedCase {
+  const char* language;
+  const char* key;
+  int direction;  // 0: as the defaults show
+  const char* shows;
+};
+
+// The rows' values in the shipped catalogues: the languages' own decimal marks, units and words.
+TEST(OptionItems, ValuesReadInTheCataloguesLanguage) {
+  const WordedCase cases[] = {
+      {"de", "camera.height", +1, "4,5 m"},
+      {"ru", "camera.height", +1, "4,5 м"},
+      {"de", "sound.master", -1, "90 %"},
+      {"ru", "camera.swing", 0, "7 / с"},
+      {"ru", "graphics.fullscreen", +1, "Полный экран"},
+      {"de", "graphics.frame_cap", 0, "60 FPS"},
+      {"de", "graphics.window_size", 0, "1280 × 720"},
+      {"ru", "general.language", 0, "Как в системе"},
+      {"de", "general.language", +2, "Deutsch"},
+      {"de", "sound.mute", 0, "Aus"},
+  };
+  for (const char* language : {"de", "ru"}) {
+    engine::Catalogue words;
+    ASSERT_TRUE(words.load(engine::catalogueFile(TRACTOR_LOCALE_DIR, language), language));
+    for (const WordedCase& c : cases) {
+      if (c.language != std::string(language)) continue;
+      GameOptions o;
+      const OptionItem& row = item(c.key);
+      for (int i = 0; i < std::abs(c.direction); ++i) row.step(o, c.direction > 0 ? 1 : -1);
+      EXPECT_EQ(row.text(o, words), c.shows) << language << " " << c.key;
+    }
+  }
+  engine::Catalogue german;
+  ASSERT_TRUE(german.load(engine::catalogueFile(TRACTOR_LOCALE_DIR, "de"), "de"));
+  EXPECT_EQ(Vantrel::bindingText("righttrigger", true, german), "Rechter Trigger");
+  EXPECT_EQ(Vantrel::bindingText("Return", false, german), "Return") << "key names stay as SDL gives them";
 }
 
 TEST(OptionItems, BindingsReadAsWords) {

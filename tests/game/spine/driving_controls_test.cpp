@@ -4,6 +4,7 @@
 #include "game/gameplay/driving_controls.h"
 
 #include "engine/physics/components.h"
+#include "game/settings/player_options.h"
 #include "spine_fixture.h"
 #include "tests/case_names.h"
 
@@ -182,6 +183,18 @@ TEST_P(Shake, AtFiftyKilometresAnHourTheShakeSpansTwentyDegreesEitherWay) {
 
 INSTANTIATE_TEST_SUITE_P(Draws, Shake, ::testing::Values(ShakeCase{0.f, -20.f, 20}, ShakeCase{1.f, 20.f, 4}),
                          [](const auto& info) { return case_names::join("pick", info.param.pick); });
+
+TEST_F(Cab, ReducedMotionKeepsTheWheelFromShakingButStillDrawsTheSameNumbers) {
+  Vantrel::PlayerOptions::of(context).options().general.reduceMotion = true;
+  pick = 1.f;
+  drive(1.f, 50.f / 3.6f);
+  run(12.0);
+  EXPECT_EQ(rotation->steerwheelOffset, 0.f);
+  // At 50 km/h full lock is 32 + (1 - 32) * (50 / 3.6 / 45) degrees, times 10, and no shake on top.
+  const float range = (32.f + (1.f - 32.f) * (50.f / 3.6f / 45.f)) * 10.f;
+  EXPECT_NEAR(rotation->steerWheelAngle, range, 0.05f);
+  EXPECT_NEAR(shakeDraws(), 12, 1) << "a run draws the same numbers with the shake off: one a second";
+}
 
 TEST_F(Cab, AWheelNotControlledKeepsItsRotation) {
   drive(1.f, 0.f);

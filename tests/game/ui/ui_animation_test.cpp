@@ -12,6 +12,7 @@
 #include "engine/store/store.h"
 #include "game/register_types.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/player_options.h"
 #include "game/ui/ui_animation_handler.h"
 #include "tests/case_names.h"
 
@@ -169,6 +170,22 @@ TEST_F(Glide, RandomEntersFromChangingSidesAndNeverStaysPut) {
   }
   EXPECT_EQ(sides.size(), 8u);
   EXPECT_EQ(h.animationStyle, AnimationStyle::Random);
+}
+
+TEST_F(Glide, ReducedMotionStartsNearerAndArrivesSooner) {
+  // At full time scale a 0.05 s frame: the full glide takes 4 passes (0.2 s), the calm one 2 (0.1 s).
+  Vantrel::PlayerOptions::of(context).options().general.reduceMotion = true;
+  rt.tick(0.05f);
+  UiAnimationHandler& h = panel(AnimationStyle::FromLeft);
+  // The showing's first pass has taken half of the calm glide already.
+  EXPECT_NEAR(at(h).x, kLaidOut.x - kDistance * UiAnimationHandler::kCalmDistance * 0.5f, 1e-3f);
+  rt.tick(0.05f);
+  EXPECT_EQ(at(h), kLaidOut) << "arrived in half the time";
+  // Turned off again, the next showing glides the whole way.
+  Vantrel::PlayerOptions::of(context).options().general.reduceMotion = false;
+  h.object().setActive(false);
+  h.object().setActive(true);
+  EXPECT_NEAR(at(h).x, kLaidOut.x - kDistance * 0.75f, 1e-3f);
 }
 
 TEST_F(Glide, AnElementWithoutARectangleIsReportedAndLeftAlone) {
