@@ -56,7 +56,11 @@ Font::~Font() = default;
 
 std::unique_ptr<Font> Font::load(const std::string& path) {
   std::unique_ptr<Font> font(new Font());
-  if (font->read(path)) return font;
+  if (font->read(path)) {
+    // Which copy it was matters to packagers: an installed game reads the system's.
+    Log::info("ui: font " + path);
+    return font;
+  }
   if (path != kSystemUiFont && font->read(kSystemUiFont)) {
     Log::error("ui: cannot read the font '" + path + "'; using " + kSystemUiFont);
     return font;
