@@ -104,6 +104,13 @@ no_build_paths() {
 }
 check "the program holds no path of the machine it was built on" no_build_paths
 
+# No copy of stb compiled in, public or private, beside the system's that the GUI library links: the
+# program as built still has its symbol table.
+no_stb_copy() {
+  ! nm --defined-only "$build/app/tractor" | grep -E ' (stbi|stbtt|stbrp)_'
+}
+check "the program carries no copy of stb; it links the system's" no_stb_copy
+
 # ---- the installed game -----------------------------------------------------------------------------
 # A home of its own, no content named, run from an unrelated folder.
 play() {

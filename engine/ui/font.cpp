@@ -6,12 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-// The glyph rasteriser and its rectangle packer live in this file alone.
-#define STB_RECT_PACK_IMPLEMENTATION
-#define STBRP_STATIC
+// The glyph rasteriser and its rectangle packer are the system's stb (libstb), the one copy the GUI
+// library links too.
 #include <stb/stb_rect_pack.h>
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
 #include <stb/stb_truetype.h>
 
 #include "engine/log/log.h"
