@@ -1,6 +1,7 @@
 # The Debian package: `cpack -G DEB` in a Release build folder (tools/package_test.sh builds, installs and
-# checks one). Its dependencies come from dpkg-shlibdeps reading the program, plus the font package the
-# game draws its interface with: the package leaves out the bundled copy of DejaVu Sans.
+# checks one). Its dependencies come from dpkg-shlibdeps reading the program, plus what it opens at run
+# time: the font package the game draws its interface with (the package leaves out the bundled copy of
+# DejaVu Sans) and the GL loaders.
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "tractor")
@@ -20,7 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vantrel.org/tractor")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# Beyond what the program links: the font, and the GL loaders SDL opens at run time (EGL for Wayland and
+# the headless driver, GLX on X11), which bring Mesa's drivers.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libegl1, libgl1")
 # The long description under the summary line, in paragraphs; CPack indents it as the control file wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Pick a tractor and drive it through ten levels before the countdown runs
 out: park in a marked zone until the gauge fills, pass a chain of

@@ -67,7 +67,7 @@ has_fields() {
   echo "Depends: $depends"
   [ "$section" = games ] || { echo "section is '$section'"; return 1; }
   # The font the game draws with, and the libraries dpkg-shlibdeps read off the program.
-  for needed in fonts-dejavu-core libsdl2-2.0-0 libsdl2-mixer-2.0-0 libbullet libsqlite3-0 libc6; do
+  for needed in fonts-dejavu-core libegl1 libgl1 libsdl2-2.0-0 libsdl2-mixer-2.0-0 libbullet libsqlite3-0 libstb0; do
     grep -q "$needed" <<<"$depends" || { echo "no dependency on $needed"; return 1; }
   done
   # Every dependency is satisfied on this machine, which has what the game builds against.
@@ -84,6 +84,9 @@ has_layout() {
     echo "the lines above should not be in the package"
     return 1
   fi
+  # The changelog's newest entry is this version.
+  zcat "$root/usr/share/doc/tractor/changelog.gz" | head -n1 | grep -qF "tractor ($(dpkg-deb -f "$deb" Version))" ||
+    { echo "the changelog's newest entry is not version $(dpkg-deb -f "$deb" Version)"; return 1; }
   for f in usr/share/doc/tractor/copyright usr/share/doc/tractor/changelog.gz \
     usr/share/man/man6/tractor.6.gz usr/share/applications/org.vantrel.tractor.desktop \
     usr/share/metainfo/org.vantrel.tractor.metainfo.xml usr/share/tractor/content/scenes/MainMenu.json; do

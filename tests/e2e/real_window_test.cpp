@@ -2,6 +2,7 @@
 // the options screen's size and mode at once, and comes back at the next start as the player left it; a
 // start the game refuses says why in a box when nobody reads the terminal.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -142,9 +143,12 @@ TEST(RealWindow, ARefusedStartShowsItsReasonInABoxOnlyWhenNoTerminalIsAttached) 
   const fs::path output = dir.path / "output.txt";
   const pid_t game = ::fork();
   if (game == 0) {
-    ::freopen("/dev/null", "r", stdin);
-    ::freopen(output.c_str(), "w", stdout);
-    ::dup2(::fileno(stdout), STDERR_FILENO);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) ::_exit(126);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
