@@ -29,8 +29,11 @@ ContentLookup findContent(const ContentPlaces& places) {
   const fs::path installed = (places.programFolder / places.installedRelative).lexically_normal();
   if (!places.programFolder.empty() && isFolder(installed)) return {installed, "installed", {}};
   if (isFolder(places.buildTree)) return {places.buildTree, "build tree", {}};
-  found.error = "no content folder: tried " + installed.string() + " and " + places.buildTree.string() +
-                "; name one with --content DIR or TRACTOR_CONTENT";
+  // A release build has no source tree to fall back on.
+  const std::string tried = places.buildTree.empty()
+                                ? installed.string()
+                                : installed.string() + " and " + places.buildTree.string();
+  found.error = "no content folder: tried " + tried + "; name one with --content DIR or TRACTOR_CONTENT";
   return found;
 }
 

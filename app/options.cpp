@@ -223,8 +223,11 @@ std::string optionTitle(const OptionRow& row) {
 std::string usageText() {
   // Column where the help text starts, after "  --option VALUE".
   constexpr std::size_t kHelpColumn = 24;
+  // Laid out as help2man reads it: the usage line is the man page's SYNOPSIS, and "Options:",
+  // "Environment:" and "Files:" open those sections ("Exit status:" becomes EXIT STATUS).
   std::string text =
-      "usage: tractor [OPTION]...\n\nPlays the tractor game; with --headless, renders without a window.\n\n";
+      "Usage: tractor [OPTION]...\n\nPlays the tractor game; with --headless, renders without a window.\n\n"
+      "Options:\n";
   for (const OptionRow& row : kOptions) {
     std::string line = "  " + optionTitle(row);
     // The short form -h is the only one; everything else is spelled out.
@@ -239,16 +242,35 @@ std::string usageText() {
   text +=
       "\nAn option's value is the next word or follows '=' (--frames=10);\n"
       "'--' ends the options.\n"
-      "\nenvironment:\n"
+      "\nExit status:\n"
+      "  0                     success\n"
+      "  1                     a run-time failure, or a start refused: the data folder\n"
+      "                        in use by another game, no OpenGL ES 3 window\n"
+      "  2                     bad usage or content\n"
+      "  3                     a script step failed\n"
+      "  4                     progress could not be saved (a full disk, a read-only\n"
+      "                        data folder); it wins over the other statuses\n"
+      "\nEnvironment:\n"
       "  TRACTOR_CONTENT       the content folder, when --content is not given\n"
       "  XDG_DATA_HOME         the data folder's parent (default ~/.local/share)\n"
-      "  XDG_CONFIG_HOME       the options folder's parent (default ~/.config): the options\n"
-      "                        are tractor/options.toml there, pad mappings\n"
-      "                        tractor/gamecontrollerdb.txt\n"
+      "  XDG_CONFIG_HOME       the options folder's parent (default ~/.config)\n"
       "  XDG_CACHE_HOME        the shader program cache's parent (default ~/.cache)\n"
-      "  XDG_STATE_HOME        the log folder's parent (default ~/.local/state);\n"
-      "                        the log is tractor/tractor.log there\n"
-      "\nexit status: 0 success, 1 run-time failure, 2 bad usage or content, 3 a script step failed\n";
+      "  XDG_STATE_HOME        the log folder's parent (default ~/.local/state)\n"
+      "\nFiles:\n"
+      "  $XDG_DATA_HOME/tractor/store.db\n"
+      "                        the progress and stored settings\n"
+      "  $XDG_CONFIG_HOME/tractor/options.toml\n"
+      "                        the options, plain TOML\n"
+      "  $XDG_CONFIG_HOME/tractor/gamecontrollerdb.txt\n"
+      "                        pad mappings, in SDL's game-controller database format\n"
+      "  $XDG_STATE_HOME/tractor/tractor.log\n"
+      "                        the log, with the two runs before in tractor.log.1 and .2\n"
+      "  $XDG_CACHE_HOME/tractor/\n"
+      "                        linked shader programs; may be deleted at any time\n"
+      "  ../share/tractor/content\n"
+      "                        the content, from the program's folder\n"
+      "  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"
+      "                        the interface's font when the content has no copy\n";
   return text;
 }
 

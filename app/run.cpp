@@ -1,7 +1,9 @@
 #include "app/run.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +48,8 @@ namespace {
 // Who the game is to the desktop and the stores.
 constexpr const char* kApplicationId = "org.vantrel.tractor";
 constexpr const char* kWindowTitle = "Tractor";
+// The title of the box that says why the game did not start.
+constexpr const char* kRefusedTitle = "Tractor cannot start";
 
 fs::path dataDirectory(const Options& o) {
   if (!o.dataDir.empty()) return o.dataDir;
@@ -82,10 +86,12 @@ fs::path stateDirectory() {
 constexpr std::uintmax_t kLogFileBytes = 1u << 20;
 constexpr int kLogFilesKept = 3;
 
-// Log set-up that undoes itself, so a second run in one process (tests) starts clean.
+// Log set-up that undoes itself, so a second run in one process (tests) starts clean. The file is opened
+// (and the last run's rotated) only once this run holds the data folder: a second game refused at the
+// lock, or a content check, must not unlink the log a running game is writing.
 struct LogSetup {
-  explicit LogSetup(const Options& o) {
-    engine::LogOutput::setEchoVerbose(o.verbose);
+  explicit LogSetup(const Options& o) { engine::LogOutput::setEchoVerbose(o.verbose); }
+  void openFile() {
     const fs::path folder = stateDirectory();
     std::string error;
     if (folder.empty()) {
@@ -101,6 +107,19 @@ struct LogSetup {
   LogSetup(const LogSetup&) = delete;
   LogSetup& operator=(const LogSetup&) = delete;
 };
+
+// A start the game refuses. Started from a desktop menu, nobody reads standard error, so the player is
+// shown the reason in a message box too; with a terminal attached, or headless, the line is enough.
+int refuseStart(const Options& o, const std::string& reason, int status) {
+  std::fprintf(stderr, "tractor: %s\n", reason.c_str());
+  if (!o.headless && ::isatty(STDERR_FILENO) == 0) {
+    std::string text = reason;
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kRefusedTitle, text.c_str(), nullptr) != 0)
+      std::fprintf(stderr, "tractor: cannot show a message box either: %s\n", SDL_GetError());
+  }
+  return status;
+}
 
 int validate(engine::ContentLibrary& library) {
   std::vector<engine::ContentError> errors = library.validate();
@@ -166,27 +185,25 @@ int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& 
   return 0;
 }
 
-// The folder of compiled translations: the installed one beside the program, else the build tree's.
-static fs::path localeDirectory() {
-  std::error_code ec;
-  const fs::path installed = programFolder() / TRACTOR_INSTALLED_LOCALE;
-  if (fs::is_directory(installed / "de" / "LC_MESSAGES", ec)) return installed;
-  return TRACTOR_LOCALE_DIR;
-}
+// The folder of compiled translations, where an install puts them beside the program (the build tree
+// lays its own out the same way). Missing, the game speaks English.
+static fs::path localeDirectory() { return programFolder() / TRACTOR_INSTALLED_LOCALE; }
 
 int runGame(const Options& options) {
   int status = 0;
+  // Progress the store could not write by the end outranks every other outcome: the player lost it.
+  bool saved = true;
   LogSetup logSetup(options);
-  engine::Log::info(std::string("tractor ") + TRACTOR_VERSION + " starting");
+  // Docks match a window to its desktop entry by the window's class (X11) or app id (Wayland): both are
+  // the entry's id, unless the environment names another.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
   const ContentLookup content = contentDirectory(options);
-  if (content.folder.empty()) {
-    std::fprintf(stderr, "tractor: %s\n", content.error.c_str());
-    return 2;
-  }
-  engine::Log::info("content: " + content.folder.string() + " (" + content.source + ")");
+  if (content.folder.empty()) return refuseStart(options, content.error, 2);
   // The types content may name: the engine's, then the game's.
   engine::Registry registry = game::allTypes();
   engine::ContentLibrary library(content.folder, registry);
+  // A content check prints its findings and leaves the log file, and the data folder, alone.
   if (options.validate) return validate(library);
 
   std::optional<Vantrel::Utilities::InputScript> script;
@@ -212,18 +229,21 @@ int runGame(const Options& options) {
   fs::path data = dataDirectory(options);
   std::error_code ec;
   fs::create_directories(data, ec);
-  if (ec) engine::Log::error("data: cannot make the data folder " + data.string() + ": " + ec.message());
+  const std::string folderProblem = ec ? ec.message() : std::string();
   // Two games on one folder would write over each other's progress: the second is refused.
   std::string lockProblem;
   bool heldByAnother = false;
   std::unique_ptr<engine::DataFolderLock> lock =
       engine::DataFolderLock::acquire(data, lockProblem, heldByAnother);
-  if (heldByAnother) {
-    std::fprintf(stderr,
-                 "tractor: the data folder %s is in use by another game; only one may use it at a time\n",
-                 data.string().c_str());
-    return 1;
-  }
+  if (heldByAnother)
+    return refuseStart(
+        options,
+        "the data folder " + data.string() + " is in use by another game; only one may use it at a time", 1);
+  logSetup.openFile();
+  engine::Log::info(std::string("tractor ") + TRACTOR_VERSION + " starting");
+  engine::Log::info("content: " + content.folder.string() + " (" + content.source + ")");
+  if (!folderProblem.empty())
+    engine::Log::error("data: cannot make the data folder " + data.string() + ": " + folderProblem);
   if (!lock)
     engine::Log::warning("data: cannot lock the data folder " + data.string() + " (" + lockProblem + ")");
   std::unique_ptr<engine::Store> store = engine::Store::open(data / "store.db");
@@ -262,17 +282,11 @@ int runGame(const Options& options) {
   windowOptions.height = overrides.windowHeight.value_or(chosen.windowHeight);
   windowOptions.fullscreen = !options.headless && overrides.fullscreen.value_or(chosen.fullscreen);
   std::unique_ptr<engine::Window> window = engine::Window::create(windowOptions, &error);
-  if (!window) {
-    std::fprintf(stderr, "tractor: cannot open a window with OpenGL ES 3: %s\n", error.c_str());
-    return 1;
-  }
+  if (!window) return refuseStart(options, "cannot open a window with OpenGL ES 3: " + error, 1);
   engine::RendererOptions rendererOptions;
   rendererOptions.programCacheFolder = cacheDirectory().string();
   std::unique_ptr<engine::Renderer> renderer = engine::Renderer::create(*window, &error, rendererOptions);
-  if (!renderer) {
-    std::fprintf(stderr, "tractor: cannot start the renderer: %s\n", error.c_str());
-    return 1;
-  }
+  if (!renderer) return refuseStart(options, "cannot start the renderer: " + error, 1);
   platform.setScreenSize(window->drawableSize());
   // Drawn at the size window managers show best; they scale it for the title bar and the switcher.
   constexpr int kWindowIconSize = 64;
@@ -374,7 +388,8 @@ int runGame(const Options& options) {
       // The window opens next time as the player left it.
       rememberWindow(inForce, *window);
       // Whatever the store still holds gets one last try before the game goes.
-      if (!store->flush())
+      saved = store->flush();
+      if (!saved)
         std::fprintf(stderr, "tractor: progress could not be saved to %s: %s\n",
                      store->file().string().c_str(), store->writeProblem().c_str());
       // A script cut short by --frames or a closed window did not do what it says.
@@ -399,5 +414,5 @@ int runGame(const Options& options) {
   // Progress is committed on every write, so the last window needs no tearing down at exit.
   window->leaveToExit();
   window.reset();
-  return status;
+  return saved ? status : kExitProgressNotSaved;
 }

@@ -9,7 +9,7 @@ packages=(
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev
   fonts-dejavu-core libimgui-dev libtomlplusplus-dev gettext
   libgtest-dev libgmock-dev libbenchmark-dev
-  help2man desktop-file-utils appstream xvfb
+  help2man desktop-file-utils appstream xvfb xfonts-base x11-utils lintian
   clang libclang-rt-14-dev clang-format
 )
 

@@ -6,12 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-// The glyph rasteriser and its rectangle packer live in this file alone.
-#define STB_RECT_PACK_IMPLEMENTATION
-#define STBRP_STATIC
+// The glyph rasteriser and its rectangle packer are the system's stb (libstb), the one copy the GUI
+// library links too.
 #include <stb/stb_rect_pack.h>
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
 #include <stb/stb_truetype.h>
 
 #include "engine/log/log.h"
@@ -56,7 +53,11 @@ Font::~Font() = default;
 
 std::unique_ptr<Font> Font::load(const std::string& path) {
   std::unique_ptr<Font> font(new Font());
-  if (font->read(path)) return font;
+  if (font->read(path)) {
+    // Which copy it was matters to packagers: an installed game reads the system's.
+    Log::info("ui: font " + path);
+    return font;
+  }
   if (path != kSystemUiFont && font->read(kSystemUiFont)) {
     Log::error("ui: cannot read the font '" + path + "'; using " + kSystemUiFont);
     return font;

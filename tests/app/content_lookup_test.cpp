@@ -82,6 +82,22 @@ TEST_F(Lookup, AMissingNamedFolderIsAnErrorThatNamesIt) {
   }
 }
 
+// A release build carries no source-tree path: with no installed copy it finds nothing, even run from a
+// folder that holds a content folder, and says where it looked without an empty second place.
+TEST_F(Lookup, AReleaseBuildHasNoSourceTreeToFallBackOn) {
+  places_.buildTree.clear();
+  fs::remove_all(root_ / "share");
+  const fs::path before = fs::current_path();
+  fs::create_directories(root_ / "here/content");
+  fs::current_path(root_ / "here");
+  const ContentLookup found = findContent(places_);
+  fs::current_path(before);
+  EXPECT_TRUE(found.folder.empty()) << found.folder;
+  const std::string installed = (root_ / "share/tractor/content").string();
+  EXPECT_EQ(found.error,
+            "no content folder: tried " + installed + "; name one with --content DIR or TRACTOR_CONTENT");
+}
+
 TEST(ProgramFolder, IsTheFolderOfThisTestProgram) {
   const fs::path folder = programFolder();
   EXPECT_TRUE(fs::exists(folder / "app_tests")) << folder;

@@ -73,8 +73,10 @@ TEST_F(Installed, ContentFontLicenceAndManPageAreInPlace) {
       << "the UI font ships in content";
   EXPECT_TRUE(fs::is_regular_file(data() / "doc/tractor/LICENSE"));
   if (TRACTOR_HAS_MAN_PAGE) {
-    const std::string man = app_test::readFile(data() / "man/man6/tractor.6");
-    EXPECT_NE(man.find("\\-\\-seed"), std::string::npos) << "the man page is made from --help";
+    const app_test::Run man = app_test::run("gzip -dc " + quoted(data() / "man/man6/tractor.6.gz"));
+    ASSERT_EQ(man.status, 0) << man.output;
+    EXPECT_NE(man.output.find("\\-\\-seed"), std::string::npos) << "the man page is made from --help";
+    EXPECT_NE(man.output.find(".SH \"EXIT STATUS\""), std::string::npos) << "a section of its own";
   }
 }
 

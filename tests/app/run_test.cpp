@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/platform/data_folder.h"
 #include "program.h"
 #include "tests/e2e/run_tractor.h"
 
@@ -61,13 +62,40 @@ TEST(LogFile, EachRunRotatesTheLogAndTwoOlderOnesAreKept) {
   e2e::TempDir dir("tractor-rotate");
   const fs::path log = dir.path / "state/tractor/tractor.log";
   for (int run = 0; run < 4; ++run) {
-    const app_test::Run r = game(dir, "--frames 0 --validate");
+    const app_test::Run r = game(dir, "--headless --frames 0 --seed " + std::to_string(run));
     ASSERT_EQ(r.status, 0) << r.output;
   }
-  EXPECT_TRUE(fs::exists(log));
-  EXPECT_TRUE(fs::exists(log.string() + ".1"));
-  EXPECT_TRUE(fs::exists(log.string() + ".2"));
+  // Newest first: each file is the run its number says, counted back from the last.
+  for (int back = 0; back < 3; ++back) {
+    const fs::path file = back == 0 ? log : fs::path(log.string() + "." + std::to_string(back));
+    EXPECT_NE(app_test::readFile(file).find("random: seed " + std::to_string(3 - back) + "\n"),
+              std::string::npos)
+        << file;
+  }
   EXPECT_FALSE(fs::exists(log.string() + ".3")) << "older logs go";
+}
+
+// The log a running game writes stays in place: a content check never opens it, and a second game
+// refused at the data folder's lock gives up before it rotates anything.
+TEST(LogFile, AContentCheckAndARefusedSecondGameLeaveTheLogAlone) {
+  e2e::TempDir dir("tractor-keeplog");
+  const fs::path log = dir.path / "state/tractor/tractor.log";
+  ASSERT_EQ(game(dir, "--headless --frames 0").status, 0);
+  const std::string first = app_test::readFile(log);
+  ASSERT_FALSE(first.empty());
+
+  std::string why;
+  bool heldByAnother = false;
+  const auto running = engine::DataFolderLock::acquire(dir.path / "data", why, heldByAnother);
+  ASSERT_NE(running, nullptr) << why;
+  const app_test::Run check = game(dir, "--validate");
+  EXPECT_EQ(check.status, 0) << check.output;
+  const app_test::Run refused = game(dir, "--headless --frames 0");
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_NE(refused.output.find("is in use by another game"), std::string::npos) << refused.output;
+
+  EXPECT_EQ(app_test::readFile(log), first) << "the running game's log was replaced";
+  EXPECT_FALSE(fs::exists(log.string() + ".1"));
 }
 
 TEST(LogFile, AnUnwritableStateFolderIsOneWarningAndTheGamePlaysOn) {

@@ -31,10 +31,13 @@ TEST(HeadlessRun, WritesTheLastFrameAsAPicture) {
 
 TEST(HeadlessRun, NoGraphicsContextIsOneClearLineAndStatusOne) {
   e2e::TempDir dir("tractor-nogl");
-  e2e::Result r =
-      e2e::runTractor("--frames 1 --data-dir " + dir.path.string(), "SDL_VIDEODRIVER=no-such-driver");
+  // No terminal on its output either, so the game tries a message box too; with no display to show one
+  // on, it says so and still ends (the box itself is tested on a virtual X server).
+  e2e::Result r = e2e::runTractor("--frames 1 --data-dir " + dir.path.string(),
+                                  "SDL_VIDEODRIVER=no-such-driver DISPLAY= WAYLAND_DISPLAY=");
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("tractor: cannot open a window with OpenGL ES 3"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("tractor: cannot show a message box either"), std::string::npos) << r.output;
 }
 
 }  // namespace

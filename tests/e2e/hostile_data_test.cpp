@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 
+#include "app/run.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/platform.h"
 #include "engine/store/store.h"
@@ -75,7 +76,8 @@ TEST(FullDisk, PlayGoesOnWithItsProgressHeldAndThePlayerIsTold) {
   EXPECT_TRUE(replay == std::string::npos || replay > result) << r.output;
   // What could not be saved is said at the end; the screenshot fails whole and says so.
   EXPECT_NE(r.output.find("progress could not be saved"), std::string::npos) << r.output;
-  EXPECT_EQ(r.status, 1) << r.output;
+  // Lost progress outranks the failed screenshot's status 1.
+  EXPECT_EQ(r.status, kExitProgressNotSaved) << r.output;
   EXPECT_NE(r.output.find("could not write the screenshot"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(png));
   EXPECT_FALSE(fs::exists(png + ".partial"));

@@ -1,6 +1,8 @@
 // The game in a real X11 window (a virtual X server, Xvfb), as a desktop player runs it: the window follows
-// the options screen's size and mode at once, and comes back at the next start as the player left it.
+// the options screen's size and mode at once, and comes back at the next start as the player left it; a
+// start the game refuses says why in a box when nobody reads the terminal.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <thread>
 
 #include "dump_reading.h"
+#include "engine/platform/data_folder.h"
 #include "run_tractor.h"
 
 namespace {
@@ -108,6 +111,68 @@ quit
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(pngSize(dir.path / "windowed.png"), std::make_pair(1366, 768));
   EXPECT_NE(readText(dir.path / "config/tractor/options.toml").find("fullscreen = true"), std::string::npos);
+}
+
+// Any text as one word for the shell, single quotes within it kept.
+std::string shellWord(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+// The top-level windows on the screen, one line each with its title (xwininfo's tree).
+std::string windowsOn(const VirtualScreen& screen) {
+  return e2e::runCommand("DISPLAY=:" + std::to_string(screen.display) + " xwininfo -root -tree").output;
+}
+
+// A second game on a data folder another holds, started as a desktop menu starts it: no terminal on its
+// output. The reason shows in a box, which stays until the player closes it; with a terminal attached the
+// line there is enough and the game ends at once.
+TEST(RealWindow, ARefusedStartShowsItsReasonInABoxOnlyWhenNoTerminalIsAttached) {
+  VirtualScreen screen("800x600");
+  ASSERT_TRUE(screen.up()) << "no virtual X server: tools/install-deps.sh installs xvfb";
+  e2e::TempDir dir("tractor-refused");
+  fs::create_directories(dir.path / "data");
+  std::string why;
+  bool heldByAnother = false;
+  const auto running = engine::DataFolderLock::acquire(dir.path / "data", why, heldByAnother);
+  ASSERT_NE(running, nullptr) << why;
+  const std::string command = "exec env " + screen.env() +
+                              " XDG_CONFIG_HOME=" + e2e::quoted(dir.path / "config") +
+                              " XDG_STATE_HOME=" + e2e::quoted(dir.path / "state") + " " + TRACTOR_BINARY +
+                              " --data-dir " + e2e::quoted(dir.path / "data");
+
+  const fs::path output = dir.path / "output.txt";
+  const pid_t game = ::fork();
+  if (game == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) ::_exit(126);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  bool boxShown = false;
+  for (int i = 0; i < 100 && !boxShown; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    boxShown = windowsOn(screen).find("\"Tractor cannot start\"") != std::string::npos;
+  }
+  // Still waiting for the player: the box holds the game until it is closed.
+  int status = 0;
+  EXPECT_EQ(::waitpid(game, &status, WNOHANG), 0) << "the game ended without waiting for the player";
+  ::kill(game, SIGTERM);
+  ::waitpid(game, &status, 0);
+  const std::string printed = readText(output);
+  EXPECT_TRUE(boxShown) << printed << "(a box needs the X server's core fonts: tools/install-deps.sh)";
+  EXPECT_NE(printed.find("is in use by another game"), std::string::npos) << printed;
+
+  // script(1) gives the game a terminal; a box would hold it until the time-out's status 124.
+  const e2e::Result onTerminal =
+      e2e::runCommand("timeout 20 script -qefc " + shellWord(command) + " /dev/null");
+  EXPECT_EQ(onTerminal.status, 1) << onTerminal.output;
+  EXPECT_NE(onTerminal.output.find("is in use by another game"), std::string::npos) << onTerminal.output;
 }
 
 }  // namespace
