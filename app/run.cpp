@@ -259,6 +259,8 @@ int runGame(const Options& options) {
   }
   engine::RendererOptions rendererOptions;
   rendererOptions.programCacheFolder = cacheDirectory().string();
+  // A still screen (a menu nobody touches) is neither drawn again nor presented.
+  rendererOptions.skipStillFrames = true;
   std::unique_ptr<engine::Renderer> renderer = engine::Renderer::create(*window, &error, rendererOptions);
   if (!renderer) {
     std::fprintf(stderr, "tractor: cannot start the renderer: %s\n", error.c_str());

@@ -330,6 +330,7 @@ MeshHandle Renderer::createMesh(const MeshData& data) {
   std::vector<glm::vec3> computed;
   if (data.normals.empty()) computed = normalsFromTriangles(data, indices);
   const std::vector<glm::vec3>& normals = data.normals.empty() ? computed : data.normals;
+  ++impl_->resourceSerial;
   impl_->meshes.push_back(uploadMesh(interleave(data, normals), indices));
   impl_->meshes.back().bounds = boundingSphere(data.positions);
   return {static_cast<std::uint32_t>(impl_->meshes.size())};
@@ -340,6 +341,7 @@ void Renderer::destroyMesh(MeshHandle mesh) {
     Log::warning("render: destroyMesh was given an unknown mesh " + std::to_string(mesh.id));
     return;
   }
+  ++impl_->resourceSerial;
   GpuMesh& gpu = impl_->meshes[mesh.id - 1];
   glDeleteVertexArrays(1, &gpu.vao);
   glDeleteBuffers(1, &gpu.vertexBuffer);
@@ -350,6 +352,7 @@ void Renderer::destroyMesh(MeshHandle mesh) {
 // ---- textures ----------------------------------------------------------------------------------------
 
 TextureHandle Renderer::Impl::addTexture(GLuint id, glm::ivec2 size) {
+  ++resourceSerial;
   textures.push_back({id, size});
   return {static_cast<std::uint32_t>(textures.size())};
 }
@@ -398,6 +401,7 @@ void Renderer::destroyTexture(TextureHandle texture) {
     Log::warning("render: destroyTexture was given an unknown texture " + std::to_string(texture.id));
     return;
   }
+  ++impl_->resourceSerial;
   GpuTexture& gpu = impl_->textures[texture.id - 1];
   glDeleteTextures(1, &gpu.id);
   gpu = {};
@@ -445,7 +449,20 @@ void Renderer::drawOverlay(std::span<const OverlayQuad> quads) {
 }
 
 void Renderer::endFrame() {
-  impl_->pending.size = impl_->window.drawableSize();
+  Impl& m = *impl_;
+  m.pending.size = m.window.drawableSize();
+  // A still screen (a menu nobody touches) is left as it is on screen: nothing is drawn or presented.
+  const bool still = m.options.skipStillFrames && !m.redrawAsked && !m.window.takeRedrawRequest() &&
+                     m.resourceSerial == m.drawnSerial && m.pending.showsSameAs(m.last);
+  m.redrawAsked = false;
+  if (still) {
+    m.pending.reset(m.last.settings);
+    frameDrawn_ = false;
+    drawCalls_ = 0;
+    return;
+  }
+  frameDrawn_ = true;
+  m.drawnSerial = m.resourceSerial;
   impl_->pending.buildBatches();
   std::swap(impl_->pending, impl_->last);
   // Draws that arrive before the next beginFrame() go to a fresh frame with the same settings.
@@ -454,8 +471,12 @@ void Renderer::endFrame() {
   drawCalls_ = impl_->render(0, impl_->last.size, impl_->viewSamples);
 }
 
+void Renderer::redrawThisFrame() { impl_->redrawAsked = true; }
+
 void Renderer::setRenderScale(float scale) {
-  impl_->renderScaleSetting = std::isfinite(scale) ? std::min(std::max(scale, 0.f), 1.f) : 0.f;
+  const float setting = std::isfinite(scale) ? std::min(std::max(scale, 0.f), 1.f) : 0.f;
+  if (setting != impl_->renderScaleSetting) ++impl_->resourceSerial;
+  impl_->renderScaleSetting = setting;
 }
 
 float Renderer::renderScale() const {
@@ -478,6 +499,7 @@ void Renderer::setShadowMapSize(int texels) {
   }
   const int old = m.options.shadowMapSize;
   if (size == old) return;
+  ++m.resourceSerial;
   m.freeShadowMap();
   m.options.shadowMapSize = size;
   std::string failure;
@@ -496,6 +518,7 @@ void Renderer::setMsaaSamples(int samples) {
   Impl& m = *impl_;
   const int capped = std::clamp(samples, 0, mostSamples());
   if (capped == m.viewSamples) return;
+  ++m.resourceSerial;
   m.viewSamples = capped;
   // Built again on the next frame at the new count; a driver that refused one count may take another.
   m.freeSceneTarget();
@@ -537,6 +560,8 @@ void Renderer::warmUp(std::span<const Material> materials, bool particles) {
   // Plain quads and text share one kind of texture (see widened()).
   warm.overlay.push_back({corner, corner, {0.f, 0.f}, {1.f, 1.f}, glm::vec4(1.f), TextureHandle{}});
   warm.buildBatches();
+  // The warm-up draws over the back buffer, so the next frame is drawn whatever it shows.
+  ++m.resourceSerial;
   std::swap(m.last, warm);
   m.uploadFrame();
   m.render(0, m.last.size, m.viewSamples);

@@ -400,7 +400,13 @@ void RenderSystem::endFrame(Runtime&) {
   for (auto& [path, mult] : screenshots_)
     if (!renderer_->saveScreenshot(path, mult)) Log::error("render: could not write the screenshot " + path);
   screenshots_.clear();
-  if (present_ && window_) window_->swap();
+  if (!present_ || !window_) return;
+  // A frame the renderer left undrawn is already on screen as it is.
+  if (renderer_->frameDrawn()) {
+    window_->swap();
+  } else {
+    window_->skipPresent();
+  }
 }
 
 void RenderSystem::sceneUnloading(Runtime& rt) {

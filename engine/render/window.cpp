@@ -197,6 +197,28 @@ void Window::swap() {
   }
   frameFence_ = queued;
 }
+bool Window::skipPresent() {
+  if (headless_) return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+  FrameLimiter& limiter = frameLimited_ ? limiter_ : idleLimiter_;
+  const FrameLimiter::Clock::time_point deadline = limiter.next(FrameLimiter::Clock::now());
+  bool woken = false;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - FrameLimiter::Clock::now());
+    if (left.count() <= 0) break;
+    // With a null event SDL only waits: the event stays in the queue for the next poll.
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) != 0) {
+      woken = true;
+      break;
+    }
+  }
+  // Waiting pumps the system's events and leaves SDL's end-of-poll marker in front of those that came
+  // later; the next poll would stop at it and leave the waking key for the frame after.
+  SDL_FlushEvent(SDL_POLLSENTINEL);
+  return woken || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+}
+
+bool Window::takeRedrawRequest() { return std::exchange(redrawRequested_, false); }
+
 void Window::toggleFullscreen() { setFullscreen(!isFullscreen()); }
 
 void Window::setFullscreen(bool on) {
@@ -245,6 +267,7 @@ void Window::updateFrameLimit() {
   frameLimited_ = rate > 0.0;
   limitRate_ = frameLimited_ ? rate : display;
   limiter_.setRate(rate);
+  idleLimiter_.setRate(limitRate_);
 }
 
 void Window::setFrameCap(double fps) {
@@ -336,6 +359,11 @@ void Window::dispatch(const SDL_Event& event, const EventCallback& callback) {
   }
   // Hooks that lay out by the window's size see the new one with the event that announces it.
   if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshSize();
+  // The system may have lost what the window showed; a still frame is drawn again.
+  if (event.type == SDL_WINDOWEVENT &&
+      (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+       event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+    redrawRequested_ = true;
   for (const Hook& hook : hooks_) {
     if (!hook.removed) hook.callback(event);
   }

@@ -83,6 +83,16 @@ void FrameQueue::buildBatches() {
   }
 }
 
+bool FrameQueue::showsSameAs(const FrameQueue& other) const {
+  // The draws are compared item by item, not by their bounds: those follow from mesh and matrix.
+  auto sameDraw = [](const DrawItem& a, const DrawItem& b) {
+    return a.mesh == b.mesh && a.material == b.material && a.world == b.world;
+  };
+  return size == other.size && settings == other.settings && overlay == other.overlay &&
+         particleGroups == other.particleGroups && particles == other.particles &&
+         std::equal(draws.begin(), draws.end(), other.draws.begin(), other.draws.end(), sameDraw);
+}
+
 float PassDraws::distanceFrom(const Sphere& sphere, glm::vec3 point) {
   return sphere.radius < 0.f ? 0.f : glm::distance(sphere.centre, point);
 }

@@ -49,6 +49,7 @@ struct ParticleGroup {
   std::uint32_t count = 0;
   float size = 0.f;
   glm::vec4 color{1.f};
+  bool operator==(const ParticleGroup&) const = default;
 };
 
 /// Everything queued between beginFrame() and endFrame().
@@ -71,6 +72,9 @@ struct FrameQueue {
   void reset(const FrameSettings& frameSettings);
   /// Groups draws by mesh and material into batches and lays their world matrices out in batch order.
   void buildBatches();
+  /// True when this frame would put exactly the same picture on screen as `other`: equal settings and
+  /// size, and the same draws, particles and overlay in the same order.
+  bool showsSameAs(const FrameQueue& other) const;
 };
 
 /// What one pass draws: the frame's batches cut down to the instances its view can see.

@@ -206,6 +206,12 @@ struct Renderer::Impl {
   render_detail::FrameQueue pending;
   render_detail::FrameQueue last;
   bool warnedBadDraw = false;
+  /// Counts changes that alter a frame's picture without changing its queue (meshes, textures, targets,
+  /// the warm-up's drawing); a frame drawn at another count is always drawn again.
+  unsigned resourceSerial = 1;
+  unsigned drawnSerial = 0;
+  /// redrawThisFrame() was called for the frame being queued.
+  bool redrawAsked = false;
 };
 
 }  // namespace engine
