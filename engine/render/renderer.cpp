@@ -473,6 +473,8 @@ void Renderer::endFrame() {
 
 void Renderer::redrawThisFrame() { impl_->redrawAsked = true; }
 
+void Renderer::setSkipStillFrames(bool on) { impl_->options.skipStillFrames = on; }
+
 void Renderer::setRenderScale(float scale) {
   const float setting = std::isfinite(scale) ? std::min(std::max(scale, 0.f), 1.f) : 0.f;
   if (setting != impl_->renderScaleSetting) ++impl_->resourceSerial;

@@ -213,6 +213,8 @@ class Renderer {
   /// The frame being queued is drawn even if it looks like the last one: something drawn outside the
   /// renderer (the immediate-mode GUI) goes over it.
   void redrawThisFrame();
+  /// Turns RendererOptions::skipStillFrames on or off from the next frame (the benchmarks compare both).
+  void setSkipStillFrames(bool on);
 
   /// Scale per side of the 3D view against the window (0.25..1), or 0 (the default) to pick it from
   /// RendererOptions::viewPixelBudget. Out-of-range values are clamped.

@@ -199,6 +199,8 @@ class Window {
   bool headless_ = false;
   int samples_ = 0;
   bool software_ = false;
+  /// The system wakes SDL's wait for events (see skipPresent()).
+  bool eventsWake_ = false;
   std::string rendererName_;
   bool quitRequested_ = false;
   bool leaveToExit_ = false;
