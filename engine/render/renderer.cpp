@@ -475,6 +475,23 @@ void Renderer::redrawThisFrame() { impl_->redrawAsked = true; }
 
 void Renderer::setSkipStillFrames(bool on) { impl_->options.skipStillFrames = on; }
 
+void Renderer::setCheapShadows(bool on) {
+  if (on != impl_->options.cheapShadows) ++impl_->resourceSerial;
+  impl_->options.cheapShadows = on;
+}
+
+void Renderer::setShadowStandIn(MeshHandle mesh, MeshHandle standIn) {
+  Impl& m = *impl_;
+  if (mesh.id == 0 || mesh.id > m.meshes.size() || standIn.id > m.meshes.size()) {
+    Log::warning("render: setShadowStandIn was given an unknown mesh " + std::to_string(mesh.id) + " or " +
+                 std::to_string(standIn.id));
+    return;
+  }
+  if (m.shadowStandIns.size() < m.meshes.size()) m.shadowStandIns.resize(m.meshes.size());
+  m.shadowStandIns[mesh.id - 1] = standIn;
+  ++m.resourceSerial;
+}
+
 void Renderer::setRenderScale(float scale) {
   const float setting = std::isfinite(scale) ? std::min(std::max(scale, 0.f), 1.f) : 0.f;
   if (setting != impl_->renderScaleSetting) ++impl_->resourceSerial;
@@ -545,14 +562,25 @@ void Renderer::warmUp(std::span<const Material> materials, bool particles) {
   FrameSettings& s = warm.settings;
   s.cameraPosition = {0.f, 1.f, 6.f};
   s.view = glm::lookAt(s.cameraPosition, glm::vec3(0.f), glm::vec3(0.f, 1.f, 0.f));
-  s.projection = glm::perspective(glm::radians(60.f), float(warm.size.x) / float(warm.size.y), 0.3f, 100.f);
+  const float beyondShadows = std::max(s.shadowDistance, 0.f) + 2.f;
+  s.projection = glm::perspective(glm::radians(60.f), float(warm.size.x) / float(warm.size.y), 0.3f,
+                                  std::max(100.f, 2.f * beyondShadows));
   // Everything is drawn a hair's breadth across, so the passes run, every program is used in the very
   // state and into the very targets the frame uses, and almost no pixel changes; the next frame draws
   // over all of it.
   const glm::mat4 speck = glm::scale(glm::mat4(1.f), glm::vec3(1e-4f));
   const render_detail::Sphere bounds = render_detail::placeSphere(m.meshes[m.warmBox.id - 1].bounds, speck);
+  // With cheap shadows, surfaces past the shadow distance use the variants without shadows: a second
+  // speck out there.
+  const glm::mat4 farSpeck =
+      glm::translate(glm::mat4(1.f), s.cameraPosition * (1.f - beyondShadows / glm::length(s.cameraPosition))) *
+      speck;
+  const render_detail::Sphere farBounds = render_detail::placeSphere(m.meshes[m.warmBox.id - 1].bounds, farSpeck);
+  const bool warmFar = m.options.cheapShadows && s.shadowsEnabled;
   for (const Material& material : materials) {
-    if (materialIsFinite(material)) warm.draws.push_back({m.warmBox, material, speck, bounds});
+    if (!materialIsFinite(material)) continue;
+    warm.draws.push_back({m.warmBox, material, speck, bounds});
+    if (warmFar && material.color.a >= 1.f) warm.draws.push_back({m.warmBox, material, farSpeck, farBounds});
   }
   if (particles) {
     warm.particles.push_back(glm::vec3(0.f));

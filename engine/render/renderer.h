@@ -155,6 +155,10 @@ struct RendererOptions {
   /// (see Renderer::frameDrawn()). Off by default, so a caller that reads the back buffer after every
   /// frame always finds the frame in it; the game turns it on, so a still menu costs next to nothing.
   bool skipStillFrames = false;
+  /// Cheaper shadows (default on): the far shadow cascade leaves out casters under two of its texels
+  /// across and draws the others with their stand-in meshes (setShadowStandIn()), and surfaces wholly
+  /// beyond the shadow distance are drawn without shadow lookups. The near shadows look the same.
+  bool cheapShadows = true;
 };
 
 /// What the program cache did while the renderer was made.
@@ -215,6 +219,11 @@ class Renderer {
   void redrawThisFrame();
   /// Turns RendererOptions::skipStillFrames on or off from the next frame (the benchmarks compare both).
   void setSkipStillFrames(bool on);
+  /// Turns RendererOptions::cheapShadows on or off from the next frame.
+  void setCheapShadows(bool on);
+  /// With cheap shadows, the far shadow cascade draws `standIn` wherever `mesh` is drawn (a simpler mesh
+  /// of the same shape); an empty stand-in clears it.
+  void setShadowStandIn(MeshHandle mesh, MeshHandle standIn);
 
   /// Scale per side of the 3D view against the window (0.25..1), or 0 (the default) to pick it from
   /// RendererOptions::viewPixelBudget. Out-of-range values are clamped.

@@ -180,6 +180,8 @@ struct Renderer::Impl {
   GLuint shadowFramebuffer = 0;
   GLuint shadowTexture = 0;
   render_detail::PassDraws passDraws[render_detail::kMeshPassCount];
+  /// By mesh id - 1: what the far shadow cascade draws in its place (empty: the mesh itself).
+  std::vector<MeshHandle> shadowStandIns;
   /// Each draw's instance matrices, copied to its start just before the draw (see drawBatch()), and the
   /// bytes it holds.
   GLuint instanceBuffer = 0;
