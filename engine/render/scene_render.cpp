@@ -61,10 +61,11 @@ constexpr float kLowDetailPixels = 40.f;
 constexpr int kLowDetailSegments = 8;
 constexpr int kLowDetailRings = 5;
 
-// Planes wider than twice this are drawn as squares about this wide (m, default 50), at most this many
-// a side (default 8).
-constexpr float kPlanePartMetres = 50.f;
-constexpr int kMostPlaneParts = 8;
+// Planes longer than twice this are drawn as pieces about this long (m, default 100), at most this many
+// a side (default 4): each piece is a draw of its own, and a software driver pays for every draw about
+// what the lookups past the shadow distance in a smaller piece would save.
+constexpr float kPlanePartMetres = 100.f;
+constexpr int kMostPlaneParts = 4;
 
 bool hasLowDetail(const std::string& name) {
   return name == "cylinder" || name == "cone" || name == "sphere";

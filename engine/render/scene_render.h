@@ -165,7 +165,7 @@ class RenderSystem : public System {
   int warmedMaterials() const { return warmedMaterials_; }
   /// Turns the simpler round meshes for things small on screen on or off (default on).
   void setLowDetail(bool on) { lowDetailEnabled_ = on; }
-  /// Turns on or off drawing planes over 100 m long as pieces about 50 m long (default on), so those out
+  /// Turns on or off drawing planes over 200 m long as pieces about 100 m long (default on), so those out
   /// of view are culled and those past the shadow distance are drawn without shadow lookups.
   void setSplitPlanes(bool on) { splitPlanes_ = on; }
   /// Applies the player's quality limits from the next frame on (the shadow map is rebuilt at once when
