@@ -285,6 +285,8 @@ int runGame(const Options& options) {
   if (!window) return refuseStart(options, "cannot open a window with OpenGL ES 3: " + error, 1);
   engine::RendererOptions rendererOptions;
   rendererOptions.programCacheFolder = cacheDirectory().string();
+  // A still screen (a menu nobody touches) is neither drawn again nor presented.
+  rendererOptions.skipStillFrames = true;
   std::unique_ptr<engine::Renderer> renderer = engine::Renderer::create(*window, &error, rendererOptions);
   if (!renderer) return refuseStart(options, "cannot start the renderer: " + error, 1);
   platform.setScreenSize(window->drawableSize());

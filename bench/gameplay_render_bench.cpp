@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "bench/gameplay_session.h"
 
 namespace {
@@ -80,6 +83,43 @@ void BM_GameplayMainThreadLowDetail(benchmark::State& state) {
   state.counters["low_vs_full"] = on / off;
 }
 BENCHMARK(BM_GameplayMainThreadLowDetail)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+// The gameplay frame at a phone's 2340x1080 on the High preset, with the cheap shadows and the split
+// ground against the full shadow path, in alternating rounds; medians of the rounds.
+void BM_GameplayHighCheapShadows(benchmark::State& state) {
+  Gameplay game;
+  std::string error = game.open(int(state.range(0)), int(state.range(1)));
+  if (error.empty()) error = game.drive();
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  game.usePreset(Vantrel::GraphicsPreset::High);
+  auto round = [&](bool cheap) {
+    game.renderer->setCheapShadows(cheap);
+    game.render->setSplitPlanes(cheap);
+    game.time(2);
+    return game.time(15);
+  };
+  std::vector<double> cheap, full;
+  for (auto _ : state) {
+    const double c = round(true);
+    full.push_back(round(false));
+    cheap.push_back(c);
+    state.SetIterationTime(c / 1000.0);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  game.renderer->setCheapShadows(true);
+  game.render->setSplitPlanes(true);
+  state.counters["ms_cheap"] = median(cheap);
+  state.counters["fps_cheap"] = 1000.0 / median(cheap);
+  state.counters["ms_full_shadows"] = median(full);
+  state.counters["cheap_vs_full"] = median(cheap) / median(full);
+}
+BENCHMARK(BM_GameplayHighCheapShadows)->Args({2340, 1080})->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_GameplayFrameRendered)
     ->Args({1280, 720})

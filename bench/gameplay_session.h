@@ -41,14 +41,15 @@ struct Gameplay {
   /// What open() spent on the window and its context, the renderer, and the scene (ms).
   double windowMs = 0, rendererMs = 0, sceneMs = 0;
 
-  // Opens a window of that size and loads the gameplay scene; an error string on failure.
+  // Opens a window of that size and loads a scene (the gameplay one unless told); an error string on
+  // failure. `headless` false opens a window as the game does, paced as a display would pace it.
   std::string open(int width, int height, const engine::RendererOptions& rendererOptions = {},
-                   bool warmUp = true) {
+                   bool warmUp = true, const char* scene = "GamePlay", bool headless = true) {
     engine::LogOutput::setEcho(false);
     store = engine::Store::openInMemory();
     library = std::make_unique<engine::ContentLibrary>(TRACTOR_CONTENT_DIR, registry);
     engine::WindowOptions o;
-    o.headless = true;
+    o.headless = headless;
     o.vsync = false;
     o.width = width;
     o.height = height;
@@ -81,7 +82,7 @@ struct Gameplay {
     runtime->addSystem(physics.get());
     runtime->addSystem(render.get());
     runtime->addSystem(ui.get());
-    if (!runtime->loadSceneNow("GamePlay", &error)) return error;
+    if (!runtime->loadSceneNow(scene, &error)) return error;
     windowMs = msBetween(begin, windowDone);
     rendererMs = msBetween(windowDone, rendererDone);
     sceneMs = msBetween(rendererDone, Clock::now());

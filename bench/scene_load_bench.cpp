@@ -4,12 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/content/content_library.h"
 #include "game/register_types.h"
@@ -133,6 +135,50 @@ void BM_BuildGameplayScene(benchmark::State& state) {
   state.counters["build_vs_parse"] = build / parse;
 }
 BENCHMARK(BM_BuildGameplayScene)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The gameplay scene built from its text as the generators write it (compact) and as they wrote it
+// before (one space of indentation a level), in alternating rounds with one library, so the templates
+// are read once for both and the difference is the layout alone; medians of the rounds.
+void BM_GameplaySceneLayout(benchmark::State& state) {
+  engine::Registry registry = game::allTypes();
+  const fs::path root = TRACTOR_CONTENT_DIR;
+  std::ifstream file(root / "scenes" / "GamePlay.json");
+  std::stringstream read;
+  read << file.rdbuf();
+  const std::string compact = nlohmann::json::parse(read.str()).dump();
+  const std::string indented = nlohmann::json::parse(read.str()).dump(1);
+  engine::ContentLibrary library(root, registry);
+  auto build = [&](const std::string& text) {
+    engine::Runtime rt;
+    std::vector<std::shared_ptr<engine::SceneObject>> roots;
+    std::vector<engine::ContentError> errors;
+    auto start = Clock::now();
+    const bool ok = library.buildSceneFromText(&rt, "GamePlay.json", text, roots, errors);
+    const double ms = msSince(start);
+    return ok ? ms : -1.0;
+  };
+  if (build(compact) < 0 || build(indented) < 0) {
+    state.SkipWithError("the gameplay scene did not build");
+    return;
+  }
+  std::vector<double> compactMs, indentedMs;
+  for (auto _ : state) {
+    const double c = build(compact);
+    indentedMs.push_back(build(indented));
+    compactMs.push_back(c);
+    state.SetIterationTime(c / 1000.0);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["kb_compact"] = static_cast<double>(compact.size()) / 1024.0;
+  state.counters["kb_indented"] = static_cast<double>(indented.size()) / 1024.0;
+  state.counters["build_ms_compact"] = median(compactMs);
+  state.counters["build_ms_indented"] = median(indentedMs);
+  state.counters["compact_vs_indented"] = median(compactMs) / median(indentedMs);
+}
+BENCHMARK(BM_GameplaySceneLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
 
 // The content check of every scene, template and settings file, against a bare parse of them all.
 void BM_ValidateContent(benchmark::State& state) {

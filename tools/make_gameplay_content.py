@@ -20,8 +20,10 @@ DARK = "#262626"
 
 
 def save(folder, name, data):
+    # Written without indentation or spaces: the game parses every scene at each load, and the gameplay
+    # scene's layout was most of its bytes. Pretty-print a file with `python3 -m json.tool` to read it.
     with open(os.path.join(ROOT, folder, name + ".json"), "w") as f:
-        json.dump(data, f, indent=1)
+        json.dump(data, f, separators=(",", ":"))
         f.write("\n")
 
 

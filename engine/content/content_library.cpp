@@ -126,11 +126,20 @@ const ContentLibrary::CachedTemplate& ContentLibrary::cachedTemplate(const std::
   std::error_code ec;
   slot->exists = std::filesystem::is_regular_file(file, ec);
   if (!slot->exists) return *slot;
+  slot->label = relative(file);
   slot->parsed = parseFile(file, slot->errors);
   if (slot->parsed.ok && (!slot->parsed.json.is_object() || !slot->parsed.json.contains("object"))) {
-    slot->errors.push_back({relative(file), "", "", "a template file needs an \"object\"", true});
+    slot->errors.push_back({slot->label, "", "", "a template file needs an \"object\"", true});
     slot->parsed.ok = false;
   }
+  if (!slot->parsed.ok) return *slot;
+  const Json& top = slot->parsed.json;
+  if (top.contains("name") && !top["name"].is_string())
+    slot->errors.push_back({slot->label, "", "", "a template's \"name\" must be a string", true});
+  for (auto it = top.begin(); it != top.end(); ++it)
+    if (it.key() != "name" && it.key() != "object")
+      slot->errors.push_back(
+          {slot->label, "", "", "unknown top-level key '" + quoteValue(it.key()) + "'", true});
   return *slot;
 }
 
@@ -303,14 +312,7 @@ std::shared_ptr<SceneObject> ContentLibrary::buildTemplateInto(Runtime* rt, std:
   std::size_t before = errors.size();
   errors.insert(errors.end(), cached.errors.begin(), cached.errors.end());
   if (!cached.parsed.ok) return nullptr;
-  auto file = root_ / "templates" / (std::string(name) + ".json");
-  if (cached.parsed.json.contains("name") && !cached.parsed.json["name"].is_string())
-    errors.push_back({relative(file), "", "", "a template's \"name\" must be a string", true});
-  for (auto it = cached.parsed.json.begin(); it != cached.parsed.json.end(); ++it)
-    if (it.key() != "name" && it.key() != "object")
-      errors.push_back(
-          {relative(file), "", "", "unknown top-level key '" + quoteValue(it.key()) + "'", true});
-  LoadContext own(relative(file), &errors, *registry_);
+  LoadContext own(cached.label, &errors, *registry_);
   if (validating_) own.setAssetRoot(root_);
   auto obj = buildObject(rt, cached.parsed.json["object"], "", own, depth + 1);
   if (!obj) return nullptr;

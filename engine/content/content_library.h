@@ -60,7 +60,10 @@ class ContentLibrary : public ContentProvider {
   struct CachedTemplate {
     bool exists = false;
     Parsed parsed;
+    /// What reading it found, and the shape errors of its top level (one set for every copy made).
     std::vector<ContentError> errors;
+    /// Its file as errors name it.
+    std::string label;
   };
   Parsed parseFile(const std::filesystem::path& file, std::vector<ContentError>& errors);
   std::string relative(const std::filesystem::path& p) const;

@@ -79,6 +79,20 @@ MeshData makePlane() {
   return mesh;
 }
 
+MeshData makePlanePart(int columns, int rows, int column, int row) {
+  const float width = 1.f / static_cast<float>(std::max(columns, 1));
+  const float depth = 1.f / static_cast<float>(std::max(rows, 1));
+  const float x0 = -0.5f + width * static_cast<float>(column), x1 = -0.5f + width * static_cast<float>(column + 1);
+  const float z0 = -0.5f + depth * static_cast<float>(row), z1 = -0.5f + depth * static_cast<float>(row + 1);
+  MeshData mesh;
+  // Corners in makePlane()'s order, so each square is cut along the same diagonal as the whole.
+  const glm::vec3 corners[4] = {{x0, 0.f, z1}, {x1, 0.f, z1}, {x1, 0.f, z0}, {x0, 0.f, z0}};
+  for (glm::vec3 c : corners) addVertex(mesh, c, {0.f, 1.f, 0.f}, {c.x + 0.5f, c.z + 0.5f});
+  addTriangle(mesh, 0, 1, 2);
+  addTriangle(mesh, 0, 2, 3);
+  return mesh;
+}
+
 MeshData makeCylinder(int segments) {
   segments = std::max(segments, 3);
   MeshData mesh;

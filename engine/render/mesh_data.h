@@ -26,6 +26,9 @@ struct MeshData {
 MeshData makeBox();
 /// 1 x 1 m square in the XZ plane at y = 0, facing +Y; u runs along +X and v along +Z.
 MeshData makePlane();
+/// One of columns x rows equal pieces of makePlane(): the one at `column` along +X and `row` along +Z
+/// (from 0), with the same positions and uvs there as the whole plane has. columns, rows >= 1.
+MeshData makePlanePart(int columns, int rows, int column, int row);
 /// Cylinder of diameter 1 m and height 1 m along Y (y from -0.5 to 0.5), capped; segments >= 3 (default 24).
 MeshData makeCylinder(int segments = 24);
 /// Cone with a 1 m wide base at y = -0.5 and its tip at y = +0.5, base capped; segments >= 3 (default 24).

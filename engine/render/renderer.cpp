@@ -330,6 +330,7 @@ MeshHandle Renderer::createMesh(const MeshData& data) {
   std::vector<glm::vec3> computed;
   if (data.normals.empty()) computed = normalsFromTriangles(data, indices);
   const std::vector<glm::vec3>& normals = data.normals.empty() ? computed : data.normals;
+  ++impl_->resourceSerial;
   impl_->meshes.push_back(uploadMesh(interleave(data, normals), indices));
   impl_->meshes.back().bounds = boundingSphere(data.positions);
   return {static_cast<std::uint32_t>(impl_->meshes.size())};
@@ -340,6 +341,7 @@ void Renderer::destroyMesh(MeshHandle mesh) {
     Log::warning("render: destroyMesh was given an unknown mesh " + std::to_string(mesh.id));
     return;
   }
+  ++impl_->resourceSerial;
   GpuMesh& gpu = impl_->meshes[mesh.id - 1];
   glDeleteVertexArrays(1, &gpu.vao);
   glDeleteBuffers(1, &gpu.vertexBuffer);
@@ -350,6 +352,7 @@ void Renderer::destroyMesh(MeshHandle mesh) {
 // ---- textures ----------------------------------------------------------------------------------------
 
 TextureHandle Renderer::Impl::addTexture(GLuint id, glm::ivec2 size) {
+  ++resourceSerial;
   textures.push_back({id, size});
   return {static_cast<std::uint32_t>(textures.size())};
 }
@@ -398,6 +401,7 @@ void Renderer::destroyTexture(TextureHandle texture) {
     Log::warning("render: destroyTexture was given an unknown texture " + std::to_string(texture.id));
     return;
   }
+  ++impl_->resourceSerial;
   GpuTexture& gpu = impl_->textures[texture.id - 1];
   glDeleteTextures(1, &gpu.id);
   gpu = {};
@@ -445,7 +449,20 @@ void Renderer::drawOverlay(std::span<const OverlayQuad> quads) {
 }
 
 void Renderer::endFrame() {
-  impl_->pending.size = impl_->window.drawableSize();
+  Impl& m = *impl_;
+  m.pending.size = m.window.drawableSize();
+  // A still screen (a menu nobody touches) is left as it is on screen: nothing is drawn or presented.
+  const bool still = m.options.skipStillFrames && !m.redrawAsked && !m.window.takeRedrawRequest() &&
+                     m.resourceSerial == m.drawnSerial && m.pending.showsSameAs(m.last);
+  m.redrawAsked = false;
+  if (still) {
+    m.pending.reset(m.last.settings);
+    frameDrawn_ = false;
+    drawCalls_ = 0;
+    return;
+  }
+  frameDrawn_ = true;
+  m.drawnSerial = m.resourceSerial;
   impl_->pending.buildBatches();
   std::swap(impl_->pending, impl_->last);
   // Draws that arrive before the next beginFrame() go to a fresh frame with the same settings.
@@ -454,8 +471,31 @@ void Renderer::endFrame() {
   drawCalls_ = impl_->render(0, impl_->last.size, impl_->viewSamples);
 }
 
+void Renderer::redrawThisFrame() { impl_->redrawAsked = true; }
+
+void Renderer::setSkipStillFrames(bool on) { impl_->options.skipStillFrames = on; }
+
+void Renderer::setCheapShadows(bool on) {
+  if (on != impl_->options.cheapShadows) ++impl_->resourceSerial;
+  impl_->options.cheapShadows = on;
+}
+
+void Renderer::setShadowStandIn(MeshHandle mesh, MeshHandle standIn) {
+  Impl& m = *impl_;
+  if (mesh.id == 0 || mesh.id > m.meshes.size() || standIn.id > m.meshes.size()) {
+    Log::warning("render: setShadowStandIn was given an unknown mesh " + std::to_string(mesh.id) + " or " +
+                 std::to_string(standIn.id));
+    return;
+  }
+  if (m.shadowStandIns.size() < m.meshes.size()) m.shadowStandIns.resize(m.meshes.size());
+  m.shadowStandIns[mesh.id - 1] = standIn;
+  ++m.resourceSerial;
+}
+
 void Renderer::setRenderScale(float scale) {
-  impl_->renderScaleSetting = std::isfinite(scale) ? std::min(std::max(scale, 0.f), 1.f) : 0.f;
+  const float setting = std::isfinite(scale) ? std::min(std::max(scale, 0.f), 1.f) : 0.f;
+  if (setting != impl_->renderScaleSetting) ++impl_->resourceSerial;
+  impl_->renderScaleSetting = setting;
 }
 
 float Renderer::renderScale() const {
@@ -478,6 +518,7 @@ void Renderer::setShadowMapSize(int texels) {
   }
   const int old = m.options.shadowMapSize;
   if (size == old) return;
+  ++m.resourceSerial;
   m.freeShadowMap();
   m.options.shadowMapSize = size;
   std::string failure;
@@ -496,6 +537,7 @@ void Renderer::setMsaaSamples(int samples) {
   Impl& m = *impl_;
   const int capped = std::clamp(samples, 0, mostSamples());
   if (capped == m.viewSamples) return;
+  ++m.resourceSerial;
   m.viewSamples = capped;
   // Built again on the next frame at the new count; a driver that refused one count may take another.
   m.freeSceneTarget();
@@ -520,14 +562,25 @@ void Renderer::warmUp(std::span<const Material> materials, bool particles) {
   FrameSettings& s = warm.settings;
   s.cameraPosition = {0.f, 1.f, 6.f};
   s.view = glm::lookAt(s.cameraPosition, glm::vec3(0.f), glm::vec3(0.f, 1.f, 0.f));
-  s.projection = glm::perspective(glm::radians(60.f), float(warm.size.x) / float(warm.size.y), 0.3f, 100.f);
+  const float beyondShadows = std::max(s.shadowDistance, 0.f) + 2.f;
+  s.projection = glm::perspective(glm::radians(60.f), float(warm.size.x) / float(warm.size.y), 0.3f,
+                                  std::max(100.f, 2.f * beyondShadows));
   // Everything is drawn a hair's breadth across, so the passes run, every program is used in the very
   // state and into the very targets the frame uses, and almost no pixel changes; the next frame draws
   // over all of it.
   const glm::mat4 speck = glm::scale(glm::mat4(1.f), glm::vec3(1e-4f));
   const render_detail::Sphere bounds = render_detail::placeSphere(m.meshes[m.warmBox.id - 1].bounds, speck);
+  // With cheap shadows, surfaces past the shadow distance use the variants without shadows: a second
+  // speck out there.
+  const glm::mat4 farSpeck =
+      glm::translate(glm::mat4(1.f), s.cameraPosition * (1.f - beyondShadows / glm::length(s.cameraPosition))) *
+      speck;
+  const render_detail::Sphere farBounds = render_detail::placeSphere(m.meshes[m.warmBox.id - 1].bounds, farSpeck);
+  const bool warmFar = m.options.cheapShadows && s.shadowsEnabled;
   for (const Material& material : materials) {
-    if (materialIsFinite(material)) warm.draws.push_back({m.warmBox, material, speck, bounds});
+    if (!materialIsFinite(material)) continue;
+    warm.draws.push_back({m.warmBox, material, speck, bounds});
+    if (warmFar && material.color.a >= 1.f) warm.draws.push_back({m.warmBox, material, farSpeck, farBounds});
   }
   if (particles) {
     warm.particles.push_back(glm::vec3(0.f));
@@ -537,6 +590,8 @@ void Renderer::warmUp(std::span<const Material> materials, bool particles) {
   // Plain quads and text share one kind of texture (see widened()).
   warm.overlay.push_back({corner, corner, {0.f, 0.f}, {1.f, 1.f}, glm::vec4(1.f), TextureHandle{}});
   warm.buildBatches();
+  // The warm-up draws over the back buffer, so the next frame is drawn whatever it shows.
+  ++m.resourceSerial;
   std::swap(m.last, warm);
   m.uploadFrame();
   m.render(0, m.last.size, m.viewSamples);

@@ -106,6 +106,7 @@ struct FrameSettings {
 
   /// Background when the sky is off.
   glm::vec4 clearColor{0.f, 0.f, 0.f, 1.f};
+  bool operator==(const FrameSettings&) const = default;
 };
 
 /// One rectangle of the 2D overlay, in drawable pixels with the origin at the top-left.
@@ -119,6 +120,7 @@ struct OverlayQuad {
   glm::vec4 color{1.f};
   /// Picture; none means plain colour. One-channel textures tint color by their coverage.
   TextureHandle texture{};
+  bool operator==(const OverlayQuad&) const = default;
 };
 
 /// How a generated texture is sampled.
@@ -148,6 +150,15 @@ struct RendererOptions {
   /// Multisample anti-aliasing samples per pixel of the 3D view at start, drawn offscreen and resolved;
   /// -1 (the default) takes the window's choice (Window::msaaSamples()). Capped by the driver.
   int msaaSamples = -1;
+  /// Leaves a frame undrawn when it would show exactly what the last one showed: the same settings,
+  /// draws, particles and overlay at the same size, with no mesh, texture or target changed in between
+  /// (see Renderer::frameDrawn()). Off by default, so a caller that reads the back buffer after every
+  /// frame always finds the frame in it; the game turns it on, so a still menu costs next to nothing.
+  bool skipStillFrames = false;
+  /// Cheaper shadows (default on): the far shadow cascade leaves out casters under two of its texels
+  /// across and draws the others with their stand-in meshes (setShadowStandIn()), and surfaces wholly
+  /// beyond the shadow distance are drawn without shadow lookups. The near shadows look the same.
+  bool cheapShadows = true;
 };
 
 /// What the program cache did while the renderer was made.
@@ -197,8 +208,22 @@ class Renderer {
   void drawParticles(std::span<const glm::vec3> positions, float size, glm::vec4 color);
   /// Queues 2D quads drawn over the scene in submission order, alpha-blended.
   void drawOverlay(std::span<const OverlayQuad> quads);
-  /// Renders the queued frame into the window's back buffer (the caller swaps).
+  /// Renders the queued frame into the window's back buffer (the caller swaps). With
+  /// RendererOptions::skipStillFrames, a frame that shows nothing new is not drawn (see frameDrawn()).
   void endFrame();
+  /// False when the last endFrame() left its frame undrawn because it showed nothing new: the picture
+  /// on screen is already right, so the caller should not swap (Window::skipPresent() instead).
+  bool frameDrawn() const { return frameDrawn_; }
+  /// The frame being queued is drawn even if it looks like the last one: something drawn outside the
+  /// renderer (the immediate-mode GUI) goes over it.
+  void redrawThisFrame();
+  /// Turns RendererOptions::skipStillFrames on or off from the next frame (the benchmarks compare both).
+  void setSkipStillFrames(bool on);
+  /// Turns RendererOptions::cheapShadows on or off from the next frame.
+  void setCheapShadows(bool on);
+  /// With cheap shadows, the far shadow cascade draws `standIn` wherever `mesh` is drawn (a simpler mesh
+  /// of the same shape); an empty stand-in clears it.
+  void setShadowStandIn(MeshHandle mesh, MeshHandle standIn);
 
   /// Scale per side of the 3D view against the window (0.25..1), or 0 (the default) to pick it from
   /// RendererOptions::viewPixelBudget. Out-of-range values are clamped.
@@ -246,6 +271,7 @@ class Renderer {
   std::unique_ptr<Impl> impl_;
   TextureHandle placeholder_{};
   int drawCalls_ = 0;
+  bool frameDrawn_ = true;
 };
 
 }  // namespace engine

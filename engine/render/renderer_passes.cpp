@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -32,6 +33,8 @@ constexpr float kShadowFadeStart = 0.8f;
 // Depth bias while drawing the shadow map: slope factor and constant units.
 constexpr float kShadowSlopeBias = 1.5f;
 constexpr float kShadowConstantBias = 2.f;
+// Casters narrower than this many far-cascade texels are left out of it, with cheap shadows (default 2).
+constexpr float kSmallCasterTexels = 2.f;
 // First size of the instance buffer, grown by doubling (bytes, default 64 KiB: 1024 instances).
 constexpr std::size_t kInstanceBufferStart = 64 * 1024;
 
@@ -446,16 +449,32 @@ void Renderer::Impl::renderView(GLuint framebuffer, glm::ivec2 size, int& drawCa
 
 void Renderer::Impl::cullPasses(const ShadowCascades& shadows) {
   const FrameSettings& s = last.settings;
-  passDraws[kCameraPass].cull(last, s.projection * s.view, [](const Batch&) { return true; });
+  const bool cheap = options.cheapShadows && shadows.on();
+  // The camera looks down its -z axis: the view matrix's third row, negated.
+  const glm::vec3 forward = -glm::vec3(s.view[0][2], s.view[1][2], s.view[2][2]);
+  passDraws[kCameraPass].cullForCamera(last, s.projection * s.view, glm::normalize(forward),
+                                       cheap ? s.shadowDistance : std::numeric_limits<float>::infinity());
   passDraws[kCameraPass].sortForCamera(s.cameraPosition);
-  for (int cascade = 0; cascade < 2; ++cascade) {
-    PassDraws& draws = passDraws[kNearCascadePass + cascade];
-    if (shadows.on()) {
-      draws.cull(last, shadows.fits[cascade].lightViewProj,
-                 [](const Batch& b) { return !b.transparent && b.material.castShadows; });
-    } else {
-      draws.clear();
-    }
+  auto casts = [](const Batch& b) { return !b.transparent && b.material.castShadows; };
+  PassDraws& near = passDraws[kNearCascadePass];
+  PassDraws& far = passDraws[kFarCascadePass];
+  if (!shadows.on()) {
+    near.clear();
+    far.clear();
+    return;
+  }
+  near.cull(last, shadows.fits[0].lightViewProj, casts);
+  if (!cheap) {
+    far.cull(last, shadows.fits[1].lightViewProj, casts);
+    return;
+  }
+  // A caster under two of the far cascade's texels across leaves no shadow worth a lookup's 2x2 filter.
+  const float smallest = kSmallCasterTexels * 0.5f * shadows.fits[1].texelWorld;
+  far.cull(last, shadows.fits[1].lightViewProj, casts,
+           [smallest](const Batch&, const Sphere& bounds) { return bounds.radius < 0.f || bounds.radius >= smallest; });
+  for (Batch& batch : far.batches) {
+    const std::uint32_t index = batch.mesh.id - 1;
+    if (index < shadowStandIns.size() && shadowStandIns[index].id != 0) batch.mesh = shadowStandIns[index];
   }
 }
 
@@ -564,7 +583,8 @@ void Renderer::Impl::litPass(bool transparent, const ShadowCascades& shadows, in
   for (const Batch& batch : batches) {
     if (!wanted(batch)) continue;
     const Material& m = batch.material;
-    unsigned features = shadowed | (m.texture ? kTextured : 0u) | (m.glint > 0.f ? kGlint : 0u);
+    unsigned features =
+        (batch.beyondShadows ? 0u : shadowed) | (m.texture ? kTextured : 0u) | (m.glint > 0.f ? kGlint : 0u);
     const LitUniforms* lit = useLit(features, shadows, alphaCutoff);
     if (lit == nullptr) continue;
     const LitUniforms& u = *lit;

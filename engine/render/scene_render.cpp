@@ -61,6 +61,12 @@ constexpr float kLowDetailPixels = 40.f;
 constexpr int kLowDetailSegments = 8;
 constexpr int kLowDetailRings = 5;
 
+// Planes longer than twice this are drawn as pieces about this long (m, default 100), at most this many
+// a side (default 4): each piece is a draw of its own, and a software driver pays for every draw about
+// what the lookups past the shadow distance in a smaller piece would save.
+constexpr float kPlanePartMetres = 100.f;
+constexpr int kMostPlaneParts = 4;
+
 bool hasLowDetail(const std::string& name) {
   return name == "cylinder" || name == "cone" || name == "sphere";
 }
@@ -276,9 +282,27 @@ MeshHandle RenderSystem::meshFor(const std::string& name, bool lowDetail, bool& 
                   : base == "plane"  ? makePlane()
                   : base == "cone"   ? makeCone(segments)
                                      : makeBox();
-  MeshHandle h = renderer_->createMesh(data);
-  meshCache_.emplace_back(std::move(key), h);
+  MeshHandle h = cachedMesh(key, data);
+  // The far shadow cascade's texels are coarse: the simpler round mesh casts the same shadow there.
+  if (!lowDetail && hasLowDetail(base)) {
+    bool alsoKnown = true;
+    renderer_->setShadowStandIn(h, meshFor(base, true, alsoKnown));
+  }
   return h;
+}
+
+MeshHandle RenderSystem::cachedMesh(const std::string& key, const MeshData& data) {
+  MeshHandle h = renderer_->createMesh(data);
+  meshCache_.emplace_back(key, h);
+  return h;
+}
+
+MeshHandle RenderSystem::planePartFor(int columns, int rows, int column, int row) {
+  std::string key = "plane ";
+  for (int n : {columns, rows, column, row}) key += std::to_string(n) + " ";
+  for (auto& [n, h] : meshCache_)
+    if (n == key) return h;
+  return cachedMesh(key, makePlanePart(columns, rows, column, row));
 }
 
 Material RenderSystem::materialOf(const MeshRenderer& m, bool known) {
@@ -378,8 +402,19 @@ void RenderSystem::render(Runtime& rt) {
     bool known = true;
     MeshHandle mesh = meshFor(m->mesh, lowDetail, known);
     if (lowDetail && hasLowDetail(m->mesh)) ++lowDetailDrawn_;
-    renderer_->draw(mesh, materialOf(*m, known), world);
+    const Material material = materialOf(*m, known);
     ++meshesDrawn_;
+    if (splitPlanes_ && m->mesh == "plane" && largestScale(world) > 2.f * kPlanePartMetres) {
+      auto parts = [](glm::vec3 axis) {
+        return std::clamp(static_cast<int>(std::ceil(glm::length(axis) / kPlanePartMetres)), 1, kMostPlaneParts);
+      };
+      const int columns = parts(glm::vec3(world[0])), rows = parts(glm::vec3(world[2]));
+      for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+          renderer_->draw(planePartFor(columns, rows, column, row), material, world);
+      continue;
+    }
+    renderer_->draw(mesh, material, world);
   }
   for (SnowParticles* s : drawables(context).snow) {
     if (!quality_.snow) break;
@@ -400,7 +435,13 @@ void RenderSystem::endFrame(Runtime&) {
   for (auto& [path, mult] : screenshots_)
     if (!renderer_->saveScreenshot(path, mult)) Log::error("render: could not write the screenshot " + path);
   screenshots_.clear();
-  if (present_ && window_) window_->swap();
+  if (!present_ || !window_) return;
+  // A frame the renderer left undrawn is already on screen as it is.
+  if (renderer_->frameDrawn()) {
+    window_->swap();
+  } else {
+    window_->skipPresent();
+  }
 }
 
 void RenderSystem::sceneUnloading(Runtime& rt) {

@@ -165,6 +165,9 @@ class RenderSystem : public System {
   int warmedMaterials() const { return warmedMaterials_; }
   /// Turns the simpler round meshes for things small on screen on or off (default on).
   void setLowDetail(bool on) { lowDetailEnabled_ = on; }
+  /// Turns on or off drawing planes over 200 m long as pieces about 100 m long (default on), so those out
+  /// of view are culled and those past the shadow distance are drawn without shadow lookups.
+  void setSplitPlanes(bool on) { splitPlanes_ = on; }
   /// Applies the player's quality limits from the next frame on (the shadow map is rebuilt at once when
   /// its size changes). Values out of range are clamped with one log line.
   void setQuality(const RenderQuality& quality);
@@ -178,6 +181,9 @@ class RenderSystem : public System {
 
  private:
   MeshHandle meshFor(const std::string& name, bool lowDetail, bool& known);
+  /// The mesh of makePlanePart(columns, rows, column, row), made on first use.
+  MeshHandle planePartFor(int columns, int rows, int column, int row);
+  MeshHandle cachedMesh(const std::string& key, const MeshData& data);
   Material materialOf(const MeshRenderer& m, bool known);
   void warmUp(Runtime& rt);
   TextureHandle textureFor(const std::string& name);
@@ -191,6 +197,7 @@ class RenderSystem : public System {
   int warmedMaterials_ = 0;
   bool warmUpEnabled_ = true;
   bool lowDetailEnabled_ = true;
+  bool splitPlanes_ = true;
   bool warmUpPending_ = true;
   RenderQuality quality_;
   /// The next frame is the first of its scene.

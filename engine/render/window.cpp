@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <thread>
@@ -72,6 +73,20 @@ bool driverIsSoftware(const std::string& renderer) {
   }
   return false;
 }
+
+// True if SDL's wait for events on this video driver sleeps until the system wakes it; on the others
+// (offscreen, dummy, the browser) it looks again every millisecond.
+bool systemEventsWake(const char* videoDriver) {
+  if (videoDriver == nullptr) return false;
+  for (const char* name : {"x11", "wayland", "windows", "cocoa"}) {
+    if (std::strcmp(videoDriver, name) == 0) return true;
+  }
+  return false;
+}
+
+// Milliseconds between looks at the event queue while a still frame waits, where no system wakes the
+// wait (default 4).
+constexpr std::int64_t kIdlePollMs = 4;
 
 // True if the current context speaks OpenGL ES 3.0 or later.
 bool contextIsEs3() {
@@ -144,6 +159,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
   SDL_GL_MakeCurrent(window->window_, window->context_);
   window->rendererName_ = driverRendererName();
   window->software_ = driverIsSoftware(window->rendererName_);
+  window->eventsWake_ = systemEventsWake(SDL_GetCurrentVideoDriver());
   if (options.msaaSamples > 0 && window->software_) {
     Log::info("render: window: the driver draws in software, so multisampling is off");
   } else if (options.msaaSamples > 0) {
@@ -197,6 +213,33 @@ void Window::swap() {
   }
   frameFence_ = queued;
 }
+bool Window::skipPresent() {
+  if (headless_) return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+  FrameLimiter& limiter = frameLimited_ ? limiter_ : idleLimiter_;
+  const FrameLimiter::Clock::time_point deadline = limiter.next(FrameLimiter::Clock::now());
+  bool woken = false;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - FrameLimiter::Clock::now());
+    if (left.count() <= 0) break;
+    if (eventsWake_) {
+      // With a null event SDL only waits: the event stays in the queue for the next poll.
+      woken = SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) != 0;
+    } else {
+      // SDL would look every millisecond; a few are soon enough for a press and cost far less.
+      SDL_Delay(static_cast<Uint32>(std::min<std::int64_t>(left.count(), kIdlePollMs)));
+      SDL_PumpEvents();
+      woken = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+    }
+    if (woken) break;
+  }
+  // Waiting pumps the system's events and leaves SDL's end-of-poll marker in front of those that came
+  // later; the next poll would stop at it and leave the waking key for the frame after.
+  SDL_FlushEvent(SDL_POLLSENTINEL);
+  return woken || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+}
+
+bool Window::takeRedrawRequest() { return std::exchange(redrawRequested_, false); }
+
 void Window::toggleFullscreen() { setFullscreen(!isFullscreen()); }
 
 void Window::setFullscreen(bool on) {
@@ -245,6 +288,7 @@ void Window::updateFrameLimit() {
   frameLimited_ = rate > 0.0;
   limitRate_ = frameLimited_ ? rate : display;
   limiter_.setRate(rate);
+  idleLimiter_.setRate(limitRate_);
 }
 
 void Window::setFrameCap(double fps) {
@@ -336,6 +380,11 @@ void Window::dispatch(const SDL_Event& event, const EventCallback& callback) {
   }
   // Hooks that lay out by the window's size see the new one with the event that announces it.
   if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshSize();
+  // The system may have lost what the window showed; a still frame is drawn again.
+  if (event.type == SDL_WINDOWEVENT &&
+      (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+       event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+    redrawRequested_ = true;
   for (const Hook& hook : hooks_) {
     if (!hook.removed) hook.callback(event);
   }

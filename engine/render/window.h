@@ -104,6 +104,14 @@ class Window {
   /// Headless, it starts the frame's drawing and waits for the one before, so frame times mean what a
   /// window's do.
   void swap();
+  /// In place of swap() when nothing new was drawn: the picture on screen stays, and the loop is held to
+  /// the display's rate (or the cap) as swap() would hold it, except that the wait ends as soon as an
+  /// event arrives, so input is answered at once. The event stays queued for pollEvents(). Headless
+  /// windows do not wait. True if an event ended the wait (or one was already queued).
+  bool skipPresent();
+  /// True once since the system last asked for the window's picture to be drawn again (shown, exposed,
+  /// restored, resized), and at the first call: a frame that skips drawing must not skip that one.
+  bool takeRedrawRequest();
   /// True when swap() paces frames itself: no vsync from the driver, or a frame cap below what vsync gives,
   /// and not headless (see pacedRate()).
   bool frameLimited() const { return frameLimited_; }
@@ -177,6 +185,9 @@ class Window {
   glm::ivec2 drawable_{0};
   glm::ivec2 points_{0};
   FrameLimiter limiter_;
+  /// Paces skipPresent() where the driver's vsync would pace swap().
+  FrameLimiter idleLimiter_;
+  bool redrawRequested_ = true;
   double limitRate_ = 60.0;
   bool frameLimited_ = false;
   bool vsyncAsked_ = true;
@@ -188,6 +199,8 @@ class Window {
   bool headless_ = false;
   int samples_ = 0;
   bool software_ = false;
+  /// The system wakes SDL's wait for events (see skipPresent()).
+  bool eventsWake_ = false;
   std::string rendererName_;
   bool quitRequested_ = false;
   bool leaveToExit_ = false;

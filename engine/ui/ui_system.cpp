@@ -136,11 +136,21 @@ void UiSystem::render(Runtime& rt) {
   gui_->beginFrame();
   rt.callGui();
   gui_->endFrame();
+  // The GUI draws straight over the finished frame, where the renderer cannot see whether it changed.
+  if (renderer_ && gui_->hasDrawing()) renderer_->redrawThisFrame();
 }
 
 void UiSystem::endFrame(Runtime& rt) {
-  drawGui();
-  if (options_.present && window_) window_->swap();
+  // A frame the renderer left undrawn is already on screen as it is.
+  const bool drawn = !renderer_ || renderer_->frameDrawn();
+  if (drawn) drawGui();
+  if (options_.present && window_) {
+    if (drawn) {
+      window_->swap();
+    } else {
+      window_->skipPresent();
+    }
+  }
   // Objects destroyed this frame are gone now: lay out again so queries between frames see the living.
   layout(rt);
   pruneTextCache();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <glm/geometric.hpp>
+#include <limits>
 #include <numeric>
 #include <tuple>
 
@@ -80,6 +81,49 @@ void FrameQueue::buildBatches() {
     ++batches.back().count;
     instances.push_back(item.world);
     instanceBounds.push_back(item.bounds);
+  }
+}
+
+bool FrameQueue::showsSameAs(const FrameQueue& other) const {
+  // The draws are compared item by item, not by their bounds: those follow from mesh and matrix.
+  auto sameDraw = [](const DrawItem& a, const DrawItem& b) {
+    return a.mesh == b.mesh && a.material == b.material && a.world == b.world;
+  };
+  return size == other.size && settings == other.settings && overlay == other.overlay &&
+         particleGroups == other.particleGroups && particles == other.particles &&
+         std::equal(draws.begin(), draws.end(), other.draws.begin(), other.draws.end(), sameDraw);
+}
+
+void PassDraws::cullForCamera(const FrameQueue& frame, const glm::mat4& viewProj, glm::vec3 forward,
+                              float shadowDistance) {
+  clear();
+  const glm::vec3 eye = frame.settings.cameraPosition;
+  const ViewPlanes planes(viewProj);
+  // Unknown bounds could reach anywhere, so they stay shadowed.
+  auto beyond = [&](const Sphere& s) {
+    return s.radius >= 0.f && glm::dot(s.centre - eye, forward) - s.radius > shadowDistance;
+  };
+  for (const Batch& batch : frame.batches) {
+    Batch near = batch, far = batch;
+    near.first = static_cast<std::uint32_t>(instances.size());
+    near.count = far.count = 0;
+    far.beyondShadows = true;
+    farScratch_.clear();
+    for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
+      const Sphere& bounds = frame.instanceBounds[i];
+      if (!planes.touches(bounds)) continue;
+      const bool isFar = !batch.transparent && beyond(bounds);
+      Batch& into = isFar ? far : near;
+      into.nearest = std::min(into.nearest, distanceFrom(bounds, eye));
+      ++into.count;
+      (isFar ? farScratch_ : instances).push_back(frame.instances[i]);
+    }
+    if (near.count > 0) batches.push_back(near);
+    if (far.count > 0) {
+      far.first = static_cast<std::uint32_t>(instances.size());
+      instances.insert(instances.end(), farScratch_.begin(), farScratch_.end());
+      batches.push_back(far);
+    }
   }
 }
 

@@ -41,6 +41,8 @@ struct Batch {
   bool transparent = false;
   /// Distance from the camera to the nearest instance's centre (m), once culled for the camera.
   float nearest = std::numeric_limits<float>::max();
+  /// Every instance lies wholly beyond the shadow distance: drawn without looking shadows up.
+  bool beyondShadows = false;
 };
 
 /// One drawParticles() call: particles [first, first + count) of FrameQueue::particles.
@@ -49,6 +51,7 @@ struct ParticleGroup {
   std::uint32_t count = 0;
   float size = 0.f;
   glm::vec4 color{1.f};
+  bool operator==(const ParticleGroup&) const = default;
 };
 
 /// Everything queued between beginFrame() and endFrame().
@@ -71,6 +74,9 @@ struct FrameQueue {
   void reset(const FrameSettings& frameSettings);
   /// Groups draws by mesh and material into batches and lays their world matrices out in batch order.
   void buildBatches();
+  /// True when this frame would put exactly the same picture on screen as `other`: equal settings and
+  /// size, and the same draws, particles and overlay in the same order.
+  bool showsSameAs(const FrameQueue& other) const;
 };
 
 /// What one pass draws: the frame's batches cut down to the instances its view can see.
@@ -88,6 +94,12 @@ struct PassDraws {
 
   template <typename Wanted>
   void cull(const FrameQueue& frame, const glm::mat4& viewProj, Wanted&& wanted) {
+    cull(frame, viewProj, wanted, [](const Batch&, const Sphere&) { return true; });
+  }
+
+  /// As cull(), also leaving out the instances `keep` turns down (keep(batch, world bounds)).
+  template <typename Wanted, typename Keep>
+  void cull(const FrameQueue& frame, const glm::mat4& viewProj, Wanted&& wanted, Keep&& keep) {
     clear();
     const ViewPlanes planes(viewProj);
     for (const Batch& batch : frame.batches) {
@@ -96,7 +108,7 @@ struct PassDraws {
       kept.first = static_cast<std::uint32_t>(instances.size());
       kept.count = 0;
       for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
-        if (!planes.touches(frame.instanceBounds[i])) continue;
+        if (!planes.touches(frame.instanceBounds[i]) || !keep(batch, frame.instanceBounds[i])) continue;
         instances.push_back(frame.instances[i]);
         kept.nearest =
             std::min(kept.nearest, distanceFrom(frame.instanceBounds[i], frame.settings.cameraPosition));
@@ -105,6 +117,12 @@ struct PassDraws {
       if (kept.count > 0) batches.push_back(kept);
     }
   }
+
+  /// As cull() for the camera's view, and each opaque batch's instances that lie wholly beyond
+  /// `shadowDistance` in front of the camera (along the unit `forward`) go to a batch of their own
+  /// marked beyondShadows, placed just after the rest of their batch. Infinity keeps batches whole.
+  void cullForCamera(const FrameQueue& frame, const glm::mat4& viewProj, glm::vec3 forward,
+                     float shadowDistance);
 
   /// Orders the kept draws for the camera: opaque ones front to back, each batch's instances too, so
   /// the depth test turns hidden pixels away before they are shaded; surfaces that cast no shadow
@@ -117,6 +135,7 @@ struct PassDraws {
 
  private:
   std::vector<glm::mat4> sorted_;
+  std::vector<glm::mat4> farScratch_;
   std::vector<std::uint32_t> order_;
   /// The six planes of a clip matrix's view, facing inwards.
   struct ViewPlanes {

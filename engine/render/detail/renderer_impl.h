@@ -180,6 +180,8 @@ struct Renderer::Impl {
   GLuint shadowFramebuffer = 0;
   GLuint shadowTexture = 0;
   render_detail::PassDraws passDraws[render_detail::kMeshPassCount];
+  /// By mesh id - 1: what the far shadow cascade draws in its place (empty: the mesh itself).
+  std::vector<MeshHandle> shadowStandIns;
   /// Each draw's instance matrices, copied to its start just before the draw (see drawBatch()), and the
   /// bytes it holds.
   GLuint instanceBuffer = 0;
@@ -206,6 +208,12 @@ struct Renderer::Impl {
   render_detail::FrameQueue pending;
   render_detail::FrameQueue last;
   bool warnedBadDraw = false;
+  /// Counts changes that alter a frame's picture without changing its queue (meshes, textures, targets,
+  /// the warm-up's drawing); a frame drawn at another count is always drawn again.
+  unsigned resourceSerial = 1;
+  unsigned drawnSerial = 0;
+  /// redrawThisFrame() was called for the frame being queued.
+  bool redrawAsked = false;
 };
 
 }  // namespace engine

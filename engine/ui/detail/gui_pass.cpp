@@ -90,6 +90,11 @@ void GuiPass::draw() {
   }
 }
 
+bool GuiPass::hasDrawing() const {
+  const ImDrawData* data = ImGui::GetDrawData();
+  return drawPending_ && data != nullptr && data->TotalVtxCount > 0;
+}
+
 bool GuiPass::wantsPointer() const { return ImGui::GetIO().WantCaptureMouse; }
 
 }  // namespace engine

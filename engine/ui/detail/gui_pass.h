@@ -27,6 +27,8 @@ class GuiPass {
   void endFrame();
   /// Draws the last ended frame into the current framebuffer, once.
   void draw();
+  /// The last ended frame has something to draw (a window, a tooltip).
+  bool hasDrawing() const;
   /// The GUI is under the pointer or holds it.
   bool wantsPointer() const;
 

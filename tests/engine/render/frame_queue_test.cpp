@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 
 namespace engine::render_detail {
 namespace {
@@ -122,6 +123,52 @@ TEST_F(FrameQueueTest, PassesKeepOnlyTheInstancesTheirViewTouches) {
     ASSERT_EQ(pass.batches.size(), 1u);
     EXPECT_EQ(pass.batches[0].first, 0u);
     EXPECT_EQ(pass.instances.size(), 1u);
+  }
+}
+
+// Looking shadows up is left to the surfaces that may have one: an opaque instance whose sphere lies
+// wholly past the shadow distance in front of the camera goes to a batch of its own, drawn without.
+TEST_F(FrameQueueTest, CameraPassSetsApartWhatLiesWhollyBeyondTheShadowDistance) {
+  // A camera at x = 0 looking down -x; shadows reach 30 m.
+  const glm::mat4 view = glm::lookAt(glm::vec3(0.f), glm::vec3(-1.f, 0.f, 0.f), glm::vec3(0.f, 1.f, 0.f));
+  const glm::mat4 viewProj = glm::perspective(glm::radians(60.f), 1.f, 0.1f, 200.f) * view;
+  const glm::vec3 forward{-1.f, 0.f, 0.f};
+  struct Case {
+    const char* name;
+    float x;
+    float radius;
+    const Material* material;
+    bool beyond;
+  };
+  const Case cases[] = {
+      {"near", -10.f, 0.5f, &red_, false},
+      {"just past the distance", -31.f, 0.5f, &red_, true},
+      {"its sphere reaches back within it", -31.f, 2.f, &red_, false},
+      {"far off", -150.f, 0.5f, &red_, true},
+      {"see-through stays whole for its back-to-front order", -150.f, 0.5f, &glass_, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame_.reset({});
+    queue(1, *c.material, -5.f);
+    queue(1, *c.material, c.x, c.radius);
+    frame_.draws.push_back({MeshHandle{1}, *c.material, at(-190.f), Sphere{}});  // unknown bounds: shadowed
+    frame_.buildBatches();
+    PassDraws pass;
+    pass.cullForCamera(frame_, viewProj, forward, 30.f);
+    ASSERT_EQ(pass.batches.size(), c.beyond ? 2u : 1u);
+    EXPECT_FALSE(pass.batches[0].beyondShadows);
+    EXPECT_EQ(pass.batches[0].count, c.beyond ? 2u : 3u);
+    if (c.beyond) {
+      EXPECT_TRUE(pass.batches[1].beyondShadows);
+      ASSERT_EQ(pass.batches[1].count, 1u);
+      EXPECT_EQ(pass.instances[pass.batches[1].first][3].x, c.x) << "the far batch holds its own instance";
+    }
+    EXPECT_EQ(pass.instances.size(), 3u);
+    // With no shadow distance the batch stays whole.
+    pass.cullForCamera(frame_, viewProj, forward, std::numeric_limits<float>::infinity());
+    ASSERT_EQ(pass.batches.size(), 1u);
+    EXPECT_EQ(pass.batches[0].count, 3u);
   }
 }
 

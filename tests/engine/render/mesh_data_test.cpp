@@ -98,6 +98,45 @@ TEST(MeshDataTest, PlaneFacesUpWithPictureTopTowardsMinusZ) {
   }
 }
 
+// A plane drawn in pieces shows the same surface: the pieces tile the square without gap or overlap,
+// face up, wind as the whole does, and carry the whole plane's uvs where they lie.
+TEST(MeshDataTest, PlanePiecesTileTheWholePlane) {
+  struct Case {
+    int columns, rows;
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 1}, Case{4, 4}, Case{8, 3}}) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    float area = 0.f;
+    for (int row = 0; row < c.rows; ++row) {
+      for (int column = 0; column < c.columns; ++column) {
+        MeshData piece = makePlanePart(c.columns, c.rows, column, row);
+        ASSERT_EQ(piece.indices.size(), 6u);
+        glm::vec3 lowest(1.f), highest(-1.f);
+        for (std::size_t i = 0; i < piece.positions.size(); ++i) {
+          const glm::vec3 p = piece.positions[i];
+          EXPECT_EQ(piece.normals[i], glm::vec3(0, 1, 0));
+          EXPECT_NEAR(piece.uvs[i].x, p.x + 0.5f, 1e-6f);
+          EXPECT_NEAR(piece.uvs[i].y, p.z + 0.5f, 1e-6f);
+          lowest = glm::min(lowest, p);
+          highest = glm::max(highest, p);
+        }
+        EXPECT_NEAR(lowest.x, -0.5f + float(column) / float(c.columns), 1e-6f);
+        EXPECT_NEAR(lowest.z, -0.5f + float(row) / float(c.rows), 1e-6f);
+        EXPECT_NEAR(highest.x, -0.5f + float(column + 1) / float(c.columns), 1e-6f);
+        EXPECT_NEAR(highest.z, -0.5f + float(row + 1) / float(c.rows), 1e-6f);
+        for (std::size_t t = 0; t < piece.indices.size(); t += 3) {
+          const glm::vec3 a = piece.positions[piece.indices[t]], b = piece.positions[piece.indices[t + 1]],
+                          d = piece.positions[piece.indices[t + 2]];
+          const glm::vec3 n = glm::cross(b - a, d - a);
+          EXPECT_GT(n.y, 0.f) << "counter-clockwise seen from above";
+          area += 0.5f * n.y;
+        }
+      }
+    }
+    EXPECT_NEAR(area, 1.f, 1e-5f) << "the pieces cover the square once";
+  }
+}
+
 TEST(MeshDataTest, AppendMovesPartAndKeepsNormalsSquareUnderUnevenScale) {
   MeshData combined = makeBox();
   const std::size_t boxVertices = combined.positions.size();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "engine/content/content_library.h"
@@ -58,7 +60,13 @@ TEST_F(ShowcaseRender, ThePictureIsNotBlank) {
     distinct.insert(px[i] << 16 | px[i + 1] << 8 | px[i + 2]);
   EXPECT_GT(distinct.size(), 50u);
   EXPECT_GT(system->meshesDrawn(), 100);
-  EXPECT_LT(renderer->drawCallsLastFrame(), 80) << "the hundred trees are batched";
+  // The woods' hundred trees (trunks and crowns) take a few draws, not one or two each.
+  const int withWoods = renderer->drawCallsLastFrame();
+  engine::SceneObject* woods = rt.findByPath("Woods");
+  ASSERT_NE(woods, nullptr);
+  woods->setActive(false);
+  rt.tick(0.02f);
+  EXPECT_LT(withWoods - renderer->drawCallsLastFrame(), 20) << "the hundred trees are batched";
 }
 
 TEST_F(ShowcaseRender, SkyAndLightSetByCodeShowWhereExpected) {
@@ -115,6 +123,54 @@ TEST_F(ShowcaseRender, AnUnknownMeshIsOneErrorAndAMagentaBox) {
   EXPECT_GT(c.r, 60);
   EXPECT_GT(c.b, 60);
   EXPECT_LT(c.g, c.r / 2);
+}
+
+// How far two pictures of the same size are apart, channel by channel, in 0..255.
+struct PictureDifference {
+  int largest = 0;
+  /// Share of pixels with a channel more than 2 apart.
+  double shareOverTwo = 0;
+  /// The largest difference in the bottom half, where the ground and things close to the camera are.
+  int largestBelow = 0;
+};
+
+PictureDifference compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, glm::ivec2 size) {
+  PictureDifference d;
+  long over = 0;
+  for (int y = 0; y < size.y; ++y) {
+    for (int x = 0; x < size.x; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * size.x + x) * 4;
+      int pixel = 0;
+      for (int c = 0; c < 3; ++c) pixel = std::max(pixel, std::abs(int(a[i + c]) - int(b[i + c])));
+      d.largest = std::max(d.largest, pixel);
+      // Rows are read from the top.
+      if (y >= size.y / 2) d.largestBelow = std::max(d.largestBelow, pixel);
+      over += pixel > 2 ? 1 : 0;
+    }
+  }
+  d.shareOverTwo = static_cast<double>(over) / (static_cast<double>(size.x) * size.y);
+  return d;
+}
+
+// Cheap shadows and the split ground change the picture only where it is far off: the ground and the
+// props near the camera look the same, and only a few far pixels move at all.
+TEST_F(ShowcaseRender, CheapShadowsAndTheSplitGroundKeepThePicture) {
+  for (const char* scene : {"Showcase", "ShowcaseNight"}) {
+    ASSERT_TRUE(rt.loadSceneNow(scene)) << scene;
+    rt.tick(0.02f);
+    rt.tick(0.f);
+    const auto cheap = renderer->readPixels();
+    renderer->setCheapShadows(false);
+    system->setSplitPlanes(false);
+    rt.tick(0.f);
+    const auto full = renderer->readPixels();
+    renderer->setCheapShadows(true);
+    system->setSplitPlanes(true);
+    ASSERT_EQ(cheap.size(), full.size());
+    const PictureDifference d = compare(cheap, full, renderer->frameSize());
+    EXPECT_LE(d.largestBelow, 2) << scene;
+    EXPECT_LT(d.shareOverTwo, 0.01) << scene;
+  }
 }
 
 }  // namespace

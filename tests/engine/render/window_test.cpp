@@ -248,6 +248,64 @@ TEST(FrameLimiter, WaitingHoldsTheRate) {
   EXPECT_GE(elapsed, std::chrono::duration<double>(kFrames / kRate));
 }
 
+// A still frame is not presented, yet the loop is held to the frame rate as a swap would hold it; the
+// wait ends as soon as the player does something, and the event is still there for the next poll.
+TEST(WindowTest, SkippingAPresentWaitsForTheNextFrameOrTheFirstEvent) {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  WindowOptions options = headless();
+  options.headless = false;
+  std::string error;
+  auto window = Window::create(options, &error);
+  ASSERT_NE(window, nullptr) << error;
+  window->pollEvents();
+  Input input;
+  window->addEventHook([&](const SDL_Event& e) { input.handleEvent(e); });
+
+  // A frame every 200 ms: the first skip starts the pace, the second waits out its frame.
+  window->setFrameCap(5);
+  window->skipPresent();
+  const auto before = FrameLimiter::Clock::now();
+  EXPECT_FALSE(window->skipPresent()) << "no event came";
+  EXPECT_GE(FrameLimiter::Clock::now() - before, std::chrono::milliseconds(150));
+
+  // A frame every 60 s: only the key ends the wait, long before the frame is due.
+  window->setFrameCap(1.0 / 60.0);
+  window->skipPresent();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = SDL_GetWindowID(window->sdlWindow());
+  key.key.keysym.sym = SDLK_RETURN;
+  key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  SDL_PushEvent(&key);
+  const auto woken = FrameLimiter::Clock::now();
+  EXPECT_TRUE(window->skipPresent());
+  EXPECT_LT(FrameLimiter::Clock::now() - woken, std::chrono::seconds(30));
+  input.beginFrame();
+  window->pollEvents();
+  EXPECT_TRUE(input.keyDown(SDLK_RETURN)) << "the key that woke the loop reaches the input";
+}
+
+// The first frame, and the frame after the system shows the window again, is always drawn.
+TEST(WindowTest, AsksForARedrawWhenShownOrExposed) {
+  std::string error;
+  auto window = Window::create(headless(), &error);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_TRUE(window->takeRedrawRequest());
+  window->pollEvents();
+  window->takeRedrawRequest();
+  EXPECT_FALSE(window->takeRedrawRequest());
+  for (Uint8 kind : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED}) {
+    SDL_Event shown{};
+    shown.type = SDL_WINDOWEVENT;
+    shown.window.event = kind;
+    shown.window.windowID = SDL_GetWindowID(window->sdlWindow());
+    SDL_PushEvent(&shown);
+    window->pollEvents();
+    EXPECT_TRUE(window->takeRedrawRequest()) << int(kind);
+    EXPECT_FALSE(window->takeRedrawRequest()) << int(kind);
+  }
+}
+
 TEST(WindowTest, HeadlessWindowsAreNeverHeldBack) {
   std::string error;
   auto window = Window::create(headless(), &error);
