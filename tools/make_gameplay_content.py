@@ -135,6 +135,16 @@ def tree(crown, top, trunk="#6B4A2B"):
             mesh("Crown Top", "cone", [0, 4.4, 0], [1.7, 2.2, 1.7], top)]
 
 
+# A tree is solid: the trunk stops the tractor, and the crown is what the driving camera looks
+# past (it climbs over it or comes in front of it rather than showing a wall of leaves).
+TREE_SOLIDS = [{"type": "CylinderCollider", "center": [0, 1.0, 0], "radius": 0.2, "height": 2.0},
+               {"type": "CylinderCollider", "center": [0, 3.4, 0], "radius": 0.9, "height": 3.6}]
+
+
+def tree_template(name, crown, top):
+    return {"name": name, "object": obj(name, tag="Scenery", comps=TREE_SOLIDS, children=tree(crown, top))}
+
+
 def write_templates():
     for name, body, accent, _ in TRACTORS:
         save("templates", name, {"name": name, "object": obj(name, children=tractor_model(body, accent))})
@@ -142,11 +152,9 @@ def write_templates():
         save("templates", name, {"name": name, "object": obj(name, children=car_model(color))})
     save("templates", "Car", {"name": "Car", "object": obj("Car", children=car_model("#D9D9D9"))})
     save("templates", "Sign_Board", {"name": "Sign_Board", "object": obj("Sign_Board", children=sign_model())})
-    save("templates", "Tree", {"name": "Tree", "object": obj("Tree", tag="Scenery", children=tree("#2F6B2F", "#3C8A3A"))})
-    save("templates", "Tree_Autumn",
-         {"name": "Tree_Autumn", "object": obj("Tree_Autumn", tag="Scenery", children=tree("#C0641E", "#D9912B"))})
-    save("templates", "Tree_Winter",
-         {"name": "Tree_Winter", "object": obj("Tree_Winter", tag="Scenery", children=tree("#24503A", "#F2F5F7"))})
+    save("templates", "Tree", tree_template("Tree", "#2F6B2F", "#3C8A3A"))
+    save("templates", "Tree_Autumn", tree_template("Tree_Autumn", "#C0641E", "#D9912B"))
+    save("templates", "Tree_Winter", tree_template("Tree_Winter", "#24503A", "#F2F5F7"))
     save("templates", "Hay_Bales", {"name": "Hay_Bales", "object": obj("Hay_Bales", tag="Scenery", children=[
         mesh("Bale A", "cylinder", [-0.8, 0.6, 0], [1.2, 1.4, 1.2], "#D8B45A", rot=[0, 0, 90]),
         mesh("Bale B", "cylinder", [0.8, 0.6, 0], [1.2, 1.4, 1.2], "#D8B45A", rot=[0, 0, 90]),
