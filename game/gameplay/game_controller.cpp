@@ -185,8 +185,8 @@ void GameController::setUpTowProcedure() {
       d->object().setActive(true);
   if (engine::VehicleCamera* cam =
           vehicleCamera ? vehicleCamera->getComponent<engine::VehicleCamera>() : nullptr) {
-    cam->distance = std::max(cam->distance, towCameraDistance);
-    cam->height = std::max(cam->height, towCameraHeight);
+    // Over whatever framing the scene or the player set: the load stays below the line of sight.
+    cam->followLoad(towCameraDistance, towCameraHeight);
   }
 }
 
