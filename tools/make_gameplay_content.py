@@ -104,11 +104,22 @@ def tractor_model(body, accent, cab="#B8D4E6CC"):
         wheel("Wheel RR", [0.9, 0.85, 1.2], 1.7, 0.55, accent)]
 
 
-TRACTORS = [  # name, body, accent, handling
-    ("Tractor_Red", "#C62828", "#F2C230", {"topSpeedKmh": 35, "engineForce": 7500}),
-    ("Tractor_Green", "#2E7D32", "#F2C230", {"topSpeedKmh": 32, "engineForce": 9000, "maxSteerAngleDeg": 32}),
-    ("Tractor_Blue", "#1E5AA8", "#E0E0E0", {"topSpeedKmh": 38, "engineForce": 7000, "maxSteerAngleDeg": 38}),
-    ("Tractor_Orange", "#E8741E", "#303030", {"topSpeedKmh": 40, "engineForce": 8500, "fourWheelDrive": True}),
+# The tractors, in the garage's order: the one table the gameplay scene, its towing models and the
+# garage (stage, price, name and stat bars) are all written from; a new row is a new tractor.
+# Each dearer one is better at everything: quicker off the line, faster, tighter and sharper.
+# Handling is the vehicle's tuning (forces in N, speeds in km/h, the front wheels' lock in degrees);
+# a price in coins of 0 is free. A level pays 1000 and the welcome bonus 500: the bonus buys the
+# second tractor at once, the third takes two more wins and the fourth four more.
+TRACTORS = [
+    {"model": "Tractor_Red", "name": "Red Rookie", "body": "#C62828", "accent": "#F2C230", "price": 0,
+     "handling": {"topSpeedKmh": 34, "engineForce": 8000, "maxSteerAngleDeg": 40, "brakeForce": 27000, "tyreGrip": 1.1}},
+    {"model": "Tractor_Green", "name": "Green Grafter", "body": "#2E7D32", "accent": "#F2C230", "price": 500,
+     "handling": {"topSpeedKmh": 36, "engineForce": 9200, "maxSteerAngleDeg": 41, "brakeForce": 30000, "tyreGrip": 1.15}},
+    {"model": "Tractor_Blue", "name": "Blue Harvester", "body": "#1E5AA8", "accent": "#E0E0E0", "price": 2000,
+     "handling": {"topSpeedKmh": 38, "engineForce": 10500, "maxSteerAngleDeg": 42, "brakeForce": 33000, "tyreGrip": 1.2}},
+    {"model": "Tractor_Orange", "name": "Orange Titan", "body": "#E8741E", "accent": "#303030", "price": 4000,
+     "handling": {"topSpeedKmh": 40, "engineForce": 12000, "maxSteerAngleDeg": 43, "brakeForce": 36000, "tyreGrip": 1.25,
+                  "fourWheelDrive": True}},
 ]
 
 CARS = [("Car_1", "#D9D9D9"), ("Car_2", "#C0392B"), ("Car_3", "#2471A3"), ("Car_4", "#F1C40F"), ("Car_5", "#7D3C98")]
@@ -146,8 +157,9 @@ def tree_template(name, crown, top):
 
 
 def write_templates():
-    for name, body, accent, _ in TRACTORS:
-        save("templates", name, {"name": name, "object": obj(name, children=tractor_model(body, accent))})
+    for t in TRACTORS:
+        save("templates", t["model"], {"name": t["model"], "object": obj(t["model"],
+                                                                         children=tractor_model(t["body"], t["accent"]))})
     for name, color in CARS:
         save("templates", name, {"name": name, "object": obj(name, children=car_model(color))})
     save("templates", "Car", {"name": "Car", "object": obj("Car", children=car_model("#D9D9D9"))})
@@ -462,13 +474,13 @@ def tow_cutscene(n, at, yaw, towed, later=None):
     template = "Sign_Board" if towed == "Sign_Boards" else towed
     hitch = [0, 0, 5.0] if towed == "Sign_Boards" else [0, 0, 6.6]
     models = []
-    for i, (name, _, _, _) in enumerate(TRACTORS):
+    for i, t in enumerate(TRACTORS):
         models.append(obj("Model Tractor %d" % (i + 1), at, [0, yaw, 0], active=False,
                           comps=[{"type": "VehiclesDefiner", "vehicle_Type": "Tractor_%d" % (i + 1)}],
                           children=[obj("Chain", [0, 0.9, 2.9], active=False,
                                         comps=[{"type": "ObjectDefiner", "object_Type": "Chain"}],
                                         children=[mesh("Links", "box", [0, 0, 0], [0.12, 0.12, 2.4], "#555555")]),
-                                    obj("Model", template=name),
+                                    obj("Model", template=t["model"]),
                                     obj("Load", hitch, [0, 180, 0], template=template)]))
     look = to_world(at, yaw, [0, 1.5, 2.5])
     eye1 = to_world(at, yaw, [-7, 4.5, -8])
@@ -714,7 +726,7 @@ def gameplay_scene():
         obj("Environments", children=[scenery("Autumn", "#9A8A3C", "Tree_Autumn", 1),
                                       scenery("Summer", "#6FA04A", "Tree", 2),
                                       scenery("Winter", "#E8EEF2", "Tree_Winter", 3)]),
-        obj("Tractors", children=[player_tractor(i, n, h) for i, (n, _, _, h) in enumerate(TRACTORS)]),
+        obj("Tractors", children=[player_tractor(i, t["model"], t["handling"]) for i, t in enumerate(TRACTORS)]),
         obj("Vehicle Camera", [0, 6, 12], comps=[{"type": "Camera", "fieldOfView": 60, "depth": 0},
                                                   {"type": "VehicleCamera", "distance": 9, "height": 4, "damping": 6}]),
         levels(),
@@ -735,7 +747,7 @@ def gameplay_scene():
             "freeMode": {"vehiclePosition": "Levels/Free Mode/Start", "parentLevelObject": "Levels/Free Mode",
                          "objectsToEnable": [], "objectsToDisable": ["Canvas/HUD/Timer Back"]},
             "vehicleArray": [{"vehicle_Type": "Tractor_%d" % (i + 1), "vehicle": "Tractors/Tractor_%d" % (i + 1)}
-                             for i in range(4)],
+                             for i in range(len(TRACTORS))],
             "gameCompleteDialog": "Canvas/Complete Dialog", "gameFailedDialog": "Canvas/Failed Dialog",
             "showObjectiveScreen": True, "objectiveText": "Canvas/Objective Screen/Card/Objective Text",
             "objectiveScreen": "Canvas/Objective Screen", "vehicleCamera": "Vehicle Camera",

@@ -27,6 +27,12 @@ struct PlayerFraming {
   std::optional<ChaseFraming> framing;
 };
 
+// The knocks of one game: how many so far, and how hard the latest was (0..1).
+struct Jolts {
+  std::uint64_t count = 0;
+  float strength = 0.0f;
+};
+
 // Farther than this many follow distances from its place, the camera jumps there (a teleport).
 constexpr float kSnapFactor = 4.0f;
 
@@ -38,6 +44,41 @@ void VehicleCamera::setTargetProvider(Context& context, TargetProvider p) {
 
 void VehicleCamera::setPlayerFraming(Context& context, std::optional<ChaseFraming> framing) {
   context.local<PlayerFraming>().framing = framing;
+}
+
+void VehicleCamera::jolt(Context& context, float strength) {
+  if (!(strength > 0.0f)) return;
+  Jolts& j = context.local<Jolts>();
+  ++j.count;
+  j.strength = std::min(strength, 1.0f);
+}
+
+// Starts the game's latest knock, when there is a new one: a stronger knock during one replaces it,
+// a weaker one is lost in it.
+void VehicleCamera::takeJolt(double now) {
+  const Jolts& j = context().local<Jolts>();
+  if (j.count == joltsSeen_) return;
+  joltsSeen_ = j.count;
+  if (now - joltAt_ < joltTime && joltStrength_ * shakeFade(now) > j.strength) return;
+  joltAt_ = now;
+  joltStrength_ = j.strength;
+}
+
+float VehicleCamera::shakeFade(double now) const {
+  const double since = now - joltAt_;
+  if (joltTime <= 0.0f || since < 0.0 || since >= joltTime) return 0.0f;
+  const float f = 1.0f - static_cast<float>(since) / joltTime;
+  return f * f;
+}
+
+// The jolt's offset now: a quick, dying wobble across and up the view.
+glm::vec3 VehicleCamera::shake(double now) const {
+  const float size = joltSize * joltStrength_ * shakeFade(now);
+  if (size <= 0.0f) return glm::vec3(0.0f);
+  const float s = static_cast<float>(now - joltAt_);
+  constexpr float kTau = 6.2831853f;
+  return transform().right() * (0.6f * size * std::sin(kTau * 11.0f * s)) +
+         glm::vec3(0.0f, size * std::cos(kTau * 15.0f * s), 0.0f);
 }
 
 bool VehicleCamera::acquireTarget() {
@@ -140,6 +181,7 @@ void VehicleCamera::snap() {
   velocity_ = glm::vec3(0.0f);
   backing_ = stopped_ = 0.0f;
   reversing_ = false;
+  joltsSeen_ = context().local<Jolts>().count;  // knocks from before it followed this target are over
   const glm::vec3 look = lookPoint(*t);
   const glm::vec3 wanted = base_ + offsetFor(yaw_);
   risen_ = clearRise(look, wanted);
@@ -222,7 +264,10 @@ void VehicleCamera::onLateFrame() {
   const float needed = clearRise(look, wanted);
   const float rate = needed > risen_ ? 8.0f : 1.5f;
   risen_ += (needed - risen_) * (1.0f - std::exp(-rate * dt));
-  transform().setPosition(unblocked(look, wanted + glm::vec3(0.0f, risen_, 0.0f)));
+  const double now = runtime().clock().gameTime();
+  takeJolt(now);
+  lastFade_ = shakeFade(now);
+  transform().setPosition(unblocked(look, wanted + glm::vec3(0.0f, risen_, 0.0f)) + shake(now));
   lookAt(t);
 }
 
@@ -242,6 +287,8 @@ void VehicleCamera::describe(FieldTable<VehicleCamera>& t) {
       .field("reverseDelay", &VehicleCamera::reverseDelay)
       .field("reverseSpeed", &VehicleCamera::reverseSpeed)
       .field("turnLead", &VehicleCamera::turnLead)
+      .field("joltSize", &VehicleCamera::joltSize)
+      .field("joltTime", &VehicleCamera::joltTime)
       .check([](const VehicleCamera& c) -> std::optional<std::string> {
         if (!(c.distance >= 0.0f)) return "distance must be 0 m or more";
         if (!(c.damping >= 0.0f)) return "damping must be 0 or more per second";
@@ -250,6 +297,7 @@ void VehicleCamera::describe(FieldTable<VehicleCamera>& t) {
         if (!(c.rise >= 0.0f)) return "rise must be 0 m or more";
         if (!(c.probeRadius >= 0.0f)) return "probeRadius must be 0 m or more";
         if (!(c.reverseDelay >= 0.0f)) return "reverseDelay must be 0 s or more";
+        if (!(c.joltSize >= 0.0f)) return "joltSize must be 0 m or more";
         return std::nullopt;
       });
 }

@@ -15,6 +15,7 @@
 // in front of it, so it never looks through scene geometry at the target.
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <optional>
@@ -54,6 +55,10 @@ class VehicleCamera : public Behaviour {
   float minDistance = 2.0f;
   // How much higher it may climb to see the target over a solid in the way, m. Default 5.
   float rise = 5.0f;
+  // How far a full-strength jolt shakes it at first, m; it dies away in `joltTime`. Default 0.2.
+  float joltSize = 0.2f;
+  // How long a jolt lasts, s. Default 0.35.
+  float joltTime = 0.35f;
   // Radius of the ball swept for solids in the way: the view's own width near the lens, m. Default 0.35.
   float probeRadius = 0.35f;
   // How long the target must back up before the view turns round to look the way it goes, s. Default 0.6.
@@ -76,6 +81,8 @@ class VehicleCamera : public Behaviour {
   /// How far behind and above the target it stands now, m: the framing, or more for a load.
   float standingDistance() const { return std::max(distance, loadDistance_); }
   float standingHeight() const { return std::max(height, loadHeight_); }
+  /// How hard it shakes from a knock now, 0..1 (0: still).
+  float shaking() const { return joltStrength_ * lastFade_; }
   /// True while the view looks the way a reversing target goes.
   bool lookingBack() const { return reversing_; }
 
@@ -90,6 +97,9 @@ class VehicleCamera : public Behaviour {
   /// Makes every chase camera of the game `context` runs, now and in scenes still to come, stand where the
   /// player chose instead of where its scene put it; none gives the scenes theirs back.
   static void setPlayerFraming(Context& context, std::optional<ChaseFraming> framing);
+  /// Gives every chase camera of the game `context` runs a short shake, as a knock does to the cab;
+  /// `strength` 0..1 scales it (a stronger knock during one replaces a weaker one).
+  static void jolt(Context& context, float strength);
 
   static void describe(FieldTable<VehicleCamera>& t);
 
@@ -102,6 +112,9 @@ class VehicleCamera : public Behaviour {
   glm::vec3 unblocked(glm::vec3 look, glm::vec3 wanted) const;
   glm::vec3 lookPoint(const SceneObject& t) const;
   void lookAt(const SceneObject& t);
+  void takeJolt(double now);
+  float shakeFade(double now) const;
+  glm::vec3 shake(double now) const;
 
   // The last heading the target had about +y, radians, kept when it points straight up or down.
   float targetYaw_ = 0.0f;
@@ -128,6 +141,11 @@ class VehicleCamera : public Behaviour {
   float backing_ = 0.0f;
   float stopped_ = 0.0f;
   bool reversing_ = false;
+  // The knocks taken so far, and the one it shakes with: since when (game time, s) and how hard.
+  std::uint64_t joltsSeen_ = 0;
+  double joltAt_ = -1e9;
+  float joltStrength_ = 0.0f;
+  float lastFade_ = 0.0f;
 };
 
 }  // namespace engine

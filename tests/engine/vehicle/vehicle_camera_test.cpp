@@ -1,13 +1,16 @@
 // The chase camera on its own runtime and physics: it swings round after a turn within half a
 // second without cutting and keeps up with a steady turn, a wall or a tree between it and the
 // tractor never hides the tractor, it looks the way a reversing tractor goes after a short delay,
-// a towed load stands it back whatever the player's framing, and a narrow window moves it back.
+// a towed load stands it back whatever the player's framing, a knock shakes it briefly, and a narrow
+// window moves it back.
 
 #include "engine/vehicle/vehicle_camera.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -202,6 +205,30 @@ TEST_F(ChaseCamera, ATowedLoadStandsItBackAndUpOverThePlayersFraming) {
   frames(1.5f);
   EXPECT_NEAR(glm::length(flat(cameraObject.transform().position())), 6.0f, 0.3f);
   VehicleCamera::setPlayerFraming(ctx, std::nullopt);
+}
+
+TEST_F(ChaseCamera, AKnockShakesItBrieflyAndHarderKnocksShakeMore) {
+  frames(1.0f);
+  const glm::vec3 rest = cameraObject.transform().position();
+  // The largest move away from its resting place over the knock, and where it is once the knock is over.
+  auto knock = [&](float strength) {
+    VehicleCamera::jolt(ctx, strength);
+    float most = 0.0f;
+    for (int i = 0; i < static_cast<int>(camera->joltTime / kFrame); ++i) {
+      rt.tick(kFrame);
+      most = std::max(most, glm::distance(cameraObject.transform().position(), rest));
+    }
+    frames(0.1f);
+    return std::pair(most, glm::distance(cameraObject.transform().position(), rest));
+  };
+  const auto [none, noneAfter] = knock(0.0f);
+  const auto [soft, softAfter] = knock(0.25f);
+  const auto [hard, hardAfter] = knock(1.0f);
+  EXPECT_LT(none, 1e-3f);
+  EXPECT_GT(soft, 0.01f);
+  EXPECT_GT(hard, 2.5f * soft);
+  EXPECT_LT(hard, camera->joltSize * 1.5f) << "a knock throws the view about";
+  EXPECT_LT(softAfter + hardAfter + noneAfter, 1e-3f) << "still shaking after the knock";
 }
 
 struct FramingCase {
