@@ -227,14 +227,15 @@ def stats_card(index, tractor):
     """The tractor's name and a bar per handling figure, shown while it is on show."""
     rows = []
     for i, (caption, field, low, high) in enumerate(STATS):
-        y = -110 - 52 * i
-        rows += [label(caption, rect([0, 1], [95, y], [150, 44]), caption, 30, "#FFFFFF", "MiddleLeft"),
+        y = -100 - 46 * i
+        rows += [label(caption, rect([0, 1], [95, y], [150, 40]), caption, 30, "#FFFFFF", "MiddleLeft"),
                  panel(caption + " Bar", rect([0, 1], [320, y], [240, 22]), "#FFFFFF33", [
                      ui("Fill", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
                         [{"type": "Image", "color": YELLOW, "imageType": "Filled", "fillMethod": "Horizontal",
                           "fillAmount": stat_share(tractor["handling"], field, low, high)}])])]
-    name = label("Name", rect([0.5, 1], [0, -45], [440, 60]), tractor["name"], 44, YELLOW)
-    return panel("Tractor_%d" % (index + 1), rect([0, 1], [290, -345], [460, 330]), SHADE, [name] + rows,
+    name = label("Name", rect([0.5, 1], [0, -42], [440, 56]), tractor["name"], 44, YELLOW)
+    # Under the back button and clear of the browse arrow below it.
+    return panel("Tractor_%d" % (index + 1), rect([0, 1], [290, -310], [460, 260]), SHADE, [name] + rows,
                  active=False)
 
 
