@@ -406,11 +406,23 @@ def scenery(kind, ground, tree_template, seed):
         obj("Woods", children=trees), obj("Fence Line", children=fences)])
 
 
+EDGE_GLOW = [1.0, 0.85, 0.25]  # the zone's edges light themselves: they read at night and round the tractor
+
+
+def zone_edges(size):
+    """Four glowing kerbs just inside the zone's sides, outside where a parked tractor stands."""
+    w, d, t = size[0], size[1], 0.22
+    return [mesh("Edge " + n, "box", [x, 0.06, z], [sx, 0.08, sz], "#FFE27A", emission=EDGE_GLOW)
+            for n, x, z, sx, sz in (("Front", 0, -(d - t) / 2, w, t), ("Back", 0, (d - t) / 2, w, t),
+                                    ("Left", -(w - t) / 2, 0, t, d), ("Right", (w - t) / 2, 0, t, d))]
+
+
 def parking_zone(name, pos, size, events, image="Canvas/HUD/Parking Indicator", yaw=0):
     return obj(name, pos, [0, yaw, 0], comps=[
         {"type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [size[0], 3, size[1]]},
         {"type": "ParkingHandler", "comparingTag": "Player", "parkingImage": image, "ParkingCompleteEvent": events}],
         children=[mesh("Mark", "plane", [0, 0.04, 0], [size[0], 1, size[1]], "#F4D03F", emission=[0.25, 0.2, 0.0])] +
+                 zone_edges(size) +
                  [mesh("Cone %d" % i, "cone", [sx * size[0] / 2, 0.4, sz * size[1] / 2], [0.5, 0.8, 0.5], "#E67E22")
                   for i, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))])
 
@@ -443,13 +455,19 @@ def start(pos, yaw):
 
 
 def checkpoint_chain(n, points, first_from, events=None, extra_calls=None):
-    """A chain of checkpoint arches through `points` (x, z), each turned to face along the way."""
+    """A chain of checkpoint arches through `points` (x, z), each turned square to the way through it."""
     arches = []
     for i, (x, z) in enumerate(points):
         before = first_from if i == 0 else points[i - 1]
+        # Square to the way through it, halfway between the leg in and the leg on, so a tractor
+        # taking the bend meets the arch face-on, not side-on at the bend's outer edge.
+        after = points[i + 1] if i + 1 < len(points) else (2 * x - before[0], 2 * z - before[1])
+        legs = [(q[0] - p[0], q[1] - p[1]) for p, q in ((before, (x, z)), ((x, z), after))]
+        through = [sum(leg[k] / math.hypot(*leg) for leg in legs) for k in (0, 1)]  # halfway between the legs
+        way = (x - through[0], z - through[1])
         calls = [call(level_path(n) + "/Checkpoints", "Vantrel.Utilities.CheckPointCollectorManager",
                       "CheckpointCovered")] + (extra_calls or {}).get(i, [])
-        arches.append(obj("Checkpoint %d" % (i + 1), [x, 0, z], [0, heading(before, (x, z)), 0], comps=[
+        arches.append(obj("Checkpoint %d" % (i + 1), [x, 0, z], [0, heading(way, (x, z)), 0], comps=[
             {"type": "BoxCollider", "isTrigger": True, "center": [0, 2, 0], "size": [7, 4, 2.5]},
             {"type": "CollisionAndTriggerHandler", "isTriggerToBeCalled": True, "triggerCallBack": calls}],
             children=[obj("Arch", template="Checkpoint_Arch")]))
