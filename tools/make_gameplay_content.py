@@ -967,7 +967,8 @@ def result_scene():
     h = "Vantrel.GameCompleteButtonHandler"
     complete = panel("Complete Panel", rect([0.5, 0.5], [RESULT_X, -40], [1100, 560]), CARD, [
         label("Title", rect([0.5, 1], [0, -90], [1000, 110]), "Level Complete!", 88, "#1B5E20"),
-        label("Coins", rect([0.5, 1], [0, -220], [1000, 90]), "+1000 coins", 60, INK),
+        label("Stars", rect([0.5, 1], [0, -200], [1000, 80]), "", 72, "#F2B705"),
+        label("Coins", rect([0.5, 1], [0, -280], [1000, 80]), "+1000 coins", 56, INK),
         # Next is listed first: the focus starts there after a win.
         dialog_button("Next", [340, -150], "Next", [call(s, h, "NextLevelBtnClicked")], GREEN, "#FFFFFF"),
         dialog_button("Restart", [0, -150], "Restart", [call(s, h, "RestartBtnClicked")]),
@@ -983,7 +984,8 @@ def result_scene():
         obj("Camera", comps=[{"type": "Camera"}]), canvas,
         obj(s, comps=[{"type": h, "levelCompleteScreen": "Canvas/Complete Panel",
                        "levelFailedScreen": "Canvas/Failed Panel", "levelNumberText": "Canvas/Level Number",
-                       "coinsWonText": "Canvas/Complete Panel/Coins", "coinsReward": 1000},
+                       "coinsWonText": "Canvas/Complete Panel/Coins", "starsText": "Canvas/Complete Panel/Stars",
+                       "coinsReward": 1000},
                       {"type": "Vantrel.RateUsDialog", "rateUsDialogTemplate": "Rate Us Dialog"},
                       {"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"},
                       {"type": "Vantrel.SoundManager"}])]})

@@ -162,7 +162,9 @@ def level_button(i, x, y):
     return ui("Level %d" % (i + 1), rect([0.5, 0.5], [x, y], [220, 180]),
               [{"type": "Image", "color": YELLOW},
                {"type": "Button", "onClick": [call(lm, "Vantrel.LevelManager", "selectLevel", i)]}],
-              [label("Number", FULL, str(i + 1), 84, INK), lock])
+              # The lock stays the second child; the best stars won show under the number.
+              [label("Number", FULL, str(i + 1), 84, INK), lock,
+               label("Stars", rect([0.5, 0], [0, 28], [200, 44]), "", 40, "#B35A00")])
 
 
 def level_selection(levels):

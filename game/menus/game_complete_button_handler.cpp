@@ -9,6 +9,7 @@
 #include "game/menus/rate_us_dialog.h"
 #include "game/menus/screen_moves.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/level_stars.h"
 #include "game/settings/prefs_constants.h"
 #include "game/settings/sound_manager.h"
 
@@ -49,6 +50,7 @@ void GameCompleteButtonHandler::onStart() {
         t->text += std::to_string(coinsReward);
         t->text += " coins";
       }
+      if (engine::Text* t = starsText.get()) t->text = LevelStars::label(LevelStars::last(context().store()));
       if (rating) rating->addRateUsCount();
       playEventSound(GameSettings::getSuccessfulEventSound(context()));
       break;
@@ -94,6 +96,7 @@ void GameCompleteButtonHandler::describe(engine::FieldTable<GameCompleteButtonHa
       .field("levelFailedScreen", &GameCompleteButtonHandler::levelFailedScreen)
       .field("levelNumberText", &GameCompleteButtonHandler::levelNumberText)
       .field("coinsWonText", &GameCompleteButtonHandler::coinsWonText)
+      .field("starsText", &GameCompleteButtonHandler::starsText)
       .field("coinsReward", &GameCompleteButtonHandler::coinsReward)
       .op("NextLevelBtnClicked", &GameCompleteButtonHandler::NextLevelBtnClicked)
       .op("RestartBtnClicked", &GameCompleteButtonHandler::RestartBtnClicked)

@@ -78,6 +78,9 @@ TEST_P(LevelRun, AutoplayWinsWithAFifthOfTheCountdownLeft) {
   auto store = engine::Store::open(dir.path / "store.db");
   EXPECT_GE(store->getInt("UnlockedLevelsCount", -1), c.level);
   EXPECT_GE(store->getInt("TotalCoins", -1), 1000);
+  // The win's stars, from the share of the countdown it left: half or more three, a quarter two.
+  const int stars = left >= 0.5f * countdown ? 3 : left >= 0.25f * countdown ? 2 : 1;
+  EXPECT_EQ(store->getInt("LevelStars" + std::to_string(c.level - 1), 0), stars);
   std::ifstream events(dir.path / "analytics-events.jsonl");
   std::string first;
   for (std::string line; first.empty() && std::getline(events, line);) {
