@@ -205,6 +205,16 @@ def panel(name, r, color, children=None, active=None):
 CLICK = call("Sound Manager", "Vantrel.SoundManager", "playButtonClickSound")
 
 
+# The music loops (tools/make_sounds): the menus share one, driving has its own; the game crossfades
+# between them as the scenes change and keeps one playing through a scene that names none.
+MENU_MUSIC = "music_menu"
+DRIVE_MUSIC = "music_drive"
+
+
+def music(clip, volume=0.45):
+    return obj("Music", comps=[{"type": "MusicTrack", "clip": clip, "volume": volume, "fadeSeconds": 1.5}])
+
+
 def sound_manager():
     """Every scene holds its own sound manager: the click and the event sounds."""
     return obj("Sound Manager", comps=[{"type": "Vantrel.SoundManager"}])
@@ -313,8 +323,8 @@ def hud():
                 label("Objective Text", rect([0.5, 0.5], [0, 10], [800, 160]), "Drive well!", 40, "#202020"),
                 button("OK", rect([0.5, 0], [0, 70], [260, 90]), "OK",
                        [call(gc, "GameController", "objectiveOkClickListener")])])], active=False),
-        outcome_dialog("Complete Dialog", "<color=green>Level Complete!</color>\n+1000 coins", "success"),
-        outcome_dialog("Failed Dialog", "<color=red>Level failed!</color>", "failure"),
+        outcome_dialog("Complete Dialog", "<color=green>Level Complete!</color>\n+1000 coins"),
+        outcome_dialog("Failed Dialog", "<color=red>Level failed!</color>"),
     ]
     return obj("Canvas", comps=[{"type": "Canvas", "sortOrder": 0},
                                 {"type": "CanvasScaler", "referenceResolution": [1920, 1080],
@@ -343,13 +353,11 @@ def guidance():
             mesh("Tip", "cone", [0, 12.8, 0], [1.4, 1.6, 1.4], "#F2C230", rot=[180, 0, 0], emission=[0.7, 0.55, 0.1])])])
 
 
-def outcome_dialog(name, text, clip):
-    """The win or loss card; its jingle plays each time it shows."""
+def outcome_dialog(name, text):
+    """The win or loss card. Silent: the result screen that follows plays the outcome's jingle, once."""
     card = label("Text", rect([0.5, 0.5], [0, 0], [1000, 200]), text, 72)
     card["components"].append(glide("FromBottom"))
-    d = panel(name, FULL, "#00000090", [card], active=False)
-    d["components"].append({"type": "AudioSource", "clip": clip, "playOnStart": True, "volume": 0.8})
-    return d
+    return panel(name, FULL, "#00000090", [card], active=False)
 
 
 def player_tractor(index, name, handling):
@@ -775,7 +783,7 @@ def gameplay_scene():
                 {"season": "Summer", "environment": "Environments/Env_Summer", "dayNightSettings": day_night("Sky Day")},
                 {"season": "Winter", "environment": "Environments/Env_Winter", "dayNightSettings": day_night("Sky Winter")}]}]),
     ] + screenshot_camera()
-    save("scenes", "GamePlay", {"name": "GamePlay", "objects": objects + pause_objects()})
+    save("scenes", "GamePlay", {"name": "GamePlay", "objects": objects + pause_objects() + [music(DRIVE_MUSIC, 0.3)]})
 
 
 # ---- connectivity watch and developer tools -------------------------------
@@ -988,7 +996,7 @@ def result_scene():
                        "coinsReward": 1000},
                       {"type": "Vantrel.RateUsDialog", "rateUsDialogTemplate": "Rate Us Dialog"},
                       {"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"},
-                      {"type": "Vantrel.SoundManager"}])]})
+                      {"type": "Vantrel.SoundManager"}]), music(MENU_MUSIC)]})
 
 
 # Ad placements of the kept controller: position p answers to placement number p + 1.

@@ -17,8 +17,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gameplay_content import (FULL, ROOT, TRACTORS, call, label, look_at, mesh, obj, panel, rect,  # noqa: E402
-                                   save, scene_ads, sound_manager, ui)
+from make_gameplay_content import (FULL, MENU_MUSIC, ROOT, TRACTORS, call, label, look_at, mesh, music, obj,  # noqa: E402
+                                   panel, rect, save, scene_ads, sound_manager, ui)
 from make_gameplay_content import flat_button as button  # noqa: E402
 
 YELLOW = "#F2C230"
@@ -83,8 +83,9 @@ def services():
 
 
 def save_scene(name, objects):
-    # The screen's ads go last, where the gameplay script's --ads-only run puts them too.
-    save("scenes", name, {"name": name, "objects": objects + scene_ads(name)})
+    # Every menu screen plays the menu music; the screen's ads go last, where the gameplay script's
+    # --ads-only run puts them too.
+    save("scenes", name, {"name": name, "objects": objects + [music(MENU_MUSIC)] + scene_ads(name)})
 
 
 # ---- main menu -------------------------------------------------------------
@@ -324,7 +325,7 @@ CARD = "#FFF8E1"
 WHITE = "#FFFFFF"
 # The pages and their rows, by the options file's keys (the game's table says how each row behaves).
 OPTION_PAGES = [
-    ("Sound", ["sound.master", "sound.effects", "sound.engine", "sound.mute"]),
+    ("Sound", ["sound.master", "sound.effects", "sound.engine", "sound.music", "sound.mute"]),
     ("Graphics", ["graphics.preset", "graphics.render_scale", "graphics.shadows", "graphics.msaa", "graphics.fog",
                   "graphics.snow", "graphics.fullscreen", "graphics.window_size", "graphics.vsync",
                   "graphics.frame_cap"]),
@@ -335,14 +336,14 @@ OPTION_PAGES = [
 ]
 OPTION_LABELS = {
     "sound.master": "Master volume", "sound.effects": "Effects", "sound.engine": "Tractor engines",
-    "sound.mute": "Mute", "graphics.preset": "Quality", "graphics.render_scale": "Render scale",
+    "sound.music": "Music", "sound.mute": "Mute", "graphics.preset": "Quality", "graphics.render_scale": "Render scale",
     "graphics.shadows": "Shadows", "graphics.msaa": "Anti-aliasing", "graphics.fog": "Fog",
     "graphics.snow": "Falling snow", "graphics.fullscreen": "Window mode", "graphics.window_size": "Window size",
     "graphics.vsync": "Vertical sync", "graphics.frame_cap": "Frame cap", "controls.scheme": "On-screen controls",
     "controls.steering_sensitivity": "Steering sensitivity", "controls.dead_zone": "Stick dead zone",
     "controls.invert_steering": "Invert steering", "camera.distance": "Distance", "camera.height": "Height",
     "camera.swing": "Swing speed"}
-SLIDERS = {"sound.master", "sound.effects", "sound.engine", "graphics.render_scale", "controls.steering_sensitivity",
+SLIDERS = {"sound.master", "sound.effects", "sound.engine", "sound.music", "graphics.render_scale", "controls.steering_sensitivity",
            "controls.dead_zone", "camera.distance", "camera.height", "camera.swing"}
 ACTIONS = [("throttle", "Throttle"), ("brake", "Brake / reverse"), ("steer_left", "Steer left"),
            ("steer_right", "Steer right"), ("handbrake", "Handbrake"), ("pause", "Pause"), ("menu_up", "Menu up"),
