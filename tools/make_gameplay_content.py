@@ -146,14 +146,15 @@ def tree(crown, top, trunk="#6B4A2B"):
             mesh("Crown Top", "cone", [0, 4.4, 0], [1.7, 2.2, 1.7], top)]
 
 
-# A tree is solid: the trunk stops the tractor, and the crown is what the driving camera looks
-# past (it climbs over it or comes in front of it rather than showing a wall of leaves).
+# A tree of the levels is solid: the trunk stops the tractor, and the crown is what the driving
+# camera looks past (it climbs over it or comes in front of it rather than showing a wall of leaves).
+# The shapes go on each placed tree, as the barn's do, so the menus' scenery stays drawing only.
 TREE_SOLIDS = [{"type": "CylinderCollider", "center": [0, 1.0, 0], "radius": 0.2, "height": 2.0},
                {"type": "CylinderCollider", "center": [0, 3.4, 0], "radius": 0.9, "height": 3.6}]
 
 
 def tree_template(name, crown, top):
-    return {"name": name, "object": obj(name, tag="Scenery", comps=TREE_SOLIDS, children=tree(crown, top))}
+    return {"name": name, "object": obj(name, tag="Scenery", children=tree(crown, top))}
 
 
 def write_templates():
@@ -399,7 +400,8 @@ def scenery(kind, ground, tree_template, seed):
         a = random.uniform(0, 2 * math.pi)
         r = random.uniform(45, 140)
         trees.append(obj("Tree %d" % i, [round(r * math.cos(a), 2), 0, round(r * math.sin(a) - 30, 2)],
-                         scale=[1, round(random.uniform(0.8, 1.4), 2), 1], template=tree_template))
+                         scale=[1, round(random.uniform(0.8, 1.4), 2), 1], template=tree_template,
+                         comps=TREE_SOLIDS))
     fences = [obj("Fence %d" % i, [-40 + 3.1 * i, 0, 22], template="Fence") for i in range(26)]
     return obj("Env_" + kind, active=False, children=[
         mesh("Ground", "plane", [0, 0.01, 0], [600, 1, 600], ground),
