@@ -232,7 +232,8 @@ Samples checkpointChime() {
 double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
 // A plucked note (a few harmonics under a quick decay) added circularly into a loop.
-void addPluck(Samples& loop, double start, double seconds, int note, double gain, double decay, double bright) {
+void addPluck(Samples& loop, double start, double seconds, int note, double gain, double decay,
+              double bright) {
   const std::size_t n = loop.size();
   const std::size_t first = static_cast<std::size_t>(std::lround(start * kRate));
   const std::size_t count = static_cast<std::size_t>(seconds * kRate);
@@ -241,7 +242,8 @@ void addPluck(Samples& loop, double start, double seconds, int note, double gain
     const double t = timeOf(i);
     const double env = std::min({1.0, t / 0.004, (seconds - t) / 0.03}) * std::exp(-t / decay);
     const double p = kTwoPi * hz * t;
-    loop[(first + i) % n] += gain * env * (std::sin(p) + bright * std::sin(2.0 * p) + 0.5 * bright * std::sin(3.0 * p));
+    loop[(first + i) % n] +=
+        gain * env * (std::sin(p) + bright * std::sin(2.0 * p) + 0.5 * bright * std::sin(3.0 * p));
   }
 }
 
@@ -259,7 +261,7 @@ void addBrush(Samples& loop, double start, double gain, Noise& noise) {
 }
 
 struct Chord {
-  int root;    // the bass note (MIDI)
+  int root;      // the bass note (MIDI)
   int tones[3];  // the chord's notes for the arpeggio (MIDI)
 };
 
@@ -274,11 +276,14 @@ Samples musicLoop(double bpm, const Chord (&chords)[4], const int (&melody)[16],
     for (int b = 0; b < 4; ++b) {
       const double at = (bar * 4 + b) * beat;
       // Bass: root and fifth in turn on every beat when driving, root on 1 and 3 in the menus.
-      if (drive || b % 2 == 0) addPluck(s, at, beat * 0.95, c.root + (drive && b % 2 ? 7 : 0), 0.9, 0.25, 0.3);
+      if (drive || b % 2 == 0)
+        addPluck(s, at, beat * 0.95, c.root + (drive && b % 2 ? 7 : 0), 0.9, 0.25, 0.3);
       for (int e = 0; e < 2; ++e)
-        addPluck(s, at + e * beat / 2, beat * 0.6, c.tones[(b * 2 + e) % 3] + 12, drive ? 0.32 : 0.28, 0.12, 0.5);
+        addPluck(s, at + e * beat / 2, beat * 0.6, c.tones[(b * 2 + e) % 3] + 12, drive ? 0.32 : 0.28, 0.12,
+                 0.5);
       if (drive || b % 2 == 1) addBrush(s, at + (drive ? beat / 2 : 0.0), drive ? 0.35 : 0.2, noise);
-      if (const int m = melody[bar * 4 + b]; m != 0) addPluck(s, at, beat * 1.1, m, 0.55, drive ? 0.3 : 0.45, 0.25);
+      if (const int m = melody[bar * 4 + b]; m != 0)
+        addPluck(s, at, beat * 1.1, m, 0.55, drive ? 0.3 : 0.45, 0.25);
     }
   }
   normalise(s, 0.5);
@@ -350,12 +355,18 @@ int main(int argc, char** argv) {
     const char* file;
     Samples (*make)();
   };
-  const Sound sounds[] = {{"button_click.wav", buttonClick}, {"coin_tick.wav", coinTick},
-                          {"success.wav", success},          {"failure.wav", failure},
-                          {"engine_hum.wav", engineHum},     {"engine_low.wav", engineLow},
-                          {"engine_mid.wav", engineMid},     {"engine_high.wav", engineHigh},
-                          {"chain_rattle.wav", chainRattle}, {"impact.wav", impactThud},
-                          {"checkpoint.wav", checkpointChime}, {"music_menu.wav", menuMusic},
+  const Sound sounds[] = {{"button_click.wav", buttonClick},
+                          {"coin_tick.wav", coinTick},
+                          {"success.wav", success},
+                          {"failure.wav", failure},
+                          {"engine_hum.wav", engineHum},
+                          {"engine_low.wav", engineLow},
+                          {"engine_mid.wav", engineMid},
+                          {"engine_high.wav", engineHigh},
+                          {"chain_rattle.wav", chainRattle},
+                          {"impact.wav", impactThud},
+                          {"checkpoint.wav", checkpointChime},
+                          {"music_menu.wav", menuMusic},
                           {"music_drive.wav", driveMusic}};
   for (const Sound& sound : sounds) {
     const std::filesystem::path path = folder / sound.file;

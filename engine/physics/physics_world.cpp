@@ -616,7 +616,8 @@ std::optional<RayHit> PhysicsWorld::sphereCast(glm::vec3 from, glm::vec3 to, flo
                                                const RayOptions& options) const {
   const btVector3 start = toBt(from);
   const btVector3 end = toBt(to);
-  if (!std::isfinite(start.length2() + end.length2() + radius) || !(radius > 0.0f) || (end - start).fuzzyZero())
+  if (!std::isfinite(start.length2() + end.length2() + radius) || !(radius > 0.0f) ||
+      (end - start).fuzzyZero())
     return std::nullopt;
   const BodyRec* ignore = impl_->find(options.ignore);
   SweepCallback callback(start, end, options, ignore);
@@ -629,7 +630,8 @@ std::optional<RayHit> PhysicsWorld::sphereCast(glm::vec3 from, glm::vec3 to, flo
   b.setOrigin(end);
   impl_->world.convexSweepTest(&ball, a, b, callback);
   if (!callback.hasHit() || callback.m_hitCollisionObject == nullptr) return std::nullopt;
-  const detail::ColliderRec* collider = detail::resolveCollider(callback.m_hitCollisionObject, callback.child);
+  const detail::ColliderRec* collider =
+      detail::resolveCollider(callback.m_hitCollisionObject, callback.child);
   const auto* body = static_cast<const BodyRec*>(callback.m_hitCollisionObject->getUserPointer());
   if (collider == nullptr || body == nullptr) return std::nullopt;
   RayHit hit;

@@ -1,7 +1,8 @@
 #pragma once
 // Shows the way to the level's current goal (the active checkpoint or the parking zone still to
 // fill): an arrow floating over the tractor that points at the goal while the goal is far or out
-// of the driving camera's view, its face turned to that camera so it reads from the chase view, a beacon standing on the goal, and the HUD's objective line
+// of the driving camera's view, its face turned to that camera so it reads from the chase view, a beacon
+// standing on the goal, and the HUD's objective line
 // ("Checkpoint 2 / 5 - 34 m"). Hidden while a dialog holds the game, during a cutscene and once
 // the level has nothing left to reach.
 

@@ -54,8 +54,8 @@ TEST(AudioRecording, DrivingIsHeardAndNothingClips) {
 TEST(AudioRecording, TheMenusHaveMusic) {
   e2e::TempDir dir("tractor-audio-menu");
   const std::filesystem::path raw = dir.path / "mix.raw";
-  e2e::Result r = e2e::runTractor("--verbose --scene MainMenu --size 320x180 --data-dir " + dir.path.string() +
-                                      " --fixed-dt 0.0166 --frames 240",
+  e2e::Result r = e2e::runTractor("--verbose --scene MainMenu --size 320x180 --data-dir " +
+                                      dir.path.string() + " --fixed-dt 0.0166 --frames 240",
                                   "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 "
                                   "SDL_DISKAUDIOFILE=" +
                                       raw.string());

@@ -106,14 +106,16 @@ TEST_P(TractorRun, AutoplayWinsEveryLevelWithAFifthOfTheCountdownLeft) {
     store->setInt("SelectedVehicle", tractor);
     store->setInt("TotalLevels", 10);
   }
-  e2e::Result r = e2e::runTractor("--headless --verbose --autoplay --scene GamePlay --size 320x180 --data-dir " +
-                                  dir.path.string() + " --seed 2 --fixed-dt 0.0166 --frames 60000");
+  e2e::Result r =
+      e2e::runTractor("--headless --verbose --autoplay --scene GamePlay --size 320x180 --data-dir " +
+                      dir.path.string() + " --seed 2 --fixed-dt 0.0166 --frames 60000");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("autoplay: played 10 level(s); done"), std::string::npos) << r.output;
   for (int level = 1; level <= 10; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     std::smatch m;
-    const std::regex won("autoplay: level " + std::to_string(level) + " won with ([0-9.]+) of ([0-9]+) s left");
+    const std::regex won("autoplay: level " + std::to_string(level) +
+                         " won with ([0-9.]+) of ([0-9]+) s left");
     ASSERT_TRUE(std::regex_search(r.output, m, won)) << r.output;
     EXPECT_FLOAT_EQ(std::stof(m[2].str()), countdownOf(level));
     EXPECT_GE(std::stof(m[1].str()), kFairShare * countdownOf(level)) << "won, but with too little time left";

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <utility>
 
 #include "engine/core/context.h"
 #include "engine/core/runtime.h"
@@ -136,13 +136,12 @@ TEST_P(Blockers, NothingBetweenTheCameraAndTheTractorEverHidesIt) {
   EXPECT_GT(glm::distance(cameraObject.transform().position(), target.transform().position()), 2.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenery, Blockers,
-    ::testing::Values(BlockerCase{"tree_right_behind", {0.0f, 0.0f, 5.0f}, true},
-                      BlockerCase{"tree_off_the_line", {0.9f, 0.0f, 4.0f}, true},
-                      BlockerCase{"tree_by_the_camera", {0.0f, 0.0f, 7.5f}, true},
-                      BlockerCase{"high_wall_behind", {0.0f, 0.0f, 4.0f}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenery, Blockers,
+                         ::testing::Values(BlockerCase{"tree_right_behind", {0.0f, 0.0f, 5.0f}, true},
+                                           BlockerCase{"tree_off_the_line", {0.9f, 0.0f, 4.0f}, true},
+                                           BlockerCase{"tree_by_the_camera", {0.0f, 0.0f, 7.5f}, true},
+                                           BlockerCase{"high_wall_behind", {0.0f, 0.0f, 4.0f}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChaseCamera, ATreeBehindTheTractorIsLookedOverNotCutThrough) {
   // The crown stands in the line of sight; climbing a little clears it, so the camera keeps its

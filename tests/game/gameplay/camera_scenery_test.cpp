@@ -62,7 +62,8 @@ TEST(CameraAmongScenery, ATreeOfTheLevelsBetweenCameraAndTractorNeverHidesIt) {
            {{"type", "VehicleController"}}}}},
         {{"name", "Driving Camera"},
          {"transform", {{"position", {0, 4, 9}}}},
-         {"components", {{{"type", "VehicleCamera"}, {"target", "Tractor"}, {"distance", 9}, {"height", 4}}}}}}}};
+         {"components",
+          {{{"type", "VehicleCamera"}, {"target", "Tractor"}, {"distance", 9}, {"height", 4}}}}}}}};
 
   engine::Registry registry = game::allTypes();
   engine::ContentLibrary library{TRACTOR_CONTENT_DIR, registry};
@@ -89,8 +90,9 @@ TEST(CameraAmongScenery, ATreeOfTheLevelsBetweenCameraAndTractorNeverHidesIt) {
   rt.tick(kStep);
   engine::RayOptions options;
   options.ignore = tractor->getComponent<engine::RigidBody>()->bodyId();
-  ASSERT_TRUE(
-      physics.world().sphereCast(plainView, glm::vec3(0.f, chase->lookHeight, 0.f), 0.2f, options).has_value())
+  ASSERT_TRUE(physics.world()
+                  .sphereCast(plainView, glm::vec3(0.f, chase->lookHeight, 0.f), 0.2f, options)
+                  .has_value())
       << "the placed tree is not solid to the camera";
 
   driver->setDriverInput(0.6f, 0.f, 0.f);

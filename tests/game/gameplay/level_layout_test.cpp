@@ -95,7 +95,8 @@ TEST(LevelLayout, EveryCheckpointArchIsMetFaceOnFromTheLegsThroughIt) {
       const glm::vec2 at = flatPosition(chain[i]);
       EXPECT_LE(offLine(facing(chain[i]), at - before), kFaceOn) << "met side-on coming in";
       if (i + 1 < chain.size()) {
-        EXPECT_LE(offLine(facing(chain[i]), flatPosition(chain[i + 1]) - at), kFaceOn) << "met side-on going on";
+        EXPECT_LE(offLine(facing(chain[i]), flatPosition(chain[i + 1]) - at), kFaceOn)
+            << "met side-on going on";
       }
       before = at;
     }
@@ -132,7 +133,8 @@ TEST(LevelLayout, EveryParkingZoneHasLitEdgesOutsideAParkedTractor) {
       const bool acrossX = extent.x < extent.y;
       const float inner = (acrossX ? std::fabs(at.x) - extent.x / 2 : std::fabs(at.y) - extent.y / 2);
       const bool tractorsWidth = acrossX == longAlongZ;
-      EXPECT_GE(inner, tractorsWidth ? kTractorHalfWidth : kTractorHalfLength) << "hidden under a parked tractor";
+      EXPECT_GE(inner, tractorsWidth ? kTractorHalfWidth : kTractorHalfLength)
+          << "hidden under a parked tractor";
       // And it runs along the zone's whole side.
       EXPECT_GE(acrossX ? extent.y : extent.x, 0.9f * (acrossX ? size.y : size.x));
     }

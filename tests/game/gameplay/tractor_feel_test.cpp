@@ -56,7 +56,8 @@ const Json* component(const Json& object, const std::string& type) {
 }
 
 glm::vec3 vec3(const Json& j, glm::vec3 fallback) {
-  return j.is_array() && j.size() == 3 ? glm::vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>()) : fallback;
+  return j.is_array() && j.size() == 3 ? glm::vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>())
+                                       : fallback;
 }
 
 // One tractor as the player gets it: what the gameplay scene drives and what the garage charges.
@@ -107,12 +108,12 @@ std::vector<Tractor> contentTractors() {
 
 // What the player feels of one tractor.
 struct Feel {
-  float toTwentyFive = 0.0f;  // s from rest at full throttle
-  float topSpeed = 0.0f;      // km/h after 15 s of full throttle
-  float stopDistance = 0.0f;  // m from top speed at full brake
-  float stopTime = 0.0f;      // s from top speed at full brake
-  float stopFrom30 = 0.0f;    // m from 30 km/h at full brake
-  float turningCircle = 0.0f; // m across, full lock at 10 km/h
+  float toTwentyFive = 0.0f;   // s from rest at full throttle
+  float topSpeed = 0.0f;       // km/h after 15 s of full throttle
+  float stopDistance = 0.0f;   // m from top speed at full brake
+  float stopTime = 0.0f;       // s from top speed at full brake
+  float stopFrom30 = 0.0f;     // m from 30 km/h at full brake
+  float turningCircle = 0.0f;  // m across, full lock at 10 km/h
 };
 
 class TestDrive {

@@ -26,8 +26,10 @@ TEST_P(StarsForTime, HalfTheCountdownLeftEarnsThreeAQuarterTwoAnyWinOne) {
 INSTANTIATE_TEST_SUITE_P(
     Wins, StarsForTime,
     ::testing::Values(StarsCase{"all_of_it", 40.f, 40.f, 3}, StarsCase{"exactly_half", 20.f, 40.f, 3},
-                      StarsCase{"just_under_half", 19.9f, 40.f, 2}, StarsCase{"exactly_a_quarter", 10.f, 40.f, 2},
-                      StarsCase{"just_under_a_quarter", 9.9f, 40.f, 1}, StarsCase{"last_second", 0.f, 40.f, 1},
+                      StarsCase{"just_under_half", 19.9f, 40.f, 2},
+                      StarsCase{"exactly_a_quarter", 10.f, 40.f, 2},
+                      StarsCase{"just_under_a_quarter", 9.9f, 40.f, 1},
+                      StarsCase{"last_second", 0.f, 40.f, 1},
                       // A win never earns none, whatever the countdown reads.
                       StarsCase{"no_countdown", 5.f, 0.f, 1},
                       StarsCase{"unreadable_time", std::numeric_limits<float>::quiet_NaN(), 40.f, 1}),
