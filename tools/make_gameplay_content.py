@@ -109,11 +109,22 @@ def tractor_model(body, accent, cab="#B8D4E6CC"):
         wheel("Wheel RR", [0.9, 0.85, 1.2], 1.7, 0.55, accent)]
 
 
-TRACTORS = [  # name, body, accent, handling
-    ("Tractor_Red", "#C62828", "#F2C230", {"topSpeedKmh": 35, "engineForce": 7500}),
-    ("Tractor_Green", "#2E7D32", "#F2C230", {"topSpeedKmh": 32, "engineForce": 9000, "maxSteerAngleDeg": 32}),
-    ("Tractor_Blue", "#1E5AA8", "#E0E0E0", {"topSpeedKmh": 38, "engineForce": 7000, "maxSteerAngleDeg": 38}),
-    ("Tractor_Orange", "#E8741E", "#303030", {"topSpeedKmh": 40, "engineForce": 8500, "fourWheelDrive": True}),
+# The tractors, in the garage's order: the one table the gameplay scene, its towing models and the
+# garage (stage, price, name and stat bars) are all written from; a new row is a new tractor.
+# Each dearer one is better at everything: quicker off the line, faster, tighter and sharper.
+# Handling is the vehicle's tuning (forces in N, speeds in km/h, the front wheels' lock in degrees);
+# a price in coins of 0 is free. A level pays 1000 and the welcome bonus 500: the bonus buys the
+# second tractor at once, the third takes two more wins and the fourth four more.
+TRACTORS = [
+    {"model": "Tractor_Red", "name": "Red Rookie", "body": "#C62828", "accent": "#F2C230", "price": 0,
+     "handling": {"topSpeedKmh": 34, "engineForce": 8000, "maxSteerAngleDeg": 40, "brakeForce": 27000, "tyreGrip": 1.1}},
+    {"model": "Tractor_Green", "name": "Green Grafter", "body": "#2E7D32", "accent": "#F2C230", "price": 500,
+     "handling": {"topSpeedKmh": 36, "engineForce": 9200, "maxSteerAngleDeg": 41, "brakeForce": 30000, "tyreGrip": 1.15}},
+    {"model": "Tractor_Blue", "name": "Blue Harvester", "body": "#1E5AA8", "accent": "#E0E0E0", "price": 2000,
+     "handling": {"topSpeedKmh": 38, "engineForce": 10500, "maxSteerAngleDeg": 42, "brakeForce": 33000, "tyreGrip": 1.2}},
+    {"model": "Tractor_Orange", "name": "Orange Titan", "body": "#E8741E", "accent": "#303030", "price": 4000,
+     "handling": {"topSpeedKmh": 40, "engineForce": 12000, "maxSteerAngleDeg": 43, "brakeForce": 36000, "tyreGrip": 1.25,
+                  "fourWheelDrive": True}},
 ]
 
 CARS = [("Car_1", "#D9D9D9"), ("Car_2", "#C0392B"), ("Car_3", "#2471A3"), ("Car_4", "#F1C40F"), ("Car_5", "#7D3C98")]
@@ -140,18 +151,28 @@ def tree(crown, top, trunk="#6B4A2B"):
             mesh("Crown Top", "cone", [0, 4.4, 0], [1.7, 2.2, 1.7], top)]
 
 
+# A tree of the levels is solid: the trunk stops the tractor, and the crown is what the driving
+# camera looks past (it climbs over it or comes in front of it rather than showing a wall of leaves).
+# The shapes go on each placed tree, as the barn's do, so the menus' scenery stays drawing only.
+TREE_SOLIDS = [{"type": "CylinderCollider", "center": [0, 1.0, 0], "radius": 0.2, "height": 2.0},
+               {"type": "CylinderCollider", "center": [0, 3.4, 0], "radius": 0.9, "height": 3.6}]
+
+
+def tree_template(name, crown, top):
+    return {"name": name, "object": obj(name, tag="Scenery", children=tree(crown, top))}
+
+
 def write_templates():
-    for name, body, accent, _ in TRACTORS:
-        save("templates", name, {"name": name, "object": obj(name, children=tractor_model(body, accent))})
+    for t in TRACTORS:
+        save("templates", t["model"], {"name": t["model"], "object": obj(t["model"],
+                                                                         children=tractor_model(t["body"], t["accent"]))})
     for name, color in CARS:
         save("templates", name, {"name": name, "object": obj(name, children=car_model(color))})
     save("templates", "Car", {"name": "Car", "object": obj("Car", children=car_model("#D9D9D9"))})
     save("templates", "Sign_Board", {"name": "Sign_Board", "object": obj("Sign_Board", children=sign_model())})
-    save("templates", "Tree", {"name": "Tree", "object": obj("Tree", tag="Scenery", children=tree("#2F6B2F", "#3C8A3A"))})
-    save("templates", "Tree_Autumn",
-         {"name": "Tree_Autumn", "object": obj("Tree_Autumn", tag="Scenery", children=tree("#C0641E", "#D9912B"))})
-    save("templates", "Tree_Winter",
-         {"name": "Tree_Winter", "object": obj("Tree_Winter", tag="Scenery", children=tree("#24503A", "#F2F5F7"))})
+    save("templates", "Tree", tree_template("Tree", "#2F6B2F", "#3C8A3A"))
+    save("templates", "Tree_Autumn", tree_template("Tree_Autumn", "#C0641E", "#D9912B"))
+    save("templates", "Tree_Winter", tree_template("Tree_Winter", "#24503A", "#F2F5F7"))
     save("templates", "Hay_Bales", {"name": "Hay_Bales", "object": obj("Hay_Bales", tag="Scenery", children=[
         mesh("Bale A", "cylinder", [-0.8, 0.6, 0], [1.2, 1.4, 1.2], "#D8B45A", rot=[0, 0, 90]),
         mesh("Bale B", "cylinder", [0.8, 0.6, 0], [1.2, 1.4, 1.2], "#D8B45A", rot=[0, 0, 90]),
@@ -195,6 +216,16 @@ def panel(name, r, color, children=None, active=None):
 
 
 CLICK = call("Sound Manager", "Vantrel.SoundManager", "playButtonClickSound")
+
+
+# The music loops (tools/make_sounds): the menus share one, driving has its own; the game crossfades
+# between them as the scenes change and keeps one playing through a scene that names none.
+MENU_MUSIC = "music_menu"
+DRIVE_MUSIC = "music_drive"
+
+
+def music(clip, volume=0.45):
+    return obj("Music", comps=[{"type": "MusicTrack", "clip": clip, "volume": volume, "fadeSeconds": 1.5}])
 
 
 def sound_manager():
@@ -307,8 +338,8 @@ def hud():
                 label("Objective Text", rect([0.5, 0.5], [0, 10], [800, 160]), "Drive well!", 40, "#202020"),
                 button("OK", rect([0.5, 0], [0, 70], [260, 90]), "OK",
                        [call(gc, "GameController", "objectiveOkClickListener")])])], active=False),
-        outcome_dialog("Complete Dialog", "<color=#2ECC71>Level Complete!</color>\n+1000 coins", "success"),
-        outcome_dialog("Failed Dialog", "<color=red>Level failed!</color>", "failure"),
+        outcome_dialog("Complete Dialog", "<color=#2ECC71>Level Complete!</color>\n+1000 coins"),
+        outcome_dialog("Failed Dialog", "<color=red>Level failed!</color>"),
     ]
     return obj("Canvas", comps=[{"type": "Canvas", "sortOrder": 0},
                                 {"type": "CanvasScaler", "referenceResolution": [1920, 1080],
@@ -337,13 +368,11 @@ def guidance():
             mesh("Tip", "cone", [0, 12.8, 0], [1.4, 1.6, 1.4], "#F2C230", rot=[180, 0, 0], emission=[0.7, 0.55, 0.1])])])
 
 
-def outcome_dialog(name, text, clip):
-    """The win or loss card; its jingle plays each time it shows."""
+def outcome_dialog(name, text):
+    """The win or loss card. Silent: the result screen that follows plays the outcome's jingle, once."""
     card = label("Text", rect([0.5, 0.5], [0, 0], [1000, 200]), text, 72)
     card["components"].append(glide("FromBottom"))
-    d = panel(name, FULL, "#000000C0", [card], active=False)
-    d["components"].append({"type": "AudioSource", "clip": clip, "playOnStart": True, "volume": 0.8})
-    return d
+    return panel(name, FULL, "#000000C0", [card], active=False)
 
 
 def player_tractor(index, name, handling):
@@ -385,7 +414,8 @@ def scenery(kind, ground, tree_template, seed):
         a = random.uniform(0, 2 * math.pi)
         r = random.uniform(45, 140)
         trees.append(obj("Tree %d" % i, [round(r * math.cos(a), 2), 0, round(r * math.sin(a) - 30, 2)],
-                         scale=[1, round(random.uniform(0.8, 1.4), 2), 1], template=tree_template))
+                         scale=[1, round(random.uniform(0.8, 1.4), 2), 1], template=tree_template,
+                         comps=TREE_SOLIDS))
     fences = [obj("Fence %d" % i, [-40 + 3.1 * i, 0, 22], template="Fence") for i in range(26)]
     return obj("Env_" + kind, active=False, children=[
         mesh("Ground", "plane", [0, 0.01, 0], [600, 1, 600], ground),
@@ -400,11 +430,23 @@ def scenery(kind, ground, tree_template, seed):
         obj("Woods", children=trees), obj("Fence Line", children=fences)])
 
 
+EDGE_GLOW = [1.0, 0.85, 0.25]  # the zone's edges light themselves: they read at night and round the tractor
+
+
+def zone_edges(size):
+    """Four glowing kerbs just inside the zone's sides, outside where a parked tractor stands."""
+    w, d, t = size[0], size[1], 0.22
+    return [mesh("Edge " + n, "box", [x, 0.06, z], [sx, 0.08, sz], "#FFE27A", emission=EDGE_GLOW)
+            for n, x, z, sx, sz in (("Front", 0, -(d - t) / 2, w, t), ("Back", 0, (d - t) / 2, w, t),
+                                    ("Left", -(w - t) / 2, 0, t, d), ("Right", (w - t) / 2, 0, t, d))]
+
+
 def parking_zone(name, pos, size, events, image="Canvas/HUD/Parking Indicator", yaw=0):
     return obj(name, pos, [0, yaw, 0], comps=[
         {"type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [size[0], 3, size[1]]},
         {"type": "ParkingHandler", "comparingTag": "Player", "parkingImage": image, "ParkingCompleteEvent": events}],
         children=[mesh("Mark", "plane", [0, 0.04, 0], [size[0], 1, size[1]], "#F4D03F", emission=[0.25, 0.2, 0.0])] +
+                 zone_edges(size) +
                  [mesh("Cone %d" % i, "cone", [sx * size[0] / 2, 0.4, sz * size[1] / 2], [0.5, 0.8, 0.5], "#E67E22")
                   for i, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))])
 
@@ -437,13 +479,19 @@ def start(pos, yaw):
 
 
 def checkpoint_chain(n, points, first_from, events=None, extra_calls=None):
-    """A chain of checkpoint arches through `points` (x, z), each turned to face along the way."""
+    """A chain of checkpoint arches through `points` (x, z), each turned square to the way through it."""
     arches = []
     for i, (x, z) in enumerate(points):
         before = first_from if i == 0 else points[i - 1]
+        # Square to the way through it, halfway between the leg in and the leg on, so a tractor
+        # taking the bend meets the arch face-on, not side-on at the bend's outer edge.
+        after = points[i + 1] if i + 1 < len(points) else (2 * x - before[0], 2 * z - before[1])
+        legs = [(q[0] - p[0], q[1] - p[1]) for p, q in ((before, (x, z)), ((x, z), after))]
+        through = [sum(leg[k] / math.hypot(*leg) for leg in legs) for k in (0, 1)]  # halfway between the legs
+        way = (x - through[0], z - through[1])
         calls = [call(level_path(n) + "/Checkpoints", "Vantrel.Utilities.CheckPointCollectorManager",
                       "CheckpointCovered")] + (extra_calls or {}).get(i, [])
-        arches.append(obj("Checkpoint %d" % (i + 1), [x, 0, z], [0, heading(before, (x, z)), 0], comps=[
+        arches.append(obj("Checkpoint %d" % (i + 1), [x, 0, z], [0, heading(way, (x, z)), 0], comps=[
             {"type": "BoxCollider", "isTrigger": True, "center": [0, 2, 0], "size": [7, 4, 2.5]},
             {"type": "CollisionAndTriggerHandler", "isTriggerToBeCalled": True, "triggerCallBack": calls}],
             children=[obj("Arch", template="Checkpoint_Arch")]))
@@ -468,13 +516,13 @@ def tow_cutscene(n, at, yaw, towed, later=None):
     template = "Sign_Board" if towed == "Sign_Boards" else towed
     hitch = [0, 0, 5.0] if towed == "Sign_Boards" else [0, 0, 6.6]
     models = []
-    for i, (name, _, _, _) in enumerate(TRACTORS):
+    for i, t in enumerate(TRACTORS):
         models.append(obj("Model Tractor %d" % (i + 1), at, [0, yaw, 0], active=False,
                           comps=[{"type": "VehiclesDefiner", "vehicle_Type": "Tractor_%d" % (i + 1)}],
                           children=[obj("Chain", [0, 0.9, 2.9], active=False,
                                         comps=[{"type": "ObjectDefiner", "object_Type": "Chain"}],
                                         children=[mesh("Links", "box", [0, 0, 0], [0.12, 0.12, 2.4], "#555555")]),
-                                    obj("Model", template=name),
+                                    obj("Model", template=t["model"]),
                                     obj("Load", hitch, [0, 180, 0], template=template)]))
     look = to_world(at, yaw, [0, 1.5, 2.5])
     eye1 = to_world(at, yaw, [-7, 4.5, -8])
@@ -720,7 +768,7 @@ def gameplay_scene():
         obj("Environments", children=[scenery("Autumn", "#9A8A3C", "Tree_Autumn", 1),
                                       scenery("Summer", "#6FA04A", "Tree", 2),
                                       scenery("Winter", "#E8EEF2", "Tree_Winter", 3)]),
-        obj("Tractors", children=[player_tractor(i, n, h) for i, (n, _, _, h) in enumerate(TRACTORS)]),
+        obj("Tractors", children=[player_tractor(i, t["model"], t["handling"]) for i, t in enumerate(TRACTORS)]),
         obj("Vehicle Camera", [0, 6, 12], comps=[{"type": "Camera", "fieldOfView": 60, "depth": 0},
                                                   {"type": "VehicleCamera", "distance": 9, "height": 4, "damping": 6}]),
         levels(),
@@ -741,7 +789,7 @@ def gameplay_scene():
             "freeMode": {"vehiclePosition": "Levels/Free Mode/Start", "parentLevelObject": "Levels/Free Mode",
                          "objectsToEnable": [], "objectsToDisable": ["Canvas/HUD/Timer Back"]},
             "vehicleArray": [{"vehicle_Type": "Tractor_%d" % (i + 1), "vehicle": "Tractors/Tractor_%d" % (i + 1)}
-                             for i in range(4)],
+                             for i in range(len(TRACTORS))],
             "gameCompleteDialog": "Canvas/Complete Dialog", "gameFailedDialog": "Canvas/Failed Dialog",
             "showObjectiveScreen": True, "objectiveText": "Canvas/Objective Screen/Card/Objective Text",
             "objectiveScreen": "Canvas/Objective Screen", "vehicleCamera": "Vehicle Camera",
@@ -751,7 +799,7 @@ def gameplay_scene():
                 {"season": "Summer", "environment": "Environments/Env_Summer", "dayNightSettings": day_night("Sky Day")},
                 {"season": "Winter", "environment": "Environments/Env_Winter", "dayNightSettings": day_night("Sky Winter")}]}]),
     ] + screenshot_camera()
-    save("scenes", "GamePlay", {"name": "GamePlay", "objects": objects + pause_objects()})
+    save("scenes", "GamePlay", {"name": "GamePlay", "objects": objects + pause_objects() + [music(DRIVE_MUSIC, 0.3)]})
 
 
 # ---- connectivity watch and developer tools -------------------------------
@@ -943,7 +991,8 @@ def result_scene():
     h = "Vantrel.GameCompleteButtonHandler"
     complete = panel("Complete Panel", rect([0.5, 0.5], [RESULT_X, -40], [1100, 560]), CARD, [
         label("Title", rect([0.5, 1], [0, -90], [1000, 110]), "Level Complete!", 88, "#1B5E20"),
-        label("Coins", rect([0.5, 1], [0, -220], [1000, 90]), "+1000 coins", 60, INK),
+        label("Stars", rect([0.5, 1], [0, -200], [1000, 80]), "", 72, "#7A5500"),
+        label("Coins", rect([0.5, 1], [0, -280], [1000, 80]), "+1000 coins", 56, INK),
         # Next is listed first: the focus starts there after a win.
         dialog_button("Next", [340, -150], "Next", [call(s, h, "NextLevelBtnClicked")], GREEN, "#FFFFFF"),
         dialog_button("Restart", [0, -150], "Restart", [call(s, h, "RestartBtnClicked")]),
@@ -959,10 +1008,11 @@ def result_scene():
         obj("Camera", comps=[{"type": "Camera"}]), canvas,
         obj(s, comps=[{"type": h, "levelCompleteScreen": "Canvas/Complete Panel",
                        "levelFailedScreen": "Canvas/Failed Panel", "levelNumberText": "Canvas/Level Number",
-                       "coinsWonText": "Canvas/Complete Panel/Coins", "coinsReward": 1000},
+                       "coinsWonText": "Canvas/Complete Panel/Coins", "starsText": "Canvas/Complete Panel/Stars",
+                       "coinsReward": 1000},
                       {"type": "Vantrel.RateUsDialog", "rateUsDialogTemplate": "Rate Us Dialog"},
                       {"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"},
-                      {"type": "Vantrel.SoundManager"}])]})
+                      {"type": "Vantrel.SoundManager"}]), music(MENU_MUSIC)]})
 
 
 # Ad placements of the kept controller: position p answers to placement number p + 1.

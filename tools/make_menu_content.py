@@ -17,14 +17,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gameplay_content import (FULL, ROOT, TRACTORS, call, label, look_at, mesh, obj, panel, plated, rect,  # noqa: E402
-                                   save, scene_ads, sound_manager, ui)
+from make_gameplay_content import (FULL, MENU_MUSIC, ROOT, TRACTORS, call, label, look_at, mesh, music, obj,  # noqa: E402
+                                   panel, plated, rect, save, scene_ads, sound_manager, ui)
 from make_gameplay_content import flat_button as button  # noqa: E402
-
-# Prices in coins, tractor by tractor. A level pays 1000 and the welcome bonus 500: the bonus buys the
-# second tractor at once, the third takes two more wins and the fourth four more, so the whole garage is
-# open after about seven wins.
-PRICES = [0, 500, 2000, 4000]
 
 YELLOW = "#F2C230"
 INK = "#202020"
@@ -89,8 +84,9 @@ def services():
 
 
 def save_scene(name, objects):
-    # The screen's ads go last, where the gameplay script's --ads-only run puts them too.
-    save("scenes", name, {"name": name, "objects": objects + scene_ads(name)})
+    # Every menu screen plays the menu music; the screen's ads go last, where the gameplay script's
+    # --ads-only run puts them too.
+    save("scenes", name, {"name": name, "objects": objects + [music(MENU_MUSIC)] + scene_ads(name)})
 
 
 # ---- main menu -------------------------------------------------------------
@@ -170,7 +166,9 @@ def level_button(i, x, y):
     return ui("Level %d" % (i + 1), rect([0.5, 0.5], [x, y], [220, 180]),
               [{"type": "Image", "color": YELLOW},
                {"type": "Button", "onClick": [call(lm, "Vantrel.LevelManager", "selectLevel", i)]}],
-              [label("Number", FULL, str(i + 1), 84, INK), lock])
+              # The lock stays the second child; the best stars won show under the number.
+              [label("Number", FULL, str(i + 1), 84, INK), lock,
+               plated(label("Stars", rect([0.5, 0], [0, 28], [200, 44]), "", 40, "#FFFFFF"))])
 
 
 def level_selection(levels):
@@ -219,15 +217,45 @@ def level_selection(levels):
 STAGE_SPACING = 14  # metres between the tractors on the stage
 
 
+# What the garage's bars show of each tractor's handling: the label, the tuning field and the range
+# the bar spans (an empty bar at the low end, a full one at the high end).
+STATS = [("Speed", "topSpeedKmh", 25, 45), ("Pull", "engineForce", 5000, 13000),
+         ("Turning", "maxSteerAngleDeg", 30, 45), ("Brakes", "brakeForce", 20000, 40000)]
+
+
+def stat_share(handling, field, low, high):
+    value = handling.get(field)
+    assert value is not None, "every tractor's handling names its %s" % field
+    return round(min(1.0, max(0.08, (value - low) / (high - low))), 3)
+
+
+def stats_card(index, tractor):
+    """The tractor's name and a bar per handling figure, shown while it is on show."""
+    rows = []
+    for i, (caption, field, low, high) in enumerate(STATS):
+        y = -100 - 46 * i
+        rows += [label(caption, rect([0, 1], [95, y], [150, 40]), caption, 30, "#FFFFFF", "MiddleLeft"),
+                 panel(caption + " Bar", rect([0, 1], [320, y], [240, 22]), "#FFFFFF33", [
+                     ui("Fill", {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+                        [{"type": "Image", "color": YELLOW, "imageType": "Filled", "fillMethod": "Horizontal",
+                          "fillAmount": stat_share(tractor["handling"], field, low, high)}])])]
+    name = label("Name", rect([0.5, 1], [0, -42], [440, 56]), tractor["name"], 44, "#FFFFFF")
+    # Under the back button and clear of the browse arrow below it.
+    return panel("Tractor_%d" % (index + 1), rect([0, 1], [290, -310], [460, 260]), SHADE, [name] + rows,
+                 active=False)
+
+
 def garage(tractors):
     gm = "Garage Manager"
-    models = TRACTORS[:tractors]
+    # The gameplay scene was written from the same table: a count that differs means it is stale.
+    assert tractors == len(TRACTORS), "run tools/make_gameplay_content.py first: its tractors differ"
+    models = TRACTORS
     stage = obj("Stage", children=plain_scenery("#8C8C84") + [
         obj("Platform %d" % i, [i * STAGE_SPACING, 0, 0], children=[
             mesh("Disc", "cylinder", [0, 0.1, 0], [8, 0.2, 8], "#5A5A5A"),
             mesh("Rim", "cylinder", [0, 0.05, 0], [8.6, 0.1, 8.6], YELLOW)]) for i in range(len(models))] + [
         obj("Tractor_%d" % (i + 1), [i * STAGE_SPACING, 0.2, 0], [0, -30, 0], template=name)
-        for i, (name, _, _, _) in enumerate(models)])
+        for i, name in enumerate(t["model"] for t in models)])
     eye = [0, 3.4, 9.5]
     rig = obj("Camera Rig", children=[obj("Camera", eye, look_at(eye, [0, 1.3, 0]),
                                           comps=[{"type": "Camera", "fieldOfView": 50}])])
@@ -267,6 +295,7 @@ def garage(tractors):
         g("Previous", rect([0, 0.5], [120, 0], [140, 180]), "<", "selectCarPrevBtn", 96),
         g("Next", rect([1, 0.5], [-120, 0], [140, 180]), ">", "selectCarNextBtn", 96),
         g("Paint", rect([1, 0], [-170, 130], [240, 90]), "Paint", "toggleColorSelection", 40, "#FFFFFFDD"),
+        obj("Stats", children=[stats_card(i, t) for i, t in enumerate(models)]) | {"rect": FULL},
         buy, move_on, picker,
         dialog("Purchase Dialog", "Buy this tractor?", [
             g("Yes", rect([0.5, 0], [-180, 100], [300, 110]), "Yes", "purchaseDialogYesBtn", 48),
@@ -281,8 +310,9 @@ def garage(tractors):
                                     "coinsTextWithCountingAnim": [], "animatedText": "Canvas/Coins/Spent",
                                     "OnCoinsUpgrade": []}]),
         obj(gm, comps=[{"type": "GarageManager",
-                        "carsArray": [{"carModel": "Stage/Tractor_%d" % (i + 1), "price": PRICES[i]}
-                                      for i in range(len(models))],
+                        "carsArray": [{"carModel": "Stage/Tractor_%d" % (i + 1), "price": t["price"],
+                                       "statsCard": "Canvas/Stats/Tractor_%d" % (i + 1)}
+                                      for i, t in enumerate(models)],
                         "totalCoinsText": "Canvas/Coins/Coins Text", "nextScreenButton": "Canvas/Move On",
                         "purchaseBtn": "Canvas/Buy", "purchaseDialog": "Canvas/Purchase Dialog",
                         "notEnoughCoinsDialog": "Canvas/Not Enough Coins",
@@ -298,7 +328,7 @@ CARD = "#FFF8E1"
 WHITE = "#FFFFFF"
 # The pages and their rows, by the options file's keys (the game's table says how each row behaves).
 OPTION_PAGES = [
-    ("Sound", ["sound.master", "sound.effects", "sound.engine", "sound.mute"]),
+    ("Sound", ["sound.master", "sound.effects", "sound.engine", "sound.music", "sound.mute"]),
     ("Graphics", ["graphics.preset", "graphics.render_scale", "graphics.shadows", "graphics.msaa", "graphics.fog",
                   "graphics.snow", "graphics.fullscreen", "graphics.window_size", "graphics.vsync",
                   "graphics.frame_cap"]),
@@ -310,7 +340,7 @@ OPTION_PAGES = [
 ]
 OPTION_LABELS = {
     "sound.master": "Master volume", "sound.effects": "Effects", "sound.engine": "Tractor engines",
-    "sound.mute": "Mute", "graphics.preset": "Quality", "graphics.render_scale": "Render scale",
+    "sound.music": "Music", "sound.mute": "Mute", "graphics.preset": "Quality", "graphics.render_scale": "Render scale",
     "graphics.shadows": "Shadows", "graphics.msaa": "Anti-aliasing", "graphics.fog": "Fog",
     "graphics.snow": "Falling snow", "graphics.fullscreen": "Window mode", "graphics.window_size": "Window size",
     "graphics.vsync": "Vertical sync", "graphics.frame_cap": "Frame cap", "controls.scheme": "On-screen controls",
@@ -318,8 +348,9 @@ OPTION_LABELS = {
     "controls.invert_steering": "Invert steering", "camera.distance": "Distance", "camera.height": "Height",
     "camera.swing": "Swing speed", "general.language": "Language", "general.text_size": "Text size",
     "general.captions": "Captions", "general.reduce_motion": "Reduce motion"}
-SLIDERS = {"sound.master", "sound.effects", "sound.engine", "graphics.render_scale", "controls.steering_sensitivity",
-           "controls.dead_zone", "camera.distance", "camera.height", "camera.swing", "general.text_size"}
+SLIDERS = {"sound.master", "sound.effects", "sound.engine", "sound.music", "graphics.render_scale",
+           "controls.steering_sensitivity", "controls.dead_zone", "camera.distance", "camera.height", "camera.swing",
+           "general.text_size"}
 ACTIONS = [("throttle", "Throttle"), ("brake", "Brake / reverse"), ("steer_left", "Steer left"),
            ("steer_right", "Steer right"), ("handbrake", "Handbrake"), ("pause", "Pause"), ("menu_up", "Menu up"),
            ("menu_down", "Menu down"), ("menu_left", "Menu left"), ("menu_right", "Menu right"),
@@ -449,7 +480,7 @@ if __name__ == "__main__":
     levels, tractors = gameplay_counts()
     main_menu()
     level_selection(levels)
-    garage(min(tractors, len(PRICES)))
+    garage(tractors)
     options_panel()
     options_scene()
     store_links()

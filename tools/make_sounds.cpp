@@ -1,4 +1,4 @@
-// Writes the game's sound effects, synthesised from code, as 16-bit mono 44.1 kHz
+// Writes the game's sound effects and music loops, synthesised from code, as 16-bit mono 44.1 kHz
 // WAV files. Run again whenever a sound is retuned:
 //   make_sounds content/sounds
 // Every sound is made from a fixed seed, so the files come out the same each run.
@@ -217,6 +217,93 @@ Samples impactThud() {
   return s;
 }
 
+Samples checkpointChime() {
+  // Two quick rising bell notes (G5 then D6): a gate passed, brighter than a coin, shorter than a win.
+  Samples s = silence(0.45);
+  addNote(s, 0.0, 0.2, 783.99, 1.0, 0.08);
+  addNote(s, 0.09, 0.36, 1174.66, 1.0, 0.12);
+  fadeOut(s, 0.04);
+  normalise(s, 0.6);
+  return s;
+}
+
+// ---- music: short loops in which every note's tail wraps round the end, so they loop seamlessly.
+
+double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+
+// A plucked note (a few harmonics under a quick decay) added circularly into a loop.
+void addPluck(Samples& loop, double start, double seconds, int note, double gain, double decay,
+              double bright) {
+  const std::size_t n = loop.size();
+  const std::size_t first = static_cast<std::size_t>(std::lround(start * kRate));
+  const std::size_t count = static_cast<std::size_t>(seconds * kRate);
+  const double hz = midiHz(note);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double t = timeOf(i);
+    const double env = std::min({1.0, t / 0.004, (seconds - t) / 0.03}) * std::exp(-t / decay);
+    const double p = kTwoPi * hz * t;
+    loop[(first + i) % n] +=
+        gain * env * (std::sin(p) + bright * std::sin(2.0 * p) + 0.5 * bright * std::sin(3.0 * p));
+  }
+}
+
+// A soft brushed hit of filtered noise, for the off-beats.
+void addBrush(Samples& loop, double start, double gain, Noise& noise) {
+  const std::size_t n = loop.size();
+  const std::size_t first = static_cast<std::size_t>(std::lround(start * kRate));
+  double low = 0.0;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(0.08 * kRate); ++i) {
+    const double t = timeOf(i);
+    const double white = noise.next();
+    low += 0.3 * (white - low);
+    loop[(first + i) % n] += gain * (white - low) * std::min(1.0, t / 0.002) * std::exp(-t / 0.025);
+  }
+}
+
+struct Chord {
+  int root;      // the bass note (MIDI)
+  int tones[3];  // the chord's notes for the arpeggio (MIDI)
+};
+
+// Four bars of four beats over `chords` (one a bar): bass on the beats the style asks, an arpeggio
+// in eighths, brushes on the off-beats, and a tune of `melody` notes (0 rests) one per beat.
+Samples musicLoop(double bpm, const Chord (&chords)[4], const int (&melody)[16], bool drive) {
+  const double beat = 60.0 / bpm;
+  Samples s = silence(16 * beat);
+  Noise noise;
+  for (int bar = 0; bar < 4; ++bar) {
+    const Chord& c = chords[bar];
+    for (int b = 0; b < 4; ++b) {
+      const double at = (bar * 4 + b) * beat;
+      // Bass: root and fifth in turn on every beat when driving, root on 1 and 3 in the menus.
+      if (drive || b % 2 == 0)
+        addPluck(s, at, beat * 0.95, c.root + (drive && b % 2 ? 7 : 0), 0.9, 0.25, 0.3);
+      for (int e = 0; e < 2; ++e)
+        addPluck(s, at + e * beat / 2, beat * 0.6, c.tones[(b * 2 + e) % 3] + 12, drive ? 0.32 : 0.28, 0.12,
+                 0.5);
+      if (drive || b % 2 == 1) addBrush(s, at + (drive ? beat / 2 : 0.0), drive ? 0.35 : 0.2, noise);
+      if (const int m = melody[bar * 4 + b]; m != 0)
+        addPluck(s, at, beat * 1.1, m, 0.55, drive ? 0.3 : 0.45, 0.25);
+    }
+  }
+  normalise(s, 0.5);
+  return s;
+}
+
+Samples menuMusic() {
+  // C, A minor, F, G at an easy 96 beats a minute; a calm tune over it.
+  const Chord chords[4] = {{48, {60, 64, 67}}, {45, {57, 60, 64}}, {41, {53, 57, 60}}, {43, {55, 59, 62}}};
+  const int tune[16] = {72, 0, 76, 74, 72, 0, 69, 0, 69, 72, 77, 76, 74, 0, 71, 0};
+  return musicLoop(96.0, chords, tune, false);
+}
+
+Samples driveMusic() {
+  // G, C, D, G at a brisk 126 beats a minute, bass walking root and fifth: a farm-road shuffle.
+  const Chord chords[4] = {{43, {55, 59, 62}}, {48, {60, 64, 67}}, {50, {62, 66, 69}}, {43, {55, 59, 62}}};
+  const int tune[16] = {79, 81, 83, 0, 84, 83, 81, 79, 81, 78, 81, 83, 79, 0, 74, 0};
+  return musicLoop(126.0, chords, tune, true);
+}
+
 void put16(std::ofstream& out, std::uint16_t v) {
   const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
   out.write(bytes, 2);
@@ -268,11 +355,19 @@ int main(int argc, char** argv) {
     const char* file;
     Samples (*make)();
   };
-  const Sound sounds[] = {{"button_click.wav", buttonClick}, {"coin_tick.wav", coinTick},
-                          {"success.wav", success},          {"failure.wav", failure},
-                          {"engine_hum.wav", engineHum},     {"engine_low.wav", engineLow},
-                          {"engine_mid.wav", engineMid},     {"engine_high.wav", engineHigh},
-                          {"chain_rattle.wav", chainRattle}, {"impact.wav", impactThud}};
+  const Sound sounds[] = {{"button_click.wav", buttonClick},
+                          {"coin_tick.wav", coinTick},
+                          {"success.wav", success},
+                          {"failure.wav", failure},
+                          {"engine_hum.wav", engineHum},
+                          {"engine_low.wav", engineLow},
+                          {"engine_mid.wav", engineMid},
+                          {"engine_high.wav", engineHigh},
+                          {"chain_rattle.wav", chainRattle},
+                          {"impact.wav", impactThud},
+                          {"checkpoint.wav", checkpointChime},
+                          {"music_menu.wav", menuMusic},
+                          {"music_drive.wav", driveMusic}};
   for (const Sound& sound : sounds) {
     const std::filesystem::path path = folder / sound.file;
     const Samples samples = sound.make();

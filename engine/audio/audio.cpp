@@ -48,7 +48,7 @@ struct Voice {
 };
 
 // Groups of sources with a volume of their own.
-constexpr std::size_t kGroupCount = 2;
+constexpr std::size_t kGroupCount = 3;
 
 std::size_t groupIndex(SoundGroup group) {
   const auto i = static_cast<std::size_t>(group);
@@ -70,7 +70,7 @@ struct AudioDevice::State {
   float listener = 1.0f;
   float master = 1.0f;
   bool muted = false;
-  float groups[kGroupCount] = {1.0f, 1.0f};
+  float groups[kGroupCount] = {1.0f, 1.0f, 1.0f};
 
   // The volume a slot's sounds are mixed at.
   float gain(const Slot& slot) const {

@@ -28,7 +28,7 @@ struct ClipHandle {
 class AudioSource;
 
 /// Which volume control of the options a sound follows besides the master volume.
-enum class SoundGroup { Effects, Vehicles };
+enum class SoundGroup { Effects, Vehicles, Music };
 
 /// The sound device. SDL_mixer drives one output device per process, so there is one
 /// AudioDevice: games reach it through their context (`context().audio()`), which

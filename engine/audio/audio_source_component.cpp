@@ -1,12 +1,31 @@
 #include "engine/audio/audio_source_component.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "engine/audio/music_track.h"
 #include "engine/content/content_library.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 
 namespace engine {
+namespace {
+
+// Sources taken from disabled components whose one-shots play to their end, per game.
+struct PlayingOut {
+  std::vector<AudioSource> sources;
+  void prune() {
+    std::erase_if(sources, [](const AudioSource& s) { return !s.isPlaying(); });
+  }
+};
+
+}  // namespace
+
+int AudioSourceComponent::playingOut(Context& context) {
+  PlayingOut& out = context.local<PlayingOut>();
+  out.prune();
+  return static_cast<int>(out.sources.size());
+}
 
 ClipHandle AudioSourceComponent::resolveClip(Context& context, const AudioClipRef& ref,
                                              const std::string& who) {
@@ -71,7 +90,17 @@ void AudioSourceComponent::onStart() {
   if (playOnStart) play();
 }
 
-void AudioSourceComponent::onDisable() { stop(); }
+void AudioSourceComponent::onDisable() {
+  // A looping main clip has no end to play to.
+  if (!playOut || loop || !source_.isPlaying()) {
+    stop();
+    return;
+  }
+  PlayingOut& out = context().local<PlayingOut>();
+  out.prune();
+  out.sources.push_back(std::move(source_));
+  source_ = AudioSource();
+}
 
 void AudioSourceComponent::describe(FieldTable<AudioSourceComponent>& t) {
   t.field("clip", &AudioSourceComponent::clip)
@@ -79,6 +108,7 @@ void AudioSourceComponent::describe(FieldTable<AudioSourceComponent>& t) {
       .field("playOnStart", &AudioSourceComponent::playOnStart)
       .field("volume", &AudioSourceComponent::volume)
       .field("group", &AudioSourceComponent::group)
+      .field("playOut", &AudioSourceComponent::playOut)
       .op("play", &AudioSourceComponent::play)
       .op("stop", &AudioSourceComponent::stop)
       .op("setVolume", &AudioSourceComponent::setVolume)
@@ -93,6 +123,9 @@ void AudioUpdateSystem::lateFrame(Runtime& runtime) {
   runtime.context().audio().update(runtime.clock().realDeltaTime());
 }
 
-void registerAudioTypes(Registry& r) { r.addBehaviour<AudioSourceComponent>("AudioSource"); }
+void registerAudioTypes(Registry& r) {
+  r.addBehaviour<AudioSourceComponent>("AudioSource");
+  r.addBehaviour<MusicTrack>("MusicTrack");
+}
 
 }  // namespace engine

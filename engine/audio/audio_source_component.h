@@ -18,7 +18,7 @@ namespace engine {
 
 template <>
 struct EnumNames<SoundGroup> {
-  static constexpr std::array<const char*, 2> names = {"Effects", "Vehicles"};
+  static constexpr std::array<const char*, 3> names = {"Effects", "Vehicles", "Music"};
 };
 
 /// A sound channel on a scene object ("AudioSource" in content).
@@ -44,7 +44,10 @@ class AudioSourceComponent : public Behaviour {
   bool loop = false;        // the main clip starts over at its end
   bool playOnStart = true;  // play the main clip on the first frame and on every later enabling
   float volume = 1.f;       // 0..1, default 1; applied at every play and by setVolume()
-  SoundGroup group = SoundGroup::Effects;  // whose volume control it follows ("Effects" or "Vehicles")
+  SoundGroup group = SoundGroup::Effects;  // whose volume control it follows ("Effects", "Vehicles", "Music")
+  // One-shots still sounding when it is disabled or its scene ends play to their end instead of
+  // being cut (a button's click as the screen changes). Default false.
+  bool playOut = false;
 
   /// Starts the main clip from its beginning (restarting it); one-shots go on.
   void play();
@@ -63,6 +66,8 @@ class AudioSourceComponent : public Behaviour {
   /// The volume the mixer applies to this source now (see AudioSource::audibleVolume()).
   float audibleVolume() const { return source_.audibleVolume(); }
 
+  /// How many cut-short one-shots of the game `context` runs are still playing out.
+  static int playingOut(Context& context);
   /// The loaded clip for a name in the sounds/ folder of the content of `context` (silent if none).
   static ClipHandle resolveClip(Context& context, const AudioClipRef& ref, const std::string& who);
 

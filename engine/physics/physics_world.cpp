@@ -125,6 +125,27 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   int child = 0;
 };
 
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  SweepCallback(const btVector3& from, const btVector3& to, const RayOptions& options, const void* ignore)
+      : ClosestConvexResultCallback(from, to), hitTriggers(options.hitTriggers), ignoreBody(ignore) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!hitTriggers && !object->hasContactResponse()) return false;
+    return ignoreBody == nullptr || object->getUserPointer() != ignoreBody;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+    child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
+    return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+  }
+
+  bool hitTriggers = false;
+  const void* ignoreBody = nullptr;
+  int child = 0;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -581,6 +602,37 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 from, glm::vec3 to, const 
   if (!callback.hasHit()) return std::nullopt;
   const detail::ColliderRec* collider = detail::resolveCollider(callback.m_collisionObject, callback.child);
   const auto* body = static_cast<const BodyRec*>(callback.m_collisionObject->getUserPointer());
+  if (collider == nullptr || body == nullptr) return std::nullopt;
+  RayHit hit;
+  hit.point = toGlm(callback.m_hitPointWorld);
+  hit.normal = toGlm(callback.m_hitNormalWorld.normalized());
+  hit.userKey = collider->userKey;
+  hit.body = body->id;
+  hit.distance = (end - start).length() * callback.m_closestHitFraction;
+  return hit;
+}
+
+std::optional<RayHit> PhysicsWorld::sphereCast(glm::vec3 from, glm::vec3 to, float radius,
+                                               const RayOptions& options) const {
+  const btVector3 start = toBt(from);
+  const btVector3 end = toBt(to);
+  if (!std::isfinite(start.length2() + end.length2() + radius) || !(radius > 0.0f) ||
+      (end - start).fuzzyZero())
+    return std::nullopt;
+  const BodyRec* ignore = impl_->find(options.ignore);
+  SweepCallback callback(start, end, options, ignore);
+  const btSphereShape ball(radius);
+  btTransform a;
+  a.setIdentity();
+  a.setOrigin(start);
+  btTransform b;
+  b.setIdentity();
+  b.setOrigin(end);
+  impl_->world.convexSweepTest(&ball, a, b, callback);
+  if (!callback.hasHit() || callback.m_hitCollisionObject == nullptr) return std::nullopt;
+  const detail::ColliderRec* collider =
+      detail::resolveCollider(callback.m_hitCollisionObject, callback.child);
+  const auto* body = static_cast<const BodyRec*>(callback.m_hitCollisionObject->getUserPointer());
   if (collider == nullptr || body == nullptr) return std::nullopt;
   RayHit hit;
   hit.point = toGlm(callback.m_hitPointWorld);

@@ -137,6 +137,10 @@ class PhysicsWorld {
 
   /// Closest hit along the segment from..to, if any.
   std::optional<RayHit> raycast(glm::vec3 from, glm::vec3 to, const RayOptions& options = {}) const;
+  /// The first solid (or trigger, when asked) a ball of `radius` metres meets when swept from..to; the
+  /// hit's distance is how far the ball's centre got. A ball that starts inside a solid hits it at 0.
+  std::optional<RayHit> sphereCast(glm::vec3 from, glm::vec3 to, float radius,
+                                   const RayOptions& options = {}) const;
 
   /// Number of live bodies.
   std::size_t bodyCount() const;

@@ -5,6 +5,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
+#include "game/settings/sound_manager.h"
 #include "game/ui/child_listing.h"
 
 namespace Vantrel::Utilities {
@@ -15,6 +16,7 @@ void CheckPointCollectorManager::describe(engine::FieldTable<CheckPointCollector
       .field("lastCheckPointCompletionEvent", &CheckPointCollectorManager::lastCheckPointCompletionEvent)
       .field("checkPointCountText", &CheckPointCollectorManager::checkPointCountText)
       .field("currentCheckPoint", &CheckPointCollectorManager::currentCheckPoint)
+      .field("passedSound", &CheckPointCollectorManager::passedSound)
       .op("CheckpointCovered", &CheckPointCollectorManager::CheckpointCovered);
 }
 
@@ -46,6 +48,8 @@ void CheckPointCollectorManager::CheckpointCovered() {
   if (currentCheckPoint < count() - 1) {
     ++currentCheckPoint;
     if (engine::SceneObject* next = checkpoints[currentCheckPoint].get()) next->setActive(true);
+    // The last one's win jingle says it instead.
+    if (Vantrel::SoundManager* sounds = Vantrel::SoundManager::Instance.get()) sounds->PlayClip(passedSound);
   } else {
     chainComplete_ = true;
     // The counter reads "5 / 5" before the completion event ends the level.

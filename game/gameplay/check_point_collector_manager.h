@@ -3,12 +3,13 @@
 // children of the manager's object, in order; only the active one is shown.
 // The scene calls `CheckpointCovered` when the tractor reaches it (usually
 // from a contact handler on the checkpoint); covering the last one fires
-// `lastCheckPointCompletionEvent`. A UI text found by tag shows the counter
+// `lastCheckPointCompletionEvent`; each one before it chimes. A UI text found by tag shows the counter
 // as "<covered> / <count>", so the last one reads "5 / 5".
 
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_source_component.h"
 #include "engine/content/registry.h"
 #include "engine/core/behaviour.h"
 #include "engine/ui/widgets.h"
@@ -22,6 +23,7 @@ class CheckPointCollectorManager : public engine::Behaviour {
   engine::BoundEvent lastCheckPointCompletionEvent;           // fired when the last checkpoint is covered
   engine::Ref<engine::Text> checkPointCountText;              // the counter text, found at start
   int currentCheckPoint = 0;                                  // index of the active checkpoint (default 0)
+  engine::AudioClipRef passedSound{"checkpoint"};  // chimes as each checkpoint but the last is passed
 
   /// The tractor reached the active checkpoint: show the next one, or report the chain complete.
   void CheckpointCovered();

@@ -19,6 +19,7 @@
 #include "game/gameplay/tractor_models.h"
 #include "game/settings/coin_manager.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/level_stars.h"
 #include "game/settings/prefs_constants.h"
 #include "game/settings/stored_choice.h"
 
@@ -185,8 +186,8 @@ void GameController::setUpTowProcedure() {
       d->object().setActive(true);
   if (engine::VehicleCamera* cam =
           vehicleCamera ? vehicleCamera->getComponent<engine::VehicleCamera>() : nullptr) {
-    cam->distance = std::max(cam->distance, towCameraDistance);
-    cam->height = std::max(cam->height, towCameraHeight);
+    // Over whatever framing the scene or the player set: the load stays below the line of sight.
+    cam->followLoad(towCameraDistance, towCameraHeight);
   }
 }
 
@@ -216,6 +217,7 @@ void GameController::LevelCompleted() {
     int total = store().getInt(PrefsConstants::TOTAL_LEVELS, 9);
     store().setInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, unlocked + 1 <= total ? unlocked + 1 : unlocked);
   }
+  recordStars();
   // The sum stops at the largest balance instead of wrapping into debt.
   store().setInt(
       PrefsConstants::TOTAL_COINS,
@@ -226,6 +228,21 @@ void GameController::LevelCompleted() {
                     PrefsConstants::GAME_COMPLETE_SCENE_NAME(context()));
   startRoutine(showNextScreen(PrefsConstants::LOADING_SCENE_NAME(context()), gameCompleteSceneTime));
   postOutcome(store(), GameEvent::LevelComplete);
+}
+
+// A timed level's win earns stars from the time left; free driving has no countdown to earn them.
+void GameController::recordStars() {
+  const LevelInfo* level = getCurrentLevelInfo();
+  const Timer* timer = Timer::Instance.get();
+  if (!level || !timer || store().getInt(PrefsConstants::FREE_MODE, 0) == 1) return;
+  const int stars = LevelStars::forTimeLeft(timer->CurrentTime, level->levelTime);
+  LevelStars::record(store(), currentLevelNo, stars);
+  std::string line = "GameController: level ";
+  line += std::to_string(currentLevelNo + 1);
+  line += " won with ";
+  line += std::to_string(stars);
+  line += " star(s)";
+  engine::Log::info(line);
 }
 
 void GameController::levelFailed() {

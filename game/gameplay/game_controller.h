@@ -70,6 +70,7 @@ class GameController : public engine::Behaviour {
   static void describe(engine::FieldTable<GameController>& t);
 
  private:
+  void recordStars();
   void initVehicles();
   void setEnvironment();
   int storedVehicle() const;

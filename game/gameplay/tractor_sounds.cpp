@@ -6,6 +6,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
+#include "engine/vehicle/vehicle_camera.h"
 #include "engine/vehicle/vehicle_components.h"
 #include "game/gameplay/level_records.h"
 
@@ -66,6 +67,7 @@ void TractorSounds::onFrame() {
   auto* controller = object().getComponent<engine::VehicleController>();
   if (!controller) return;
   const float kmh = controller->speedKmh();
+  lastKmh_ = std::fabs(kmh);
   const float top = std::max(1.f, controller->tuning.topSpeedKmh);
   const float throttle = controller->readInput().throttle;
   engineSpeed_ = engineSpeed(kmh / top, throttle);
@@ -92,10 +94,15 @@ void TractorSounds::onCollisionEnter(const engine::Contact& contact) {
   const double now = runtime().clock().gameTime();
   if (now - lastImpact_ < impactGap) return;
   lastImpact_ = now;
+  // How fast it went into the knock: by the time the contact is told, the hit has already
+  // stopped it, so last frame's speed counts too.
   auto* controller = object().getComponent<engine::VehicleController>();
-  const float kmh = controller ? std::fabs(controller->speedKmh()) : 0.f;
-  impact->setVolume(impactVolume * std::clamp(kmh / kImpactFullKmh, kImpactLeast, 1.f));
+  const float kmh = std::max(lastKmh_, controller ? std::fabs(controller->speedKmh()) : 0.f);
+  const float hard = std::clamp(kmh / kImpactFullKmh, kImpactLeast, 1.f);
+  impact->setVolume(impactVolume * hard);
   impact->playOneShot(impactClip);
+  // The cab jolts with the knock: the driving camera shakes as hard as the knock sounds.
+  engine::VehicleCamera::jolt(context(), hard);
   ++impacts_;
 }
 

@@ -62,4 +62,5 @@ class TractorSounds : public engine::Behaviour {
   bool chainOn_ = false;  // the rattle was started and not stopped since
   double lastImpact_ = -1e9;
   int impacts_ = 0;
+  float lastKmh_ = 0.f;  // speed at the last frame, km/h
 };

@@ -10,6 +10,7 @@
 #include "game/menus/rate_us_dialog.h"
 #include "game/menus/screen_moves.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/level_stars.h"
 #include "game/settings/prefs_constants.h"
 #include "game/settings/sound_manager.h"
 
@@ -44,6 +45,7 @@ void GameCompleteButtonHandler::onStart() {
       show(levelCompleteScreen, "Level Complete Screen Missing!!!");
       if (engine::Text* t = coinsWonText.get())
         t->text = engine::translated(context(), "+{coins} coins", {{"coins", std::to_string(coinsReward)}});
+      if (engine::Text* t = starsText.get()) t->text = LevelStars::label(LevelStars::last(context().store()));
       if (rating) rating->addRateUsCount();
       playEventSound(GameSettings::getSuccessfulEventSound(context()));
       break;
@@ -89,6 +91,7 @@ void GameCompleteButtonHandler::describe(engine::FieldTable<GameCompleteButtonHa
       .field("levelFailedScreen", &GameCompleteButtonHandler::levelFailedScreen)
       .field("levelNumberText", &GameCompleteButtonHandler::levelNumberText)
       .field("coinsWonText", &GameCompleteButtonHandler::coinsWonText)
+      .field("starsText", &GameCompleteButtonHandler::starsText)
       .field("coinsReward", &GameCompleteButtonHandler::coinsReward)
       .op("NextLevelBtnClicked", &GameCompleteButtonHandler::NextLevelBtnClicked)
       .op("RestartBtnClicked", &GameCompleteButtonHandler::RestartBtnClicked)

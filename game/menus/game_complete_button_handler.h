@@ -21,6 +21,7 @@ class GameCompleteButtonHandler : public engine::Behaviour {
   engine::Ref<engine::SceneObject> levelFailedScreen;    // panel for a lost level (scene)
   engine::Ref<engine::Text> levelNumberText;             // optional: shows "Level N" (scene)
   engine::Ref<engine::Text> coinsWonText;  // optional: shows "+<coinsReward> coins" on a win (scene)
+  engine::Ref<engine::Text> starsText;     // optional: the stars the win earned, of three (scene)
   int coinsReward = 1000;                  // coins a win pays, as the gameplay scene sets it
 
   void NextLevelBtnClicked();

@@ -23,7 +23,9 @@ using Vantrel::Menus::setActive;
 namespace Menus = Vantrel::Menus;
 
 void CarWithProperties::describe(engine::FieldTable<CarWithProperties>& t) {
-  t.field("carModel", &CarWithProperties::carModel).field("price", &CarWithProperties::price);
+  t.field("carModel", &CarWithProperties::carModel)
+      .field("price", &CarWithProperties::price)
+      .field("statsCard", &CarWithProperties::statsCard);
 }
 
 void ColorWithProperties::describe(engine::FieldTable<ColorWithProperties>& t) {
@@ -38,8 +40,10 @@ void GarageManager::clampToGameplayTractors() {
   engine::Log::error("GarageManager: the garage lists " + std::to_string(carsArray.size()) +
                      " tractors but the gameplay scene has " + std::to_string(counts->tractors) +
                      "; the extra ones are left out");
-  for (std::size_t i = counts->tractors; i < carsArray.size(); ++i)
+  for (std::size_t i = counts->tractors; i < carsArray.size(); ++i) {
     setActive(carsArray[i].carModel.get(), false);
+    setActive(carsArray[i].statsCard.get(), false);
+  }
   carsArray.resize(counts->tractors);
 }
 
@@ -50,6 +54,7 @@ void GarageManager::onStart() {
   if (engine::Text* t = totalCoinsText.get()) t->text = std::to_string(totalCoins);
   clampToGameplayTractors();
   for (CarWithProperties& car : carsArray) {
+    setActive(car.statsCard.get(), false);
     engine::SceneObject* model = car.carModel.get();
     if (!model) continue;
     model->setActive(false);
@@ -70,6 +75,7 @@ void GarageManager::onStart() {
 void GarageManager::showSelectedCar() {
   if (carsArray.empty()) return;
   selectedCarWithProps = carsArray[selectedCarIndex];
+  setActive(selectedCarWithProps.statsCard.get(), true);
   engine::SceneObject* model = selectedCarWithProps.carModel.get();
   if (model) {
     model->setActive(true);
@@ -103,7 +109,10 @@ void GarageManager::onFrame() {
   }
 }
 
-void GarageManager::hideShownCar() { setActive(selectedCarWithProps.carModel.get(), false); }
+void GarageManager::hideShownCar() {
+  setActive(selectedCarWithProps.carModel.get(), false);
+  setActive(selectedCarWithProps.statsCard.get(), false);
+}
 
 void GarageManager::selectCarNextBtn() {
   if (carsArray.empty()) return;

@@ -12,10 +12,12 @@
 #include "engine/content/registry.h"
 #include "engine/ui/widgets.h"
 
-/// One tractor of the garage: its model on the stage and its price in coins (0 or less: free).
+/// One tractor of the garage: its model on the stage, its price in coins (0 or less: free) and the
+/// card with its name and handling that shows while it is on show (none: no card).
 struct CarWithProperties {
   engine::Ref<engine::SceneObject> carModel;
   int price = 0;
+  engine::Ref<engine::SceneObject> statsCard;
   static void describe(engine::FieldTable<CarWithProperties>& t);
 };
 

@@ -9,6 +9,7 @@
 #include "game/menus/gameplay_counts.h"
 #include "game/menus/screen_moves.h"
 #include "game/settings/game_settings.h"
+#include "game/settings/level_stars.h"
 #include "game/settings/prefs_constants.h"
 #include "game/settings/sound_manager.h"
 #include "game/ui/child_listing.h"
@@ -150,6 +151,11 @@ void LevelManager::manageLockInStart() {
         engine::Log::error("LevelManager: level button '" + button->path() + "' has no Button");
     }
     setActive(lock, locked);
+    // The best stars a won level has earned, under its number.
+    for (const auto& c : button->children())
+      if (c && c->name() == "Stars")
+        if (auto* t = c->getComponent<engine::Text>())
+          t->text = LevelStars::label(LevelStars::best(context().store(), static_cast<int>(i)));
   }
 }
 

@@ -160,6 +160,7 @@ void GameOptions::readFrom(const engine::ConfigFile& f) {
   readNumber(f, "sound.master", sound.master, 0.f, 1.f);
   readNumber(f, "sound.effects", sound.effects, 0.f, 1.f);
   readNumber(f, "sound.engine", sound.engine, 0.f, 1.f);
+  readNumber(f, "sound.music", sound.music, 0.f, 1.f);
   readFlag(f, "sound.mute", sound.mute);
 
   // The preset first: its parts, where the file gives them, override it (and make it custom in the screen).
@@ -235,6 +236,7 @@ void GameOptions::writeTo(engine::ConfigFile& f) const {
   f.set("sound.master", tidy(sound.master));
   f.set("sound.effects", tidy(sound.effects));
   f.set("sound.engine", tidy(sound.engine));
+  f.set("sound.music", tidy(sound.music));
   f.set("sound.mute", sound.mute);
   f.set("graphics.preset", std::string(presetName(graphics.preset)));
   f.set("graphics.render_scale", tidy(graphics.renderScale));

@@ -46,6 +46,7 @@ struct GameOptions {
     float master = 1.f;   // 0..1, default 1
     float effects = 1.f;  // 0..1, default 1: clicks, coins, outcomes
     float engine = 0.8f;  // 0..1, default 0.8: tractor engines
+    float music = 0.7f;   // 0..1, default 0.7: the menus' and the drive's music
     bool mute = false;
   } sound;
 

@@ -202,6 +202,7 @@ const OptionItem kItems[] = {
     Slider<&O::sound, &O::Sound::master, Fraction, percent>::item("sound.master", "Master volume"),
     Slider<&O::sound, &O::Sound::effects, Fraction, percent>::item("sound.effects", "Effects"),
     Slider<&O::sound, &O::Sound::engine, Fraction, percent>::item("sound.engine", "Tractor engines"),
+    Slider<&O::sound, &O::Sound::music, Fraction, percent>::item("sound.music", "Music"),
     Toggle<&O::sound, &O::Sound::mute>::item("sound.mute", "Mute"),
 
     OptionItem{"graphics.preset", "Quality", OptionKind::Choice, &presetText, &presetStep, &noBar},

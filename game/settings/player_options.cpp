@@ -28,6 +28,7 @@ void applySound(const GameOptions::Sound& s, engine::AudioDevice& audio) {
   audio.setMasterVolume(s.master);
   audio.setGroupVolume(engine::SoundGroup::Effects, s.effects);
   audio.setGroupVolume(engine::SoundGroup::Vehicles, s.engine);
+  audio.setGroupVolume(engine::SoundGroup::Music, s.music);
   audio.setMuted(s.mute);
 }
 

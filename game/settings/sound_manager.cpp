@@ -42,10 +42,13 @@ void SoundManager::makeChannels() {
   click.loop = false;
   click.playOnStart = false;
   click.clip = GameSettings::getButtonClickSound(context());
+  // A button that changes the screen ends this scene on its frame: its click plays out regardless.
+  click.playOut = true;
   buttonClickAudioSource = &click;
   auto& events = object().addComponent<engine::AudioSourceComponent>();
   events.loop = false;
   events.playOnStart = false;
+  events.playOut = true;
   eventAudioSource = &events;
 }
 

@@ -33,6 +33,23 @@ void GuidanceMarker::hide() {
   if (engine::Text* line = objectiveLine.get()) line->text.clear();
 }
 
+glm::quat GuidanceMarker::arrowFacing(glm::vec3 toGoal, glm::vec3 cameraForward) {
+  const glm::vec3 up(0.f, 1.f, 0.f);
+  toGoal.y = 0.f;
+  if (glm::length(toGoal) < 1e-4f) return glm::quat(1.f, 0.f, 0.f, 0.f);
+  const glm::vec3 way = glm::normalize(toGoal);
+  // Lying flat, turned about y: the way when there is no camera to face or it looks along the way.
+  const glm::quat flat = glm::angleAxis(std::atan2(-way.x, -way.z), up);
+  if (glm::length(cameraForward) < 1e-4f) return flat;
+  const glm::vec3 face = -glm::normalize(cameraForward);
+  // The way as the camera's picture shows it: on the plane square to its line of sight.
+  const glm::vec3 along = way - glm::dot(way, face) * face;
+  if (glm::length(along) < 0.1f) return flat;
+  // Our forward is -z and the arrow's face +y.
+  const glm::vec3 z = -glm::normalize(along);
+  return glm::quat_cast(glm::mat3(glm::cross(face, z), face, z));
+}
+
 void GuidanceMarker::onLateFrame() {
   GameController* gc = GameController::Instance.get();
   engine::SceneObject* tractor = gc ? gc->currentVehicle.get() : nullptr;
@@ -67,9 +84,10 @@ void GuidanceMarker::onLateFrame() {
   const bool pointing = !near && (offScreen || metres > farDistance);
   show(arrow, pointing);
   if (engine::SceneObject* a = arrow.get(); a && pointing) {
-    a->transform().setPosition(from + glm::vec3(0.f, arrowHeight, 0.f));
-    // Our forward is -z: the turn about y that takes -z to the way to the goal.
-    a->transform().setRotation(glm::angleAxis(std::atan2(-to.x, -to.z), glm::vec3(0.f, 1.f, 0.f)));
+    const glm::vec3 at = from + glm::vec3(0.f, arrowHeight, 0.f);
+    a->transform().setPosition(at);
+    const engine::SceneObject* cam = gc->vehicleCamera.get();
+    a->transform().setRotation(arrowFacing(to, cam ? cam->transform().forward() : glm::vec3(0.f, -1.f, 0.f)));
   }
 }
 

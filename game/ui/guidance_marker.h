@@ -1,10 +1,12 @@
 #pragma once
 // Shows the way to the level's current goal (the active checkpoint or the parking zone still to
 // fill): an arrow floating over the tractor that points at the goal while the goal is far or out
-// of the driving camera's view, a beacon standing on the goal, and the HUD's objective line
+// of the driving camera's view, its face turned to that camera so it reads from the chase view, a beacon
+// standing on the goal, and the HUD's objective line
 // ("Checkpoint 2 / 5 - 34 m"). Hidden while a dialog holds the game, during a cutscene and once
 // the level has nothing left to reach.
 
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 
 #include "engine/content/catalogue.h"
@@ -27,6 +29,9 @@ class GuidanceMarker : public engine::Behaviour {
   float viewHalfAngle = 28.f;
 
   void onLateFrame() override;
+  /// How the arrow turns to point along `toGoal` (flat) with its face square to a camera looking
+  /// along `cameraForward`: seen through it, it points where the goal lies on screen, never edge-on.
+  static glm::quat arrowFacing(glm::vec3 toGoal, glm::vec3 cameraForward);
   /// The objective line for a goal (tests): what it is and how far.
   static std::string describeGoal(bool parking, int checkpoint, int checkpoints, float metres,
                                   const engine::Catalogue& words = engine::Catalogue::english());

@@ -1,6 +1,6 @@
 // The game's sound, recorded: a windowed run on the offscreen video driver with SDL's `disk`
 // audio driver writes what the mixer plays to a file. While the tractor drives, the engine must
-// be heard, and no clip may clip the mix.
+// be heard, and no clip may clip the mix; and the menus play their music.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,22 @@ TEST(AudioRecording, DrivingIsHeardAndNothingClips) {
   int clipped = 0;
   for (std::int16_t v : s) clipped += v == 32767 || v == -32768;
   EXPECT_LT(clipped, static_cast<int>(s.size() / 1000)) << "the mix is too loud";
+}
+
+// The main menu on its own, recorded the same way: its music plays from the start.
+TEST(AudioRecording, TheMenusHaveMusic) {
+  e2e::TempDir dir("tractor-audio-menu");
+  const std::filesystem::path raw = dir.path / "mix.raw";
+  e2e::Result r = e2e::runTractor("--verbose --scene MainMenu --size 320x180 --data-dir " +
+                                      dir.path.string() + " --fixed-dt 0.0166 --frames 240",
+                                  "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 "
+                                  "SDL_DISKAUDIOFILE=" +
+                                      raw.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::int16_t> s = readSamples(raw);
+  ASSERT_GT(s.size(), 44100u) << "less than half a second recorded";
+  // The disk driver writes ahead of the frames; by the last third the music has faded in.
+  EXPECT_GT(rms(s, s.size() * 2 / 3, s.size()), 300.0) << "the menu is (nearly) silent";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Every level of the real gameplay scene, started directly with the stored tractor, played by the
-// autoplay driver on a fixed frame time in two environments (the seed fixes the draw). A level
-// counts as fair when the driver wins it with at least a fifth of its countdown left.
+// autoplay driver on a fixed frame time in two environments (the seed fixes the draw); and every
+// other tractor of the garage through all ten levels in one run, each result screen leading on. A
+// level counts as fair when the driver wins it with at least a fifth of its countdown left.
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,9 @@ TEST_P(LevelRun, AutoplayWinsWithAFifthOfTheCountdownLeft) {
   auto store = engine::Store::open(dir.path / "store.db");
   EXPECT_GE(store->getInt("UnlockedLevelsCount", -1), c.level);
   EXPECT_GE(store->getInt("TotalCoins", -1), 1000);
+  // The win's stars, from the share of the countdown it left: half or more three, a quarter two.
+  const int stars = left >= 0.5f * countdown ? 3 : left >= 0.25f * countdown ? 2 : 1;
+  EXPECT_EQ(store->getInt("LevelStars" + std::to_string(c.level - 1), 0), stars);
   std::ifstream events(dir.path / "analytics-events.jsonl");
   std::string first;
   for (std::string line; first.empty() && std::getline(events, line);) {
@@ -88,6 +92,39 @@ TEST_P(LevelRun, AutoplayWinsWithAFifthOfTheCountdownLeft) {
   }
   EXPECT_EQ(first, "LevelComplete " + std::to_string(c.level));
 }
+
+// The first tractor plays each level on its own above; every other one drives all ten in a row,
+// with the handling its garage entry promises.
+class TractorRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(TractorRun, AutoplayWinsEveryLevelWithAFifthOfTheCountdownLeft) {
+  const int tractor = GetParam();
+  e2e::TempDir dir("tractor-every-level");
+  {
+    auto store = engine::Store::open(dir.path / "store.db");
+    store->setInt("SelectedLevel", 0);
+    store->setInt("SelectedVehicle", tractor);
+    store->setInt("TotalLevels", 10);
+  }
+  e2e::Result r =
+      e2e::runTractor("--headless --verbose --autoplay --scene GamePlay --size 320x180 --data-dir " +
+                      dir.path.string() + " --seed 2 --fixed-dt 0.0166 --frames 60000");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("autoplay: played 10 level(s); done"), std::string::npos) << r.output;
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    std::smatch m;
+    const std::regex won("autoplay: level " + std::to_string(level) +
+                         " won with ([0-9.]+) of ([0-9]+) s left");
+    ASSERT_TRUE(std::regex_search(r.output, m, won)) << r.output;
+    EXPECT_FLOAT_EQ(std::stof(m[2].str()), countdownOf(level));
+    EXPECT_GE(std::stof(m[1].str()), kFairShare * countdownOf(level)) << "won, but with too little time left";
+  }
+  EXPECT_EQ(r.output.find(" lost with "), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherTractors, TractorRun, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return "tractor_" + std::to_string(info.param + 1); });
 
 std::vector<LevelCase> allLevels() {
   std::vector<LevelCase> out;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/audio/music_track.h"
 #include "engine/content/content_library.h"
 #include "engine/core/runtime.h"
 #include "engine/log/log_output.h"
@@ -167,6 +168,104 @@ TEST_F(Sources, ContentPutsASourceInAGroupWhoseVolumeReachesItWhilePlaying) {
   // Moved to the effects while it plays, it follows their volume at once.
   engine->setGroup(SoundGroup::Effects);
   EXPECT_FLOAT_EQ(engine->audibleVolume(), 0.5f);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+struct PlayOutCase {
+  const char* name;
+  bool playOut;
+  bool destroyed;  // the object is destroyed (its scene ends), else only deactivated
+  bool heard;      // the one-shot goes on after it
+};
+void PrintTo(const PlayOutCase& c, std::ostream* os) { *os << c.name; }
+
+struct PlayOut : Sources, ::testing::WithParamInterface<PlayOutCase> {};
+
+// A click on a button that changes the screen: the one-shot starts, then its object goes.
+TEST_P(PlayOut, AOneShotPlaysToItsEndOnlyWhenItsSourceSaysSo) {
+  const PlayOutCase& c = GetParam();
+  AudioSourceComponent& s = make("", false, false);
+  s.playOut = c.playOut;
+  run(kStep);
+  s.playOneShot(AudioClipRef{"success"});  // about a second long
+  run(0.1f);
+  ASSERT_TRUE(s.isPlaying());
+  SceneObject& o = s.object();
+  if (c.destroyed)
+    rt.destroy(&o);
+  else
+    o.setActive(false);
+  run(kStep);
+  EXPECT_EQ(AudioDevice::instance().playingSoundCount() > 0, c.heard);
+  EXPECT_EQ(AudioSourceComponent::playingOut(context), c.heard ? 1 : 0);
+  // It still ends when the clip does.
+  run(1.2f);
+  EXPECT_EQ(AudioDevice::instance().playingSoundCount(), 0);
+  EXPECT_EQ(AudioSourceComponent::playingOut(context), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PlayOut,
+                         ::testing::Values(PlayOutCase{"cut_when_destroyed", false, true, false},
+                                           PlayOutCase{"cut_when_deactivated", false, false, false},
+                                           PlayOutCase{"plays_out_when_destroyed", true, true, true},
+                                           PlayOutCase{"plays_out_when_deactivated", true, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Music : Sources {
+  SceneObject& track(const std::string& clip) {
+    SceneObject& o = rt.createObject("Music " + clip);
+    MusicTrack& m = o.addComponent<MusicTrack>();
+    m.clip.name = clip;
+    m.fadeSeconds = 1.f;
+    return o;
+  }
+};
+
+TEST_F(Music, ANewScenesTrackCrossfadesInAndTheSameTrackPlaysOnUndisturbed) {
+  SceneObject& menu = track("music_menu");
+  run(1.2f);
+  EXPECT_EQ(MusicTrack::nowPlaying(context), "music_menu");
+  EXPECT_FLOAT_EQ(MusicTrack::levelOf(context, "music_menu"), 1.f);
+  EXPECT_EQ(AudioDevice::instance().playingSoundCount(), 1);
+  // The next scene: the menu's track goes with its scene, the drive's comes in.
+  rt.destroy(&menu);
+  SceneObject& drive = track("music_drive");
+  run(0.5f);
+  EXPECT_EQ(MusicTrack::nowPlaying(context), "music_drive");
+  const float menuMid = MusicTrack::levelOf(context, "music_menu");
+  const float driveMid = MusicTrack::levelOf(context, "music_drive");
+  EXPECT_GT(menuMid, 0.2f) << "cut instead of faded";
+  EXPECT_LT(menuMid, 0.8f);
+  EXPECT_GT(driveMid, 0.2f);
+  EXPECT_LT(driveMid, 0.8f);
+  EXPECT_EQ(AudioDevice::instance().playingSoundCount(), 2) << "both sound during the crossfade";
+  run(0.8f);
+  EXPECT_EQ(MusicTrack::levelOf(context, "music_menu"), 0.f);
+  EXPECT_FLOAT_EQ(MusicTrack::levelOf(context, "music_drive"), 1.f);
+  EXPECT_EQ(AudioDevice::instance().playingSoundCount(), 1) << "the faded track still plays";
+  // A restart of the level: the same track, which goes on at full level.
+  rt.destroy(&drive);
+  track("music_drive");
+  run(kStep);
+  EXPECT_FLOAT_EQ(MusicTrack::levelOf(context, "music_drive"), 1.f);
+  EXPECT_EQ(AudioDevice::instance().playingSoundCount(), 1);
+}
+
+TEST_F(Music, AScenesTrackOfNothingFadesTheMusicOut) {
+  track("music_menu");
+  run(1.2f);
+  EXPECT_EQ(AudioDevice::instance().playingSoundCount(), 1);
+  track("");
+  run(0.5f);
+  EXPECT_GT(MusicTrack::levelOf(context, "music_menu"), 0.f) << "cut instead of faded";
+  run(0.7f);
+  EXPECT_EQ(MusicTrack::nowPlaying(context), "");
+  EXPECT_EQ(AudioDevice::instance().playingSoundCount(), 0);
 }
 
 }  // namespace

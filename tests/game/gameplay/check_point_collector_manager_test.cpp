@@ -1,6 +1,9 @@
 #include "game/gameplay/check_point_collector_manager.h"
 
 #include "contact_fixture.h"
+#include "engine/audio/audio.h"
+#include "engine/content/content_library.h"
+#include "game/settings/sound_manager.h"
 #include "tests/case_names.h"
 
 using gameplay_test::Level;
@@ -37,6 +40,27 @@ struct Checkpoints : Level {
   }
   using Names = std::vector<std::string>;
 };
+
+// Passing a checkpoint chimes on the screen's event channel with the game's own chime; the last one
+// leaves the sound to the win.
+TEST_F(Checkpoints, EachCheckpointButTheLastChimes) {
+  engine::ContentLibrary library{TRACTOR_CONTENT_DIR, registry};
+  context.setContent(&library);
+  engine::AudioDevice::instance().open(true);
+  auto& sounds = rt.createObject("Sound Manager").addComponent<Vantrel::SoundManager>();
+  makeChain(2);
+  steps(1);
+  ASSERT_TRUE(sounds.eventAudioSource);
+  EXPECT_FALSE(sounds.eventAudioSource->isPlaying());
+  chain->CheckpointCovered();
+  EXPECT_TRUE(sounds.eventAudioSource->isPlaying()) << "passing the first of two was silent";
+  engine::AudioDevice::instance().update(1.f);  // the silent device's clock: a second later
+  ASSERT_FALSE(sounds.eventAudioSource->isPlaying()) << "the chime should be short";
+  chain->CheckpointCovered();
+  EXPECT_FALSE(sounds.eventAudioSource->isPlaying()) << "the last one chimed over the win";
+  EXPECT_EQ(*completed, 1);
+  engine::AudioDevice::instance().close();
+}
 
 TEST_F(Checkpoints, AChainOfFiveCountsUpAndTheLastOneCompletesIt) {
   makeChain(5);

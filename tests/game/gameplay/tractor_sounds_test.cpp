@@ -1,5 +1,6 @@
 // The tractor's sounds on real physics: the engine loops crossfade up as it speeds up, the chain
-// rattles only while a chain is on and the tractor moves, and a bump into a wall knocks once.
+// rattles only while a chain is on and the tractor moves, and a bump into a wall knocks once and
+// jolts the driving camera.
 
 #include "game/gameplay/tractor_sounds.h"
 
@@ -14,6 +15,7 @@
 #include "engine/core/runtime.h"
 #include "engine/log/log_output.h"
 #include "engine/physics/physics_system.h"
+#include "engine/vehicle/vehicle_camera.h"
 #include "engine/vehicle/vehicle_components.h"
 #include "game/register_types.h"
 
@@ -55,7 +57,8 @@ constexpr const char* kYard = R"({"objects": [
     {"type": "RigidBody", "mass": 3000},
     {"type": "BoxCollider", "center": [0, 1.1, -0.3], "size": [1.6, 1.2, 3.4]},
     {"type": "VehicleController"}, {"type": "TractorSounds"}],
-   "children": [{"name": "Chain", "active": false, "components": [{"type": "ObjectDefiner", "object_Type": "Chain"}]}]}]})";
+   "children": [{"name": "Chain", "active": false, "components": [{"type": "ObjectDefiner", "object_Type": "Chain"}]}]},
+  {"name": "Driving Camera", "components": [{"type": "VehicleCamera", "target": "Tractor", "distance": 9, "height": 4}]}]})";
 
 struct Yard : ::testing::Test {
   Yard() {
@@ -151,6 +154,31 @@ TEST_F(Yard, DrivingIntoAWallKnocksOnceNotOnEveryStepOfTheScrape) {
   EXPECT_GT(tractor->transform().position().z, -46.f) << "it went through the wall";
   EXPECT_GE(sounds->impacts(), 1);
   EXPECT_LE(sounds->impacts(), 3) << "pushing against the wall must not drum";
+}
+
+TEST_F(Yard, AKnockJoltsTheDrivingCameraAsHardAsItSounds) {
+  const auto* camera = rt.findByPath("Driving Camera")->getComponent<engine::VehicleCamera>();
+  ASSERT_NE(camera, nullptr);
+  driver->setDriverInput(1.f, 0.f, 0.f);
+  // No knock, no shake; then the one into the wall, at speed.
+  int before = sounds->impacts();
+  for (int i = 0; i < static_cast<int>(10.f / kStep) && sounds->impacts() == before; ++i) {
+    if (tractor->transform().position().z > -30.f) before = sounds->impacts();
+    rt.tick(kStep);
+    if (sounds->impacts() == 0) {
+      EXPECT_EQ(camera->shaking(), 0.f) << "it shook before any knock";
+    }
+  }
+  ASSERT_GT(sounds->impacts(), before) << "it should have reached the wall";
+  float hardest = 0.f;
+  for (int i = 0; i < 10; ++i) {
+    hardest = std::max(hardest, camera->shaking());
+    rt.tick(kStep);
+  }
+  // Into the wall at well over 20 km/h: a full knock, and a full jolt with it.
+  EXPECT_GT(hardest, 0.6f);
+  run(1.f);
+  EXPECT_EQ(camera->shaking(), 0.f) << "still shaking a second later";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The garage of the real content: the tractor on show and its buttons,
+// The garage of the real content: the tractor on show, its card and its buttons,
 // browsing, purchases with enough and too few coins, the colour panel, the
 // camera rig's glide, the moves on and a list longer than the gameplay's.
 
@@ -64,6 +64,43 @@ INSTANTIATE_TEST_SUITE_P(Presses, Browse,
                                            BrowseCase{"PastTheLast", {"Next", "Next", "Next", "Next"}, 0},
                                            BrowseCase{"ThereAndBack", {"Next", "Next", "Previous"}, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Browsing with the arrows: the card of the tractor on show, and only that one, gives its name and
+// its handling as bars; and a dearer tractor's bars are all at least as full as a cheaper one's.
+TEST_F(Garage, EachTractorOnShowHasItsOwnNamedCardAndDearerOnesHaveFullerBars) {
+  openGarage();
+  const std::size_t count = garage->carsArray.size();
+  ASSERT_GE(count, 2u);
+  const char* bars[] = {"Speed", "Pull", "Turning", "Brakes"};
+  std::vector<std::string> names;
+  std::vector<std::vector<float>> fills;
+  for (std::size_t shownIndex = 0; shownIndex < count; ++shownIndex) {
+    SCOPED_TRACE(shownIndex);
+    ASSERT_EQ(shownTractor(), static_cast<int>(shownIndex));
+    for (std::size_t i = 0; i < count; ++i) {
+      const engine::SceneObject* card = garage->carsArray[i].statsCard.get();
+      ASSERT_NE(card, nullptr) << "tractor " << i << " has no card";
+      EXPECT_EQ(card->activeInHierarchy(), i == shownIndex) << "card " << i;
+    }
+    const std::string card = garage->carsArray[shownIndex].statsCard->path();
+    names.push_back(text(card + "/Name"));
+    EXPECT_FALSE(names.back().empty());
+    fills.emplace_back();
+    for (const char* bar : bars) {
+      const engine::SceneObject* fill = rt->findByPath(card + "/" + bar + " Bar/Fill");
+      const engine::Image* image = fill ? fill->getComponent<engine::Image>() : nullptr;
+      ASSERT_NE(image, nullptr) << bar;
+      EXPECT_EQ(image->type, engine::ImageType::Filled) << bar;
+      fills.back().push_back(image->fillAmount());
+    }
+    ASSERT_TRUE(click("Canvas/Next"));
+  }
+  for (std::size_t i = 1; i < count; ++i) {
+    EXPECT_NE(names[i], names[i - 1]);
+    for (std::size_t b = 0; b < std::size(bars); ++b)
+      EXPECT_GE(fills[i][b], fills[i - 1][b]) << bars[b] << " of tractor " << i;
+  }
+}
 
 TEST_F(Garage, ALockedTractorShowsItsPriceOnTheBuyButton) {
   openGarage();

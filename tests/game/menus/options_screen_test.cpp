@@ -105,6 +105,7 @@ constexpr Change kChanges[] = {
     {"Sound", "sound.master", "Previous", "90%"},
     {"Sound", "sound.effects", "Previous", "90%"},
     {"Sound", "sound.engine", "Previous", "70%"},
+    {"Sound", "sound.music", "Previous", "60%"},
     {"Sound", "sound.mute", "Next", "On"},
     {"Graphics", "graphics.preset", "Previous", "Medium"},
     {"Graphics", "graphics.render_scale", "Previous", "75%"},
@@ -164,6 +165,7 @@ TEST_F(OptionsScreen, EveryOptionChangedOnTheScreenIsInTheFile) {
   EXPECT_FLOAT_EQ(back.sound.master, 0.9f);
   EXPECT_FLOAT_EQ(back.sound.effects, 0.9f);
   EXPECT_FLOAT_EQ(back.sound.engine, 0.7f);
+  EXPECT_FLOAT_EQ(back.sound.music, 0.6f);
   EXPECT_TRUE(back.sound.mute);
   EXPECT_EQ(back.graphics.preset, Vantrel::GraphicsPreset::Custom);
   EXPECT_FLOAT_EQ(back.graphics.renderScale, 0.75f);
@@ -330,6 +332,7 @@ TEST_F(OptionsScreen, AfterARestartEveryOptionChangedOnTheScreenIsInForce) {
   EXPECT_FLOAT_EQ(audio.masterVolume(), 0.9f);
   EXPECT_FLOAT_EQ(audio.groupVolume(engine::SoundGroup::Effects), 0.9f);
   EXPECT_FLOAT_EQ(audio.groupVolume(engine::SoundGroup::Vehicles), 0.7f);
+  EXPECT_FLOAT_EQ(audio.groupVolume(engine::SoundGroup::Music), 0.6f);
   EXPECT_TRUE(audio.muted());
 
   const engine::RenderQuality& q = game.render->quality();

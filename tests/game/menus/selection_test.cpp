@@ -1,13 +1,15 @@
-// The mode and level selection of the real content: the locks of the grid,
-// the free drive's gate and notice, the choices it stores and the grid that
-// lists more buttons than the gameplay scene has levels.
+// The mode and level selection of the real content: the locks and stars of the
+// grid, the free drive's gate and notice, the choices it stores and the grid that
+// lists more buttons than the gameplay scene has levels; and the result screen's stars.
 
 #include "engine/content/catalogue.h"
 #include "engine/ui/canvas.h"
 #include "game/devtools/autoplay_driver.h"
+#include "game/gameplay/game_controller.h"
 #include "game/menus/gameplay_counts.h"
 #include "game/menus/garage_manager.h"
 #include "game/menus/selection_screens.h"
+#include "game/settings/level_stars.h"
 #include "game/settings/player_options.h"
 #include "menu_fixture.h"
 
@@ -52,6 +54,32 @@ INSTANTIATE_TEST_SUITE_P(Progress, Locks,
                                            LockCase{"AllWon", kLevels, kLevels},
                                            LockCase{"BeyondTheGrid", 40, kLevels}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Selection, EachWonLevelShowsTheBestStarsItEarnedAndAnUnwonOneNone) {
+  prefs().setInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 2);
+  LevelStars::record(prefs(), 0, 3);
+  LevelStars::record(prefs(), 0, 1);  // a worse replay keeps the three
+  LevelStars::record(prefs(), 1, 2);
+  openGrid();
+  const int expected[] = {3, 2, 0};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i + 1);
+    ASSERT_TRUE(shown(levelButton(i) + "/Stars"));
+    EXPECT_EQ(text(levelButton(i) + "/Stars"), LevelStars::label(expected[i]));
+  }
+}
+
+TEST_F(Menu, TheResultScreenShowsTheStarsOfTheWinJustPlayed) {
+  const LevelCompleteStatus before = GameController::levelCompleteStatus;
+  GameController::levelCompleteStatus = LevelCompleteStatus::Successful;
+  LevelStars::record(prefs(), 0, 3);
+  LevelStars::record(prefs(), 0, 2);
+  open("GameComplete");
+  frame();
+  EXPECT_TRUE(shown("Canvas/Complete Panel/Stars"));
+  EXPECT_EQ(text("Canvas/Complete Panel/Stars"), LevelStars::label(2)) << "this win's, not the level's best";
+  GameController::levelCompleteStatus = before;
+}
 
 TEST_F(Selection, OpeningResetsTheChoicesToTheFirstLevelInLevelMode) {
   prefs().setInt(PrefsConstants::SELECTED_LEVEL, 2);
@@ -111,17 +139,16 @@ INSTANTIATE_TEST_SUITE_P(Options, Captions,
                                                        "[Низкое гудение: не вышло]"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The outcome cards over play carry jingles of their own, which are captioned as the sound manager's are.
-TEST_F(Selection, TheJingleOfALostLevelsCardIsCaptionedToo) {
+// The outcome cards over play are silent: the result screen plays the outcome's jingle, captioned as the
+// sound manager's sounds are.
+TEST_F(Selection, TheJingleOfALostLevelIsCaptionedOnTheResultScreen) {
   Vantrel::PlayerOptions::of(ctx).options().general.captions = true;
-  open("GamePlay");
-  frames(2);
-  ASSERT_EQ(ui.caption(), "");
-  engine::SceneObject* card = rt->findByPath("Canvas/Failed Dialog");
-  ASSERT_NE(card, nullptr);
-  card->setActive(true);
+  const LevelCompleteStatus before = GameController::levelCompleteStatus;
+  GameController::levelCompleteStatus = LevelCompleteStatus::Fail;
+  open("GameComplete");
   frames(2);
   EXPECT_EQ(ui.caption(), "[Low buzz: no luck]");
+  GameController::levelCompleteStatus = before;
 }
 
 TEST_F(Selection, TheGridsBackButtonReturnsToTheModePanel) {

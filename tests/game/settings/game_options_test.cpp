@@ -53,7 +53,7 @@ struct Options : ::testing::Test {
 
 TEST_F(Options, EveryOptionChangedSurvivesAWriteAndARead) {
   GameOptions o;
-  o.sound = {0.5f, 0.25f, 0.75f, true};
+  o.sound = {0.5f, 0.25f, 0.75f, 0.4f, true};
   o.applyPreset(GraphicsPreset::Medium);
   o.graphics.preset = GraphicsPreset::Custom;
   o.graphics.renderScale = 0.7f;
@@ -82,6 +82,7 @@ TEST_F(Options, EveryOptionChangedSurvivesAWriteAndARead) {
   EXPECT_EQ(back.sound.master, 0.5f);
   EXPECT_EQ(back.sound.effects, 0.25f);
   EXPECT_EQ(back.sound.engine, 0.75f);
+  EXPECT_EQ(back.sound.music, 0.4f);
   EXPECT_TRUE(back.sound.mute);
   EXPECT_EQ(back.graphics.preset, GraphicsPreset::Custom);
   EXPECT_FLOAT_EQ(back.graphics.renderScale, 0.7f);

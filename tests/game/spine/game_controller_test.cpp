@@ -417,8 +417,8 @@ TEST_P(Towing, ATowingLevelGivesTheTractorItsChainAndTheLevelsLoadOnly) {
   chase.height = 4.f;
   start(1, 1);
   // Towing, the driving camera stands back and up to look over the load.
-  EXPECT_FLOAT_EQ(chase.distance, c.towing ? gc.towCameraDistance : 9.f);
-  EXPECT_FLOAT_EQ(chase.height, c.towing ? gc.towCameraHeight : 4.f);
+  EXPECT_FLOAT_EQ(chase.standingDistance(), c.towing ? gc.towCameraDistance : 9.f);
+  EXPECT_FLOAT_EQ(chase.standingHeight(), c.towing ? gc.towCameraHeight : 4.f);
   EXPECT_EQ(on("Tractor_B", "Chain"), c.chain);
   EXPECT_EQ(on("Tractor_B", "Car_2"), c.car2);
   EXPECT_EQ(on("Tractor_B", "Car_3"), c.car3);

@@ -1,9 +1,10 @@
-// The on-screen steering wheel's drawing follows the wheel's turn, and the guidance's objective
-// line names the goal and its distance.
+// The on-screen steering wheel's drawing follows the wheel's turn, the guidance's objective
+// line names the goal and its distance, and its arrow reads from the chase camera.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/trigonometric.hpp>
 
 #include "engine/core/context.h"
@@ -83,6 +84,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineCase{"parking", true, 0, 0, 12.4f, "Parking zone - 12 m"},
                       LineCase{"checkpoint", false, 2, 5, 33.6f, "Checkpoint 2 / 5 - 34 m"},
                       LineCase{"last_checkpoint_close", false, 5, 5, 0.2f, "Checkpoint 5 / 5 - 0 m"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ArrowCase {
+  const char* name;
+  glm::vec3 camera;  // where the chase camera stands; the tractor is at the origin facing -z
+  glm::vec3 goal;    // where the goal lies, on the ground
+};
+void PrintTo(const ArrowCase& c, std::ostream* os) { *os << c.name; }
+
+class ArrowFacing : public ::testing::TestWithParam<ArrowCase> {};
+
+// Seen through the camera, the arrow shows its face and points on screen where the goal lies.
+TEST_P(ArrowFacing, ShowsItsFaceAndPointsWhereTheGoalIsOnScreen) {
+  const ArrowCase& c = GetParam();
+  const glm::vec3 arrowAt(0.f, 4.5f, 0.f);
+  const glm::vec3 lookedAt(0.f, 1.5f, 0.f);  // the chase camera looks at the tractor's middle
+  const glm::quat turn = GuidanceMarker::arrowFacing(c.goal, glm::normalize(lookedAt - c.camera));
+  const glm::vec3 face = turn * glm::vec3(0.f, 1.f, 0.f);
+  const glm::vec3 tip = turn * glm::vec3(0.f, 0.f, -1.f);
+  // Face on: its face turned to the camera, within 25 degrees.
+  EXPECT_GT(glm::dot(face, glm::normalize(c.camera - arrowAt)), std::cos(glm::radians(25.f)));
+  // On screen, from the arrow's middle its tip goes the way the goal does from the tractor.
+  const glm::mat4 view = glm::lookAt(c.camera, lookedAt, glm::vec3(0.f, 1.f, 0.f));
+  const glm::mat4 viewProjection = glm::perspective(glm::radians(60.f), 16.f / 9.f, 0.1f, 500.f) * view;
+  auto screen = [&](glm::vec3 p) {
+    const glm::vec4 clip = viewProjection * glm::vec4(p, 1.f);
+    return glm::vec2(clip) / clip.w;
+  };
+  const glm::vec2 pointed = screen(arrowAt + tip) - screen(arrowAt);
+  const glm::vec2 goalWay = screen(glm::vec3(0.f) + 0.05f * c.goal) - screen(glm::vec3(0.f));
+  ASSERT_GT(glm::length(pointed), 1e-3f);
+  EXPECT_GT(glm::dot(glm::normalize(pointed), glm::normalize(goalWay)), std::cos(glm::radians(20.f)))
+      << "the arrow points elsewhere on screen than the goal is";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChaseViews, ArrowFacing,
+    ::testing::Values(ArrowCase{"ahead_camera_level_with_the_arrow", {0.f, 4.f, 9.f}, {0.f, 0.f, -60.f}},
+                      ArrowCase{"ahead_camera_above", {0.f, 7.f, 9.f}, {0.f, 0.f, -60.f}},
+                      ArrowCase{"off_to_the_left", {0.f, 4.f, 9.f}, {-50.f, 0.f, -10.f}},
+                      ArrowCase{"ahead_right_camera_swung_round", {5.f, 5.f, 7.f}, {30.f, 0.f, -40.f}},
+                      ArrowCase{"behind_left", {0.f, 4.f, 9.f}, {-30.f, 0.f, 20.f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadingBarTest, FillsOverTheLoadingWaitAndStopsFull) {
