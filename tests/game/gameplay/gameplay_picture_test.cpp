@@ -110,7 +110,8 @@ Difference compare(const std::vector<std::uint8_t>& a, const std::vector<std::ui
     int pixel = 0;
     for (int c = 0; c < 3; ++c) pixel = std::max(pixel, std::abs(int(a[i + c]) - int(b[i + c])));
     d.largest = std::max(d.largest, pixel);
-    if (i / 4 >= static_cast<std::size_t>(kWidth) * kHeight / 2) d.largestBelow = std::max(d.largestBelow, pixel);
+    if (i / 4 >= static_cast<std::size_t>(kWidth) * kHeight / 2)
+      d.largestBelow = std::max(d.largestBelow, pixel);
     over += pixel > 2 ? 1 : 0;
   }
   d.shareOverTwo = static_cast<double>(over) / (static_cast<double>(a.size()) / 4);
