@@ -2,11 +2,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/content_lookup.h"
 #include "app/script.h"
@@ -218,6 +221,15 @@ int runGame(const Options& options) {
   if (!lock)
     engine::Log::warning("data: cannot lock the data folder " + data.string() + " (" + lockProblem + ")");
   std::unique_ptr<engine::Store> store = engine::Store::open(data / "store.db");
+  // Test hook for the kill tests: KEY or KEY@N stops the game dead right after the (Nth) commit that
+  // carries KEY, as a player's kill at that moment would.
+  if (const char* hook = std::getenv("TRACTOR_TEST_KILL_AFTER_COMMIT_OF"); hook != nullptr && *hook != '\0') {
+    const std::string_view spec = hook;
+    const std::size_t at = spec.rfind('@');
+    int nth = 1;
+    if (at != std::string_view::npos) nth = std::max(1, std::atoi(std::string(spec.substr(at + 1)).c_str()));
+    store->killAfterCommitOf(std::string(spec.substr(0, at)), nth);
+  }
   engine::AnalyticsSdk analytics;
   analytics.setLogFile(data / "analytics-events.jsonl");
   engine::Platform platform;

@@ -5,10 +5,12 @@
 #include <array>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/assert.h"
 #include "engine/core/context.h"
 #include "engine/log/log.h"
 
@@ -370,10 +372,18 @@ bool Store::put(std::string_view key, std::optional<Value> value, std::string_vi
                std::to_string(kMaxValueBytes) + " bytes under '" + std::string(key.substr(0, 80)) + "'");
     return false;
   }
+  // Inside a batch the value waits for the batch's one commit.
+  if (inBatch()) {
+    pending_[std::string(key)] = std::move(value);
+    return true;
+  }
   // Held values go first, so the file never takes a newer value before an older one.
   if (pendingCount() > 0 || reopen_) writePending();
   if (pendingCount() == 0 && !reopen_) {
-    if (writeNow(key, value)) return true;
+    if (writeNow(key, value)) {
+      committed(key);
+      return true;
+    }
     const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : "it is not open";
     pending_[std::string(key)] = std::move(value);
     problemBegins(why);
@@ -403,8 +413,10 @@ bool Store::writePending() {
     exec("ROLLBACK");
     return false;
   }
-  Log::info("store: " + name() + " takes writes again; wrote the " + std::to_string(pendingCount()) +
-            " values held in memory");
+  if (!problem_.empty())
+    Log::info("store: " + name() + " takes writes again; wrote the " + std::to_string(pendingCount()) +
+              " values held in memory");
+  committedHeld();
   pending_.clear();
   pendingClear_ = false;
   problem_.clear();
@@ -412,6 +424,8 @@ bool Store::writePending() {
 }
 
 bool Store::flush() {
+  // Half a batch is never written: the batch's end writes it whole.
+  if (inBatch()) return false;
   if (pendingCount() == 0 && !reopen_) return true;
   return writePending() && !reopen_;
 }
@@ -476,6 +490,11 @@ bool Store::hasKey(std::string_view key) const {
 bool Store::deleteKey(std::string_view key) { return put(key, std::nullopt, "delete"); }
 
 bool Store::deleteAll() {
+  if (inBatch()) {
+    pending_.clear();
+    pendingClear_ = true;
+    return true;
+  }
   if (pendingCount() > 0 || reopen_) writePending();
   if (pendingCount() == 0 && !reopen_) {
     if (eraseAll_ != nullptr) {
@@ -487,6 +506,29 @@ bool Store::deleteAll() {
   pending_.clear();
   pendingClear_ = true;
   return false;
+}
+
+Store::Batch::Batch(Store& store) : store_(store) { ++store_.batchDepth_; }
+
+Store::Batch::~Batch() { store_.endBatch(); }
+
+bool Store::endBatch() {
+  ENGINE_ASSERT(batchDepth_ > 0, "A store batch ended that was never begun.");
+  if (--batchDepth_ > 0) return true;
+  if (pendingCount() == 0 && !reopen_) return true;
+  if (writePending() && !reopen_) return true;
+  problemBegins(reopen_ || db_ == nullptr ? "it is not open" : sqlite3_errmsg(db_));
+  return false;
+}
+
+void Store::committed(std::string_view key) {
+  if (killAfterKey_.empty() || key != killAfterKey_ || --killCommitsLeft_ > 0) return;
+  Log::info("store: stopping the game right after the commit of '" + killAfterKey_ + "', as asked");
+  std::raise(SIGKILL);
+}
+
+void Store::committedHeld() {
+  if (!killAfterKey_.empty() && pending_.contains(killAfterKey_)) committed(killAfterKey_);
 }
 
 Store& Context::store() {
