@@ -329,6 +329,8 @@ int runGame(const Options& options) {
     uiOptions.contentRoot = library.root();
     uiOptions.present = true;
     engine::UiSystem uiSystem(renderer.get(), window.get(), uiOptions);
+    if (!playerOptions.unreadable().empty())
+      uiSystem.showNotice("Your options file cannot be read. Changes you make last until the game closes.");
     engine::AudioUpdateSystem audioSystem;
     engine::StoreSystem storeSystem;
     context.local<engine::NetworkStatus>().setOffline(options.offline);
