@@ -7,11 +7,13 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "engine/platform/data_folder.h"
 #include "engine/platform/platform.h"
 #include "engine/store/store.h"
+#include "dump_reading.h"
 #include "run_tractor.h"
 
 namespace {
@@ -183,5 +185,58 @@ TEST(StoredValues, EditedNearTheLimitsNeitherOverflowNorStall) {
   EXPECT_LE(coins, INT_MAX);
   EXPECT_GE(store->getInt("UnlockedLevelsCount", -9), 1);
 }
+
+// Something other than a regular file where the game reads one from outside its content: each is
+// refused at once with a line naming it (a plain open would block on the FIFO or read /dev/zero for
+// ever), and the run goes on or stops with bad usage as that file's role says.
+struct Squatter {
+  const char* name;
+  // Makes the squatter in the data folder `dir`; returns extra arguments for the run.
+  std::function<std::string(const fs::path& dir)> make;
+  int status;
+  const char* says;
+};
+void PrintTo(const Squatter& c, std::ostream* os) { *os << c.name; }
+
+class OutsideFiles : public ::testing::TestWithParam<Squatter> {};
+
+TEST_P(OutsideFiles, ThatAreNotRegularFilesAreRefusedWithOneLine) {
+  const Squatter& c = GetParam();
+  e2e::TempDir dir("tractor-outside");
+  const std::string extra = c.make(dir.path);
+  // `timeout` turns a hang into a failure instead of a stuck test.
+  e2e::Result r = e2e::runCommand("env XDG_CONFIG_HOME=" + e2e::testConfigHome() + " timeout 60 " +
+                                  TRACTOR_BINARY + " --headless --verbose --frames 5 --data-dir " +
+                                  e2e::quoted(dir.path) + " " + extra);
+  EXPECT_EQ(r.status, c.status) << r.output;
+  EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+}
+
+std::string fifo(const fs::path& file) {
+  EXPECT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  return e2e::quoted(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutsideFiles,
+    ::testing::Values(
+        Squatter{"AdSettingsFifo", [](const fs::path& d) { fifo(d / "Ads SDK.json"); return std::string(); }, 0,
+                 "not a regular file"},
+        Squatter{"AdSettingsFolder",
+                 [](const fs::path& d) {
+                   fs::create_directories(d / "Ads SDK.json" / "x");
+                   return std::string();
+                 },
+                 0, "it is a folder"},
+        Squatter{"ScriptFifo", [](const fs::path& d) { return "--script " + fifo(d / "steps.txt"); }, 2,
+                 "cannot read the script"},
+        Squatter{"ScriptFolder", [](const fs::path& d) { return "--script " + e2e::quoted(d); }, 2,
+                 "it is a folder"},
+        Squatter{"ScriptEndless", [](const fs::path&) { return std::string("--script /dev/zero"); }, 2,
+                 "not a regular file"},
+        Squatter{"CheckScriptFifo",
+                 [](const fs::path& d) { return "--check-script " + fifo(d / "checks.txt"); }, 2,
+                 "cannot read the script"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
