@@ -218,6 +218,15 @@ int runGame(const Options& options) {
                  data.string().c_str());
     return 1;
   }
+  // A lock file that is no file (a FIFO, a folder, a link) would let two games in: none starts until it goes.
+  const fs::file_type lockType = fs::symlink_status(data / "game.lock", ec).type();
+  if (!lock && lockType != fs::file_type::not_found && lockType != fs::file_type::regular) {
+    std::fprintf(stderr,
+                 "tractor: the data folder %s cannot be locked: its game.lock is not a regular file (%s); "
+                 "remove it to play\n",
+                 data.string().c_str(), lockProblem.c_str());
+    return 1;
+  }
   if (!lock)
     engine::Log::warning("data: cannot lock the data folder " + data.string() + " (" + lockProblem + ")");
   std::unique_ptr<engine::Store> store = engine::Store::open(data / "store.db");

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/log/log.h"
+#include "engine/platform/data_folder.h"
 #include "engine/render/detail/renderer_impl.h"
 #include "engine/render/window.h"
 
@@ -605,7 +606,17 @@ bool Renderer::saveScreenshot(const std::string& pngPath, int multiplier) {
     Log::error("render: could not encode screenshot '" + pngPath + "'");
     return false;
   }
+  // Only a new file or one of ours is replaced: a device, a FIFO, a folder or a link named by mistake stays.
+  if (std::string why; !writableTarget(pngPath, why)) {
+    Log::error("render: will not write screenshot '" + pngPath + "' over what is there (" + why + ")");
+    return false;
+  }
   const std::string partial = pngPath + ".partial";
+  if (std::string why; !writableTarget(partial, why)) {
+    Log::error("render: will not write screenshot '" + pngPath + "': '" + partial + "' is in the way (" + why +
+               ")");
+    return false;
+  }
   std::FILE* file = std::fopen(partial.c_str(), "wb");
   bool written = file != nullptr && std::fwrite(png.data(), 1, png.size(), file) == png.size();
   if (file != nullptr) written = (std::fclose(file) == 0) && written;

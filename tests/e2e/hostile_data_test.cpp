@@ -195,6 +195,8 @@ struct Squatter {
   std::function<std::string(const fs::path& dir)> make;
   int status;
   const char* says;
+  // What must still hold after the run, if anything.
+  std::function<void(const fs::path& dir)> after = {};
 };
 void PrintTo(const Squatter& c, std::ostream* os) { *os << c.name; }
 
@@ -210,6 +212,7 @@ TEST_P(OutsideFiles, ThatAreNotRegularFilesAreRefusedWithOneLine) {
                                   e2e::quoted(dir.path) + " " + extra);
   EXPECT_EQ(r.status, c.status) << r.output;
   EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  if (c.after) c.after(dir.path);
 }
 
 std::string fifo(const fs::path& file) {
@@ -236,7 +239,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "not a regular file"},
         Squatter{"CheckScriptFifo",
                  [](const fs::path& d) { return "--check-script " + fifo(d / "checks.txt"); }, 2,
-                 "cannot read the script"}),
+                 "cannot read the script"},
+        // Two games would share the folder if a lock that cannot be taken only warned.
+        Squatter{"LockFifo", [](const fs::path& d) { fifo(d / "game.lock"); return std::string(); }, 1,
+                 "game.lock is not a regular file"},
+        Squatter{"ScreenshotOverAFifo", [](const fs::path& d) { return "--screenshot " + fifo(d / "shot.png"); },
+                 1, "will not write screenshot",
+                 [](const fs::path& d) { EXPECT_EQ(fs::symlink_status(d / "shot.png").type(), fs::file_type::fifo); }},
+        // A link is not followed either: run as root, following it could replace anything.
+        Squatter{"ScreenshotOverALink",
+                 [](const fs::path& d) {
+                   std::ofstream(d / "precious.txt") << "keep me";
+                   fs::create_symlink(d / "precious.txt", d / "shot.png");
+                   return "--screenshot " + e2e::quoted(d / "shot.png");
+                 },
+                 1, "it is a symbolic link",
+                 [](const fs::path& d) {
+                   EXPECT_TRUE(fs::is_symlink(d / "shot.png"));
+                   std::ifstream in(d / "precious.txt");
+                   std::string text;
+                   std::getline(in, text);
+                   EXPECT_EQ(text, "keep me");
+                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
