@@ -8,11 +8,14 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <system_error>
 
 #include "engine/core/assert.h"
 #include "engine/core/context.h"
 #include "engine/log/log.h"
+#include "engine/store/detail/page_salvage.h"
 
 namespace engine {
 namespace {
@@ -30,6 +33,11 @@ constexpr const char* kUpsert =
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 constexpr const char* kErase = "DELETE FROM settings WHERE key = ?1";
 constexpr const char* kEraseAll = "DELETE FROM settings";
+
+// Pages the write-ahead log may hold before it is folded into the file (64 pages of 4 KiB), and the bytes
+// it is cut back to afterwards.
+constexpr const char* kCheckpointPages = "PRAGMA wal_autocheckpoint = 64";
+constexpr const char* kWalLimit = "PRAGMA journal_size_limit = 262144";
 
 // Files SQLite keeps beside the store; they move aside together with it.
 constexpr std::array<const char*, 3> kCompanions = {"-wal", "-shm", "-journal"};
@@ -246,6 +254,15 @@ std::vector<std::pair<std::string, Store::Value>> Store::salvage(const std::file
     sqlite3_finalize(all);
   }
   sqlite3_close_v2(db);
+  // SQLite's walk stops at the first page it cannot read; the pages themselves still hold the rows after
+  // it. Those are read one page at a time, for the keys the walk did not reach.
+  std::set<std::string, std::less<>> found;
+  for (const auto& row : rows) found.insert(row.first);
+  std::ifstream in(damaged, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto& [key, value] : store_detail::rowsFromPages(bytes, kMaxValueBytes)) {
+    if (found.insert(key).second) rows.emplace_back(std::move(key), std::move(value));
+  }
   return rows;
 }
 
@@ -277,7 +294,10 @@ Store::Attempt Store::connect(const std::string& target) {
 
   Attempt attempt = checkIntegrity();
   // WAL with synchronous=NORMAL: a commit is one append, and it survives a killed process.
-  for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", kSchema}) {
+  // The log is folded back into the file every kCheckpointPages pages and cut back to kWalLimit bytes, so
+  // it never grows past a few hundred kilobytes however long the game runs.
+  for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", kCheckpointPages,
+                          kWalLimit, kSchema}) {
     if (attempt.outcome == Outcome::Ok) attempt = exec(sql);
   }
   const std::array<std::pair<const char*, sqlite3_stmt**>, 4> statements = {
@@ -297,7 +317,7 @@ Store::Attempt Store::classify(int code) {
 
 Store::Attempt Store::checkIntegrity() {
   sqlite3_stmt* check = nullptr;
-  if (int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr); rc != SQLITE_OK) {
+  if (int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &check, nullptr); rc != SQLITE_OK) {
     return classify(rc);
   }
   Attempt attempt;
@@ -305,7 +325,7 @@ Store::Attempt Store::checkIntegrity() {
   if (rc == SQLITE_ROW) {
     const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
     const std::string verdict = first != nullptr ? first : "";
-    if (verdict != "ok") attempt = {Outcome::Corrupt, "quick_check: " + oneLine(verdict)};
+    if (verdict != "ok") attempt = {Outcome::Corrupt, "integrity_check: " + oneLine(verdict)};
   } else if (rc != SQLITE_DONE) {
     attempt = classify(rc);
   }
@@ -399,6 +419,9 @@ bool Store::writePending() {
     disconnect();
     inMemory_ = false;
     Attempt attempt = openFile();
+    // The empty file a first start on a full disk leaves, or any damage, is replaced as at start; what is
+    // held here is written over what the salvage carried.
+    if (attempt.outcome == Outcome::Corrupt) attempt = replaceCorruptFile(attempt.reason);
     if (attempt.outcome != Outcome::Ok) {
       fallBackToMemory();
       return false;
