@@ -216,7 +216,13 @@ Store::Attempt Store::replaceCorruptFile(const std::string& damage) {
   Log::error("store: '" + file_.string() + "' is corrupt (" + damage + "); moved it aside to '" +
              aside.string() + "' and started a fresh store");
   int carried = 0;
+  // One transaction: ten thousand rows carried one commit each would take seconds of disk waits.
+  const bool together = !saved.empty() && exec("BEGIN IMMEDIATE").outcome == Outcome::Ok;
   for (const auto& [key, value] : saved) carried += writeNow(key, value) ? 1 : 0;
+  if (together && exec("COMMIT").outcome != Outcome::Ok) {
+    exec("ROLLBACK");
+    carried = 0;
+  }
   if (!saved.empty())
     Log::info("store: carried " + std::to_string(carried) + " of the " + std::to_string(saved.size()) +
               " values still readable in the damaged store into the fresh one");
