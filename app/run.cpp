@@ -6,15 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/content_lookup.h"
 #include "app/script.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source_component.h"
+#include "engine/audio/wav.h"
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
 #include "engine/core/runtime.h"
@@ -31,6 +34,7 @@
 #include "engine/sdk/analytics/analytics_sdk.h"
 #include "engine/store/store.h"
 #include "engine/store/store_system.h"
+#include "engine/ui/font.h"
 #include "engine/ui/ui_system.h"
 #include "game/devtools/autoplay_driver.h"
 #include "game/devtools/input_script.h"
@@ -104,8 +108,40 @@ struct LogSetup {
   LogSetup& operator=(const LogSetup&) = delete;
 };
 
+// The files of one content folder with one of these extensions, in name order.
+std::vector<fs::path> assetFiles(const fs::path& folder, std::initializer_list<std::string_view> extensions) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string ext = e.path().extension().string();
+    if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end()) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The asset files the loaders read at run time, checked as those loaders would take them: fonts, images
+// and sounds. One error per file that would not load.
+std::vector<engine::ContentError> validateAssets(const fs::path& root) {
+  std::vector<engine::ContentError> errors;
+  const auto check = [&](const fs::path& file, const std::string& problem) {
+    if (!problem.empty())
+      errors.push_back({fs::relative(file, root).string(), "", "", problem, true});
+  };
+  for (const fs::path& font : assetFiles(root / "fonts", {".ttf", ".otf", ".TTF", ".OTF"}))
+    check(font, engine::Font::problemWith(font.string()));
+  for (const fs::path& image : assetFiles(root / "images", {".png", ".jpg", ".jpeg", ".tga", ".bmp"}))
+    check(image, engine::Renderer::imageProblem(image.string()));
+  for (const fs::path& sound : assetFiles(root / "sounds", {".wav"})) {
+    std::string why;
+    check(sound, engine::readWavInfo(sound.string(), &why) ? std::string() : why);
+  }
+  return errors;
+}
+
 int validate(engine::ContentLibrary& library) {
   std::vector<engine::ContentError> errors = library.validate();
+  for (engine::ContentError& e : validateAssets(library.root())) errors.push_back(std::move(e));
   for (const engine::ContentError& e : errors) std::printf("%s\n", e.format().c_str());
   if (errors.empty()) {
     std::printf("content in %s: no errors\n", library.root().string().c_str());

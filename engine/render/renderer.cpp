@@ -375,6 +375,23 @@ TextureHandle Renderer::loadTexture(const std::string& path) {
   return handle;
 }
 
+std::string Renderer::imageProblem(const std::string& path) {
+  constexpr std::size_t kMaxImageBytes = 64 * 1024 * 1024;
+  const OutsideFile file = readOutsideFile(path, kMaxImageBytes);
+  if (file.status == OutsideFile::Status::Missing) return "it is not there";
+  if (file.status == OutsideFile::Status::Refused) return file.why;
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.text.data()),
+                                          static_cast<int>(file.text.size()), &width, &height, &channels,
+                                          STBI_rgb_alpha);
+  if (pixels == nullptr) {
+    const char* reason = stbi_failure_reason();
+    return std::string("not an image the game can read (") + (reason ? reason : "unknown reason") + ")";
+  }
+  stbi_image_free(pixels);
+  return "";
+}
+
 TextureHandle Renderer::createTexture(int width, int height, int channels, const std::uint8_t* data,
                                       const TextureOptions& options) {
   GLint maxSize = 0;
