@@ -137,8 +137,7 @@ std::unique_ptr<Script> Script::load(const std::filesystem::path& file, std::str
   constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
   const engine::OutsideFile read = engine::readOutsideFile(file, kMaxScriptBytes);
   if (read.status != engine::OutsideFile::Status::Read) {
-    error = "cannot read the script " + file.string() + " (" +
-            (read.why.empty() ? "it is not there" : read.why) + ")";
+    error = "cannot read the script " + file.string() + (read.why.empty() ? "" : " (" + read.why + ")");
     return nullptr;
   }
   std::istringstream in(read.text);

@@ -231,8 +231,11 @@ ConfigFile ConfigFile::parse(std::string_view text, const std::string& origin) {
       header.clear();
       continue;
     }
-    std::string reason;
-    std::optional<toml::table> one = tryParse(header + "\n" + std::string(trimmed), origin, &reason);
+    std::string reason = "not a 'key = value' line";
+    // Junk without an '=' is known bad without asking the parser, so a file of it reads quickly.
+    std::optional<toml::table> one;
+    if (trimmed.find('=') != std::string_view::npos)
+      one = tryParse(header + "\n" + std::string(trimmed), origin, &reason);
     if (!one) {
       warn("config: " + origin + ":" + std::to_string(number) + ": " + reason +
            "; the line is skipped: " + quoted(trimmed));

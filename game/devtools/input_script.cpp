@@ -151,8 +151,7 @@ std::optional<InputScript> InputScript::load(const std::filesystem::path& path, 
   // A FIFO, a device or a folder named by mistake is refused at once instead of blocking or reading for ever.
   const engine::OutsideFile read = engine::readOutsideFile(path, kMaxBytes);
   if (read.status != engine::OutsideFile::Status::Read) {
-    error = "cannot read the script " + path.string() + " (" +
-            (read.why.empty() ? "it is not there" : read.why) + ")";
+    error = "cannot read the script " + path.string() + (read.why.empty() ? "" : " (" + read.why + ")");
     return std::nullopt;
   }
   return parse(read.text, path.string(), error);
