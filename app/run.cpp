@@ -125,8 +125,7 @@ std::vector<fs::path> assetFiles(const fs::path& folder, std::initializer_list<s
 std::vector<engine::ContentError> validateAssets(const fs::path& root) {
   std::vector<engine::ContentError> errors;
   const auto check = [&](const fs::path& file, const std::string& problem) {
-    if (!problem.empty())
-      errors.push_back({fs::relative(file, root).string(), "", "", problem, true});
+    if (!problem.empty()) errors.push_back({fs::relative(file, root).string(), "", "", problem, true});
   };
   for (const fs::path& font : assetFiles(root / "fonts", {".ttf", ".otf", ".TTF", ".OTF"}))
     check(font, engine::Font::problemWith(font.string()));

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <glm/glm.hpp>
+#include <sstream>
 
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"

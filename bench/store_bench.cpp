@@ -106,7 +106,10 @@ void BM_OpenDamagedTenThousandKeys(benchmark::State& state) {
   }
   if (carried == 0) state.SkipWithError("the salvage lost a row on an undamaged page");
 }
-BENCHMARK(BM_OpenDamagedTenThousandKeys)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenDamagedTenThousandKeys)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -381,9 +381,9 @@ std::string Renderer::imageProblem(const std::string& path) {
   if (file.status == OutsideFile::Status::Missing) return "it is not there";
   if (file.status == OutsideFile::Status::Refused) return file.why;
   int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.text.data()),
-                                          static_cast<int>(file.text.size()), &width, &height, &channels,
-                                          STBI_rgb_alpha);
+  stbi_uc* pixels =
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.text.data()),
+                            static_cast<int>(file.text.size()), &width, &height, &channels, STBI_rgb_alpha);
   if (pixels == nullptr) {
     const char* reason = stbi_failure_reason();
     return std::string("not an image the game can read (") + (reason ? reason : "unknown reason") + ")";
@@ -630,8 +630,8 @@ bool Renderer::saveScreenshot(const std::string& pngPath, int multiplier) {
   }
   const std::string partial = pngPath + ".partial";
   if (std::string why; !writableTarget(partial, why)) {
-    Log::error("render: will not write screenshot '" + pngPath + "': '" + partial + "' is in the way (" + why +
-               ")");
+    Log::error("render: will not write screenshot '" + pngPath + "': '" + partial + "' is in the way (" +
+               why + ")");
     return false;
   }
   std::FILE* file = std::fopen(partial.c_str(), "wb");

@@ -302,8 +302,8 @@ Store::Attempt Store::connect(const std::string& target) {
   // WAL with synchronous=NORMAL: a commit is one append, and it survives a killed process.
   // The log is folded back into the file every kCheckpointPages pages and cut back to kWalLimit bytes, so
   // it never grows past a few hundred kilobytes however long the game runs.
-  for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", kCheckpointPages,
-                          kWalLimit, kSchema}) {
+  for (const char* sql :
+       {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", kCheckpointPages, kWalLimit, kSchema}) {
     if (attempt.outcome == Outcome::Ok) attempt = exec(sql);
   }
   const std::array<std::pair<const char*, sqlite3_stmt**>, 4> statements = {

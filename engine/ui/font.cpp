@@ -11,9 +11,8 @@
 #include <stb/stb_rect_pack.h>
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
-#include <stb/stb_truetype.h>
-
 #include <ft2build.h>
+#include <stb/stb_truetype.h>
 #include FT_FREETYPE_H
 
 #include "engine/log/log.h"
@@ -87,7 +86,8 @@ std::string fontProblem(std::string_view bytes) {
   if (version != 0x00010000u && version != 0x74727565u /* 'true' */)
     return "not a TrueType font (no sfnt header)";
   const std::uint32_t tables = bigEndian(bytes, 4, 2);
-  if (kDirectory + tables * kRecord > bytes.size()) return "its table directory runs past the end of the file";
+  if (kDirectory + tables * kRecord > bytes.size())
+    return "its table directory runs past the end of the file";
   bool hasGlyphs = false;
   for (std::uint32_t i = 0; i < tables; ++i) {
     const std::size_t record = kDirectory + i * kRecord;

@@ -135,11 +135,12 @@ TEST(OptionsProgram, AnOptionsFileThatCannotBeReadIsToldOnScreenAndLeftAlone) {
   const fs::path file = dir.path / "config/tractor/options.toml";
   fs::create_directories(file.parent_path());
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-  e2e::Result r = e2e::runTractor(std::string(kRun) + "--verbose --scene Options --frames 5 --data-dir " +
-                                      e2e::quoted(dir.path / "data"),
-                                  "XDG_CONFIG_HOME=" + (dir.path / "config").string());
+  e2e::Result r = e2e::runTractor(
+      std::string(kRun) + "--verbose --scene Options --frames 5 --data-dir " + e2e::quoted(dir.path / "data"),
+      "XDG_CONFIG_HOME=" + (dir.path / "config").string());
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("notice on screen: Your options file cannot be read"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("notice on screen: Your options file cannot be read"), std::string::npos)
+      << r.output;
   struct stat st {};
   ASSERT_EQ(::lstat(file.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -152,9 +153,9 @@ TEST(OptionsProgram, ALinkedOptionsFileIsWrittenThroughOnTheFirstStart) {
   fs::create_directories(file.parent_path());
   fs::create_directories(dir.path / "dotfiles");
   fs::create_symlink(dir.path / "dotfiles/options.toml", file);
-  e2e::Result r = e2e::runTractor(std::string(kRun) + "--scene Options --frames 3 --data-dir " +
-                                      e2e::quoted(dir.path / "data"),
-                                  "XDG_CONFIG_HOME=" + (dir.path / "config").string());
+  e2e::Result r = e2e::runTractor(
+      std::string(kRun) + "--scene Options --frames 3 --data-dir " + e2e::quoted(dir.path / "data"),
+      "XDG_CONFIG_HOME=" + (dir.path / "config").string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(fs::is_symlink(file));
   EXPECT_NE(readText(dir.path / "dotfiles/options.toml").find("preset = 'low'"), std::string::npos);

@@ -85,7 +85,8 @@ std::optional<std::string> payload(std::string_view file, const Layout& l, std::
 }
 
 // A record of exactly two columns: a text key, and an integer or text value.
-std::optional<std::pair<std::string, SalvagedValue>> keyAndValue(std::string_view record, std::size_t maxBytes) {
+std::optional<std::pair<std::string, SalvagedValue>> keyAndValue(std::string_view record,
+                                                                 std::size_t maxBytes) {
   std::size_t at = 0;
   const std::optional<std::uint64_t> headerSize = varint(record, at, record.size());
   if (!headerSize || *headerSize > record.size()) return std::nullopt;
@@ -123,7 +124,8 @@ std::optional<std::pair<std::string, SalvagedValue>> keyAndValue(std::string_vie
 
 }  // namespace
 
-std::vector<std::pair<std::string, SalvagedValue>> rowsFromPages(std::string_view file, std::size_t maxBytes) {
+std::vector<std::pair<std::string, SalvagedValue>> rowsFromPages(std::string_view file,
+                                                                 std::size_t maxBytes) {
   std::vector<std::pair<std::string, SalvagedValue>> rows;
   const std::optional<Layout> l = layoutOf(file);
   if (!l) return rows;

@@ -416,4 +416,4 @@ TEST_F(GamepadTest, AFifoOrADeviceInPlaceOfTheFileIsRefusedWithoutBlocking) {
   EXPECT_TRUE(logs_.contains("not a regular file"));
 }
 
-}  // namespace
+}  // namespace engine

@@ -5,7 +5,6 @@
 #include "engine/render/detail/program_cache.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -168,9 +167,11 @@ const Damage kDamages[] = {
     {"another program's binary",
      [](const std::vector<fs::path>& files) {
        std::vector<std::string> bodies;
-       for (const fs::path& f : files) rewrite(f, [&](std::string& b) { bodies.push_back(b.substr(bodyStart(b))); });
+       for (const fs::path& f : files)
+         rewrite(f, [&](std::string& b) { bodies.push_back(b.substr(bodyStart(b))); });
        for (std::size_t i = 0; i < files.size(); ++i)
-         rewrite(files[i], [&](std::string& b) { b = b.substr(0, bodyStart(b)) + bodies[(i + 1) % bodies.size()]; });
+         rewrite(files[i],
+                 [&](std::string& b) { b = b.substr(0, bodyStart(b)) + bodies[(i + 1) % bodies.size()]; });
      }},
 };
 
@@ -214,7 +215,8 @@ struct Squatter {
 const Squatter kSquatters[] = {
     {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, fs::file_type::fifo},
     {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, fs::file_type::directory},
-    {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, fs::file_type::symlink},
+    {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+     fs::file_type::symlink},
 };
 
 TEST_F(ProgramCacheTest, WhatIsNotARegularFileInTheCacheIsRefusedAndLeftAlone) {

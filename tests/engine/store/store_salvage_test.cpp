@@ -45,7 +45,8 @@ class StoreSalvage : public ::testing::Test {
   void scramblePage(std::size_t page) {
     std::string bytes = readBytes(file_);
     ASSERT_LE(page * kPageSize, bytes.size());
-    for (std::size_t i = (page - 1) * kPageSize; i < page * kPageSize; ++i) bytes[i] = static_cast<char>(i * 131);
+    for (std::size_t i = (page - 1) * kPageSize; i < page * kPageSize; ++i)
+      bytes[i] = static_cast<char>(i * 131);
     writeBytes(file_, bytes);
   }
 
@@ -82,7 +83,8 @@ TEST_P(StoreSalvagePages, EveryRowOnAnUndamagedPageIsCarriedWithItsValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, StoreSalvagePages,
-                         ::testing::Values(PageDamage{"TheRoot", {0.0}}, PageDamage{"OneLeafInTheMiddle", {0.5}},
+                         ::testing::Values(PageDamage{"TheRoot", {0.0}},
+                                           PageDamage{"OneLeafInTheMiddle", {0.5}},
                                            PageDamage{"TwoLeavesApart", {0.3, 0.7}},
                                            PageDamage{"TheRootAndALeaf", {0.0, 0.6}}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -49,7 +49,9 @@ struct HostileOptions : ::testing::Test {
     fs::remove_all(dir);
     engine::Log::setEcho(true);
   }
-  static void write(const fs::path& to, const std::string& text) { std::ofstream(to, std::ios::binary) << text; }
+  static void write(const fs::path& to, const std::string& text) {
+    std::ofstream(to, std::ios::binary) << text;
+  }
   static std::string read(const fs::path& from) {
     std::ifstream in(from, std::ios::binary);
     std::ostringstream s;
@@ -83,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         NestingCase{"DeepTableHeader", "[" + repeated("a.", 100000) + "a]\nx = 1", true},
         NestingCase{"DeepDottedKey", repeated("a.", 100000) + "a = 1", true},
         NestingCase{"DeepArray", "x = " + repeated("[", 100000) + repeated("]", 100000), true},
-        NestingCase{"DeepInlineTable", "x = " + repeated("{a = ", 100000) + "1" + repeated("}", 100000), true},
+        NestingCase{"DeepInlineTable", "x = " + repeated("{a = ", 100000) + "1" + repeated("}", 100000),
+                    true},
         NestingCase{"UnclosedDeepArray", "x = " + repeated("[", 100000), true},
         // Brackets and dots inside texts and comments nest nothing.
         NestingCase{"BracketsInAText", "[mods]\nx = \"" + repeated("[{.", 5000) + "\"", false},
@@ -144,20 +147,18 @@ TEST_P(Unreadable, IsReadAsDefaultsWithoutBlockingAndNeverWrittenOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Unreadable,
-    ::testing::Values(UnreadableCase{"Fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-                                     "not a regular file"},
-                      UnreadableCase{"Folder", [](const fs::path& p) { fs::create_directories(p / "x"); },
-                                     "folder"},
-                      UnreadableCase{"TooBig",
-                                     [](const fs::path& p) {
-                                       HostileOptions::write(
-                                           p, "[sound]\nmaster = 0.3\n" +
-                                                  std::string(ConfigFile::kMaxBytes, '#'));
-                                     },
-                                     "more than"},
-                      UnreadableCase{"LinkToADevice",
-                                     [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
-                                     "not a regular file"}),
+    ::testing::Values(
+        UnreadableCase{"Fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+                       "not a regular file"},
+        UnreadableCase{"Folder", [](const fs::path& p) { fs::create_directories(p / "x"); }, "folder"},
+        UnreadableCase{"TooBig",
+                       [](const fs::path& p) {
+                         HostileOptions::write(
+                             p, "[sound]\nmaster = 0.3\n" + std::string(ConfigFile::kMaxBytes, '#'));
+                       },
+                       "more than"},
+        UnreadableCase{"LinkToADevice", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+                       "not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostileOptions, ALinkedFileIsWrittenThroughAndTheLinkStays) {
