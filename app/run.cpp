@@ -3,17 +3,23 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/content_lookup.h"
 #include "app/script.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source_component.h"
+#include "engine/audio/wav.h"
 #include "engine/content/catalogue.h"
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
@@ -31,6 +37,7 @@
 #include "engine/sdk/analytics/analytics_sdk.h"
 #include "engine/store/store.h"
 #include "engine/store/store_system.h"
+#include "engine/ui/font.h"
 #include "engine/ui/ui_system.h"
 #include "game/devtools/autoplay_driver.h"
 #include "game/devtools/input_script.h"
@@ -121,8 +128,39 @@ int refuseStart(const Options& o, const std::string& reason, int status) {
   return status;
 }
 
+// The files of one content folder with one of these extensions, in name order.
+std::vector<fs::path> assetFiles(const fs::path& folder, std::initializer_list<std::string_view> extensions) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string ext = e.path().extension().string();
+    if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end()) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The asset files the loaders read at run time, checked as those loaders would take them: fonts, images
+// and sounds. One error per file that would not load.
+std::vector<engine::ContentError> validateAssets(const fs::path& root) {
+  std::vector<engine::ContentError> errors;
+  const auto check = [&](const fs::path& file, const std::string& problem) {
+    if (!problem.empty()) errors.push_back({fs::relative(file, root).string(), "", "", problem, true});
+  };
+  for (const fs::path& font : assetFiles(root / "fonts", {".ttf", ".otf", ".TTF", ".OTF"}))
+    check(font, engine::Font::problemWith(font.string()));
+  for (const fs::path& image : assetFiles(root / "images", {".png", ".jpg", ".jpeg", ".tga", ".bmp"}))
+    check(image, engine::Renderer::imageProblem(image.string()));
+  for (const fs::path& sound : assetFiles(root / "sounds", {".wav"})) {
+    std::string why;
+    check(sound, engine::readWavInfo(sound.string(), &why) ? std::string() : why);
+  }
+  return errors;
+}
+
 int validate(engine::ContentLibrary& library) {
   std::vector<engine::ContentError> errors = library.validate();
+  for (engine::ContentError& e : validateAssets(library.root())) errors.push_back(std::move(e));
   for (const engine::ContentError& e : errors) std::printf("%s\n", e.format().c_str());
   if (errors.empty()) {
     std::printf("content in %s: no errors\n", library.root().string().c_str());
@@ -239,6 +277,14 @@ int runGame(const Options& options) {
     return refuseStart(
         options,
         "the data folder " + data.string() + " is in use by another game; only one may use it at a time", 1);
+  // A lock file that is no file (a FIFO, a folder, a link) would let two games in: none starts until it goes.
+  const fs::file_type lockType = fs::symlink_status(data / "game.lock", ec).type();
+  if (!lock && lockType != fs::file_type::not_found && lockType != fs::file_type::regular)
+    return refuseStart(options,
+                       "the data folder " + data.string() +
+                           " cannot be locked: its game.lock is not a regular file (" + lockProblem +
+                           "); remove it to play",
+                       1);
   logSetup.openFile();
   engine::Log::info(std::string("tractor ") + TRACTOR_VERSION + " starting");
   engine::Log::info("content: " + content.folder.string() + " (" + content.source + ")");
@@ -247,6 +293,15 @@ int runGame(const Options& options) {
   if (!lock)
     engine::Log::warning("data: cannot lock the data folder " + data.string() + " (" + lockProblem + ")");
   std::unique_ptr<engine::Store> store = engine::Store::open(data / "store.db");
+  // Test hook for the kill tests: KEY or KEY@N stops the game dead right after the (Nth) commit that
+  // carries KEY, as a player's kill at that moment would.
+  if (const char* hook = std::getenv("TRACTOR_TEST_KILL_AFTER_COMMIT_OF"); hook != nullptr && *hook != '\0') {
+    const std::string_view spec = hook;
+    const std::size_t at = spec.rfind('@');
+    int nth = 1;
+    if (at != std::string_view::npos) nth = std::max(1, std::atoi(std::string(spec.substr(at + 1)).c_str()));
+    store->killAfterCommitOf(std::string(spec.substr(0, at)), nth);
+  }
   engine::AnalyticsSdk analytics;
   analytics.setLogFile(data / "analytics-events.jsonl");
   engine::Platform platform;
@@ -344,6 +399,8 @@ int runGame(const Options& options) {
     uiOptions.contentRoot = library.root();
     uiOptions.present = true;
     engine::UiSystem uiSystem(renderer.get(), window.get(), uiOptions);
+    if (!playerOptions.unreadable().empty())
+      uiSystem.showNotice("Your options file cannot be read. Changes you make last until the game closes.");
     engine::AudioUpdateSystem audioSystem;
     engine::StoreSystem storeSystem;
     context.local<engine::NetworkStatus>().setOffline(options.offline);

@@ -4,11 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <glm/glm.hpp>
+#include <sstream>
 
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "engine/platform/data_folder.h"
 #include "engine/store/store.h"
 
 namespace {
@@ -132,11 +133,14 @@ std::string checkStep(const Script::Step& s) {
 }  // namespace
 
 std::unique_ptr<Script> Script::load(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot read the script " + file.string();
+  // Only a regular file: a FIFO or a device named by mistake is refused instead of blocking.
+  constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
+  const engine::OutsideFile read = engine::readOutsideFile(file, kMaxScriptBytes);
+  if (read.status != engine::OutsideFile::Status::Read) {
+    error = "cannot read the script " + file.string() + (read.why.empty() ? "" : " (" + read.why + ")");
     return nullptr;
   }
+  std::istringstream in(read.text);
   std::unique_ptr<Script> script(new Script());
   std::string text;
   for (int line = 1; std::getline(in, text); ++line) {

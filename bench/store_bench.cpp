@@ -5,10 +5,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
-#include "engine/log/log.h"
+#include "engine/log/log_output.h"
 #include "engine/store/store.h"
 
 namespace {
@@ -53,6 +55,61 @@ void BM_GetInt(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetInt)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+// A store of 10,000 settings, folded into its file, as the open check and the salvage meet it.
+constexpr int kManyKeys = 10000;
+std::filesystem::path writeManyKeys(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / "many.db";
+  auto store = engine::Store::open(file);
+  engine::Store::Batch all(*store);
+  for (int i = 0; i < kManyKeys; ++i) store->setInt("Setting" + std::to_string(100000 + i), i);
+  return file;
+}
+
+std::string readAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The check every start makes on a healthy store.
+void BM_OpenTenThousandKeys(benchmark::State& state) {
+  engine::LogOutput::setEcho(false);
+  BenchStore bench;
+  const std::filesystem::path file = writeManyKeys(bench.store().file().parent_path());
+  for (auto _ : state) {
+    auto store = engine::Store::open(file);
+    benchmark::DoNotOptimize(store->getInt("Setting100000"));
+  }
+}
+BENCHMARK(BM_OpenTenThousandKeys)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A start on the same store with its root page scrambled: the check, the move aside, the salvage of
+// every readable row and their writing into the fresh store.
+void BM_OpenDamagedTenThousandKeys(benchmark::State& state) {
+  engine::LogOutput::setEcho(false);
+  BenchStore bench;
+  const std::filesystem::path folder = bench.store().file().parent_path();
+  const std::filesystem::path file = writeManyKeys(folder);
+  std::string damaged = readAll(file);
+  constexpr std::size_t kPage = 4096;
+  for (std::size_t i = kPage; i < 2 * kPage; ++i) damaged[i] = static_cast<char>(i * 131);
+  std::size_t carried = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().filename().string().starts_with("many.db")) std::filesystem::remove(e.path());
+    std::ofstream(file, std::ios::binary) << damaged;
+    state.ResumeTiming();
+    auto store = engine::Store::open(file);
+    carried = store->hasKey("Setting105000") ? 1 : 0;
+    benchmark::DoNotOptimize(carried);
+  }
+  if (carried == 0) state.SkipWithError("the salvage lost a row on an undamaged page");
+}
+BENCHMARK(BM_OpenDamagedTenThousandKeys)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

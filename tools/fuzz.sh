@@ -9,17 +9,20 @@ seconds="${TRACTOR_FUZZ_SECONDS:-60}"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 cmake --preset fuzz
-cmake --build --preset fuzz -j "${TRACTOR_FUZZ_JOBS:-3}" --target content_fuzzer scene_fuzzer store_fuzzer
+cmake --build --preset fuzz -j "${TRACTOR_FUZZ_JOBS:-3}" --target content_fuzzer scene_fuzzer store_fuzzer \
+  options_fuzzer input_script_fuzzer
 
 # Seeds: the small corpus in the repo, and the real content's files for the content harnesses.
 declare -A seeds=(
   [content_fuzzer]="fuzz/corpus/content content/templates content/settings"
   [scene_fuzzer]="fuzz/corpus/scene"
   [store_fuzzer]="fuzz/corpus/store"
+  [options_fuzzer]="fuzz/corpus/options"
+  [input_script_fuzzer]="fuzz/corpus/input_script"
 )
 
 status=0
-for harness in content_fuzzer scene_fuzzer store_fuzzer; do
+for harness in content_fuzzer scene_fuzzer store_fuzzer options_fuzzer input_script_fuzzer; do
   work="build/fuzz/corpus-run/${harness}"
   findings="build/fuzz/findings/${harness}"
   rm -rf "${work}"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 #include "engine/core/assert.h"
 #include "engine/core/context.h"
 #include "engine/log/log.h"
+#include "engine/platform/data_folder.h"
 
 namespace engine {
 namespace {
@@ -248,6 +248,9 @@ void Input::handleEvent(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
       fingerEvent(e.tfinger, e.type);
+      break;
+    case SDL_JOYDEVICEADDED:
+      joystickAdded(e.jdevice.which);
       break;
     case SDL_CONTROLLERDEVICEADDED:
       addGamepad(e.cdevice.which);
@@ -698,39 +701,56 @@ void Input::notePadDown(PadControl control) {
 
 // ---- controller mappings ----
 
+namespace {
+
+// The GUID a mapping line starts with, in lower case.
+std::string mappingGuid(std::string_view line) { return lowerCase(line.substr(0, line.find(','))); }
+
+std::string deviceGuid(int device) {
+  char text[33] = {};
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(device), text, sizeof(text));
+  return lowerCase(text);
+}
+
+}  // namespace
+
 int Input::loadControllerMappings(const std::filesystem::path& file) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(file, error);
-  if (status.type() == std::filesystem::file_type::not_found) return 0;
-  std::ifstream in;
-  if (status.type() == std::filesystem::file_type::regular) in.open(file, std::ios::binary);
-  const std::string text(in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string());
-  if (!in.is_open() || in.bad()) {
-    Log::warning("input: cannot read controller mappings '" + file.string() + "'");
+  const OutsideFile read = readOutsideFile(file, kMaxMappingBytes);
+  if (read.status == OutsideFile::Status::Missing) return 0;
+  if (read.status == OutsideFile::Status::Refused) {
+    Log::warning("input: cannot read controller mappings '" + file.string() + "' (" + read.why + ")");
     return -1;
   }
 
-  std::vector<SDL_JoystickID> before;
-  const bool started = SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
-  for (int i = 0; started && i < SDL_NumJoysticks(); ++i) {
-    if (SDL_IsGameController(i)) before.push_back(SDL_JoystickGetDeviceInstanceID(i));
-  }
   int added = 0;
   int bad = 0;
-  std::string_view rest(text);
+  std::string_view rest(read.text);
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
     const std::string_view line = trimmed(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (line.empty() || line.front() == '#' || !forThisPlatform(line)) continue;
-    const std::string mapping(line);
-    if (!looksLikeMapping(line) || SDL_GameControllerAddMapping(mapping.c_str()) < 0) {
+    if (!looksLikeMapping(line)) {
       ++bad;
       continue;
     }
+    // A later line for the same pad replaces an earlier one, as SDL would.
+    padMappings_[mappingGuid(line)] = std::string(line);
     ++added;
   }
-  if (started) announceNewControllers(before);
+
+  // The pads already plugged in get theirs now; the rest as they arrive (SDL_JOYDEVICEADDED).
+  std::vector<SDL_JoystickID> before;
+  const bool started = SDL_WasInit(SDL_INIT_JOYSTICK) != 0;
+  for (int i = 0; started && i < SDL_NumJoysticks(); ++i) {
+    if (SDL_IsGameController(i)) before.push_back(SDL_JoystickGetDeviceInstanceID(i));
+  }
+  for (int i = 0; started && i < SDL_NumJoysticks(); ++i) {
+    const auto mapping = padMappings_.find(deviceGuid(i));
+    if (mapping != padMappings_.end()) SDL_GameControllerAddMapping(mapping->second.c_str());
+  }
+  if (padMappings_.contains("xinput")) SDL_GameControllerAddMapping(padMappings_["xinput"].c_str());
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) announceNewControllers(before);
 
   if (bad > 0) {
     std::string line = "input: controller mappings '";
@@ -742,6 +762,19 @@ int Input::loadControllerMappings(const std::filesystem::path& file) {
     if (added == 0) return -1;
   }
   return added;
+}
+
+// A joystick SDL has no mapping for, plugged in after the database was read: its mapping is handed over
+// now and the pad announced, so it opens on the next poll like any other.
+void Input::joystickAdded(int device) {
+  if (padMappings_.empty() || SDL_IsGameController(device)) return;
+  const auto mapping = padMappings_.find(deviceGuid(device));
+  if (mapping == padMappings_.end() || SDL_GameControllerAddMapping(mapping->second.c_str()) < 0) return;
+  if (!SDL_IsGameController(device)) return;
+  SDL_Event added{};
+  added.type = SDL_CONTROLLERDEVICEADDED;
+  added.cdevice.which = device;
+  SDL_PushEvent(&added);
 }
 
 // SDL announces a pad it maps when the pad is plugged in, not when a mapping later turns a plugged-in

@@ -64,6 +64,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -233,8 +234,12 @@ class Input {
   /// replaced; a missing file is 0 and silent; an unreadable file, or one with no valid mapping line, is
   /// -1 and one warning line naming the file (some bad lines among good ones: one warning, the good ones
   /// count). Works before or after startGamepads(): pads already plugged in that the file maps are
-  /// announced with SDL_CONTROLLERDEVICEADDED and open on the next poll.
+  /// announced with SDL_CONTROLLERDEVICEADDED and open on the next poll; pads plugged in later get their
+  /// mapping as they arrive. Only a regular file of at most kMaxMappingBytes is read, in time linear in
+  /// its lines.
   int loadControllerMappings(const std::filesystem::path& file);
+  /// Largest pad database read, in bytes (default 4 MiB; the community database is a tenth of that).
+  static constexpr std::size_t kMaxMappingBytes = 4 * 1024 * 1024;
 
   // ---- pointer and touch ----
 
@@ -328,6 +333,7 @@ class Input {
   void padAxisHalf(std::size_t half, bool pushed);
   void notePadDown(PadControl control);
   void announceNewControllers(const std::vector<SDL_JoystickID>& before) const;
+  void joystickAdded(int device);
   Key namedKey(std::string_view name) const;
   float axisValue(std::string_view name, bool smoothed) const;
   float keyAxis(AxisId id) const;
@@ -380,6 +386,10 @@ class Input {
   std::bitset<kAxisHalfCount> axisHalfHeld_;
   std::bitset<kAxisHalfCount> axisHalfWentDown_;
   std::optional<PadControl> firstPadDown_;
+  // Mappings read from the player's database, by lower-case GUID. SDL is handed a pad's mapping only
+  // when that pad is plugged in: it looks through all it knows on every addition, so handing it a whole
+  // database of thousands of lines would take time growing with their square.
+  std::unordered_map<std::string, std::string> padMappings_;
   bool ownsGamepadSubsystem_ = false;
   bool pauseRequested_ = false;
 

@@ -95,8 +95,11 @@ void rotate(const std::filesystem::path& file, int keepFiles) {
 void writeFileLine(LogState& s, LogType type, std::string_view text) {
   if (s.file == nullptr) return;
   if (s.fileBytes >= s.maxFileBytes) {
+    // A run that fills its file keeps only its own latest part aside (file.0); the files of earlier runs
+    // are never touched by it, however much it writes.
     std::fclose(s.file);
-    rotate(s.filePath, s.keepFiles);
+    std::error_code ec;
+    std::filesystem::rename(s.filePath, rotated(s.filePath, 0), ec);
     s.file = std::fopen(s.filePath.c_str(), "w");
     s.fileBytes = 0;
     if (s.file == nullptr) return;
@@ -156,6 +159,8 @@ bool LogOutput::openFile(const std::filesystem::path& file, std::uintmax_t maxBy
   closeFile();
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  // The earlier part of the last run, if it filled its file, goes first; its latest part is rotated.
+  std::filesystem::remove(rotated(file, 0), ec);
   if (std::filesystem::exists(file, ec)) rotate(file, std::max(keepFiles, 1));
   std::FILE* f = std::fopen(file.c_str(), "w");
   if (f == nullptr) {

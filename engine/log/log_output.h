@@ -39,8 +39,10 @@ class LogOutput {
 
   /// Writes every entry from now on to `file` as well, one timestamped line each, colour tags stripped.
   /// A file left by an earlier run is rotated first (file.1, file.2, ... up to `keepFiles` files in
-  /// all), and so is the current one once it passes `maxBytes`, so the log never takes more than about
-  /// maxBytes * keepFiles. The folder is made if missing. False (and `error` set) if it cannot be opened.
+  /// all). Once the current file passes `maxBytes` it moves to file.0, replacing this run's earlier part
+  /// there, and starts again: a run never pushes out the files of earlier runs, and the log never takes
+  /// more than about maxBytes * (keepFiles + 1). The folder is made if missing. False (and `error` set) if it
+  /// cannot be opened.
   static bool openFile(const std::filesystem::path& file, std::uintmax_t maxBytes, int keepFiles,
                        std::string* error);
   /// Closes the log file, if one is open.

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/log/log.h"
+#include "engine/platform/data_folder.h"
 #include "engine/render/detail/renderer_impl.h"
 #include "engine/render/window.h"
 
@@ -377,6 +378,23 @@ TextureHandle Renderer::loadTexture(const std::string& path) {
   return handle;
 }
 
+std::string Renderer::imageProblem(const std::string& path) {
+  constexpr std::size_t kMaxImageBytes = 64 * 1024 * 1024;
+  const OutsideFile file = readOutsideFile(path, kMaxImageBytes);
+  if (file.status == OutsideFile::Status::Missing) return "it is not there";
+  if (file.status == OutsideFile::Status::Refused) return file.why;
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels =
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.text.data()),
+                            static_cast<int>(file.text.size()), &width, &height, &channels, STBI_rgb_alpha);
+  if (pixels == nullptr) {
+    const char* reason = stbi_failure_reason();
+    return std::string("not an image the game can read (") + (reason ? reason : "unknown reason") + ")";
+  }
+  stbi_image_free(pixels);
+  return "";
+}
+
 TextureHandle Renderer::createTexture(int width, int height, int channels, const std::uint8_t* data,
                                       const TextureOptions& options) {
   GLint maxSize = 0;
@@ -573,9 +591,11 @@ void Renderer::warmUp(std::span<const Material> materials, bool particles) {
   // With cheap shadows, surfaces past the shadow distance use the variants without shadows: a second
   // speck out there.
   const glm::mat4 farSpeck =
-      glm::translate(glm::mat4(1.f), s.cameraPosition * (1.f - beyondShadows / glm::length(s.cameraPosition))) *
+      glm::translate(glm::mat4(1.f),
+                     s.cameraPosition * (1.f - beyondShadows / glm::length(s.cameraPosition))) *
       speck;
-  const render_detail::Sphere farBounds = render_detail::placeSphere(m.meshes[m.warmBox.id - 1].bounds, farSpeck);
+  const render_detail::Sphere farBounds =
+      render_detail::placeSphere(m.meshes[m.warmBox.id - 1].bounds, farSpeck);
   const bool warmFar = m.options.cheapShadows && s.shadowsEnabled;
   for (const Material& material : materials) {
     if (!materialIsFinite(material)) continue;
@@ -660,7 +680,17 @@ bool Renderer::saveScreenshot(const std::string& pngPath, int multiplier) {
     Log::error("render: could not encode screenshot '" + pngPath + "'");
     return false;
   }
+  // Only a new file or one of ours is replaced: a device, a FIFO, a folder or a link named by mistake stays.
+  if (std::string why; !writableTarget(pngPath, why)) {
+    Log::error("render: will not write screenshot '" + pngPath + "' over what is there (" + why + ")");
+    return false;
+  }
   const std::string partial = pngPath + ".partial";
+  if (std::string why; !writableTarget(partial, why)) {
+    Log::error("render: will not write screenshot '" + pngPath + "': '" + partial + "' is in the way (" +
+               why + ")");
+    return false;
+  }
   std::FILE* file = std::fopen(partial.c_str(), "wb");
   bool written = file != nullptr && std::fwrite(png.data(), 1, png.size(), file) == png.size();
   if (file != nullptr) written = (std::fclose(file) == 0) && written;

@@ -189,6 +189,8 @@ class Renderer {
   /// Loads a PNG/JPEG/TGA/BMP file as RGBA; an unreadable file logs one error and returns the magenta
   /// placeholder.
   TextureHandle loadTexture(const std::string& path);
+  /// Why the image file at `path` would not load as a texture ("" if it would): it is decoded whole.
+  static std::string imageProblem(const std::string& path);
   /// Uploads a picture of channels 1..4 bytes per texel, rows top first. One channel is coverage
   /// (white with that alpha, for font atlases); two are grey and alpha.
   TextureHandle createTexture(int width, int height, int channels, const std::uint8_t* data,

@@ -5,12 +5,17 @@
 #include <array>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <system_error>
 
+#include "engine/core/assert.h"
 #include "engine/core/context.h"
 #include "engine/log/log.h"
+#include "engine/store/detail/page_salvage.h"
 
 namespace engine {
 namespace {
@@ -28,6 +33,11 @@ constexpr const char* kUpsert =
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 constexpr const char* kErase = "DELETE FROM settings WHERE key = ?1";
 constexpr const char* kEraseAll = "DELETE FROM settings";
+
+// Pages the write-ahead log may hold before it is folded into the file (64 pages of 4 KiB), and the bytes
+// it is cut back to afterwards.
+constexpr const char* kCheckpointPages = "PRAGMA wal_autocheckpoint = 64";
+constexpr const char* kWalLimit = "PRAGMA journal_size_limit = 262144";
 
 // Files SQLite keeps beside the store; they move aside together with it.
 constexpr std::array<const char*, 3> kCompanions = {"-wal", "-shm", "-journal"};
@@ -206,7 +216,13 @@ Store::Attempt Store::replaceCorruptFile(const std::string& damage) {
   Log::error("store: '" + file_.string() + "' is corrupt (" + damage + "); moved it aside to '" +
              aside.string() + "' and started a fresh store");
   int carried = 0;
+  // One transaction: ten thousand rows carried one commit each would take seconds of disk waits.
+  const bool together = !saved.empty() && exec("BEGIN IMMEDIATE").outcome == Outcome::Ok;
   for (const auto& [key, value] : saved) carried += writeNow(key, value) ? 1 : 0;
+  if (together && exec("COMMIT").outcome != Outcome::Ok) {
+    exec("ROLLBACK");
+    carried = 0;
+  }
   if (!saved.empty())
     Log::info("store: carried " + std::to_string(carried) + " of the " + std::to_string(saved.size()) +
               " values still readable in the damaged store into the fresh one");
@@ -244,6 +260,15 @@ std::vector<std::pair<std::string, Store::Value>> Store::salvage(const std::file
     sqlite3_finalize(all);
   }
   sqlite3_close_v2(db);
+  // SQLite's walk stops at the first page it cannot read; the pages themselves still hold the rows after
+  // it. Those are read one page at a time, for the keys the walk did not reach.
+  std::set<std::string, std::less<>> found;
+  for (const auto& row : rows) found.insert(row.first);
+  std::ifstream in(damaged, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto& [key, value] : store_detail::rowsFromPages(bytes, kMaxValueBytes)) {
+    if (found.insert(key).second) rows.emplace_back(std::move(key), std::move(value));
+  }
   return rows;
 }
 
@@ -275,7 +300,10 @@ Store::Attempt Store::connect(const std::string& target) {
 
   Attempt attempt = checkIntegrity();
   // WAL with synchronous=NORMAL: a commit is one append, and it survives a killed process.
-  for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", kSchema}) {
+  // The log is folded back into the file every kCheckpointPages pages and cut back to kWalLimit bytes, so
+  // it never grows past a few hundred kilobytes however long the game runs.
+  for (const char* sql :
+       {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", kCheckpointPages, kWalLimit, kSchema}) {
     if (attempt.outcome == Outcome::Ok) attempt = exec(sql);
   }
   const std::array<std::pair<const char*, sqlite3_stmt**>, 4> statements = {
@@ -295,7 +323,7 @@ Store::Attempt Store::classify(int code) {
 
 Store::Attempt Store::checkIntegrity() {
   sqlite3_stmt* check = nullptr;
-  if (int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr); rc != SQLITE_OK) {
+  if (int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &check, nullptr); rc != SQLITE_OK) {
     return classify(rc);
   }
   Attempt attempt;
@@ -303,7 +331,7 @@ Store::Attempt Store::checkIntegrity() {
   if (rc == SQLITE_ROW) {
     const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
     const std::string verdict = first != nullptr ? first : "";
-    if (verdict != "ok") attempt = {Outcome::Corrupt, "quick_check: " + oneLine(verdict)};
+    if (verdict != "ok") attempt = {Outcome::Corrupt, "integrity_check: " + oneLine(verdict)};
   } else if (rc != SQLITE_DONE) {
     attempt = classify(rc);
   }
@@ -370,10 +398,18 @@ bool Store::put(std::string_view key, std::optional<Value> value, std::string_vi
                std::to_string(kMaxValueBytes) + " bytes under '" + std::string(key.substr(0, 80)) + "'");
     return false;
   }
+  // Inside a batch the value waits for the batch's one commit.
+  if (inBatch()) {
+    pending_[std::string(key)] = std::move(value);
+    return true;
+  }
   // Held values go first, so the file never takes a newer value before an older one.
   if (pendingCount() > 0 || reopen_) writePending();
   if (pendingCount() == 0 && !reopen_) {
-    if (writeNow(key, value)) return true;
+    if (writeNow(key, value)) {
+      committed(key);
+      return true;
+    }
     const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : "it is not open";
     pending_[std::string(key)] = std::move(value);
     problemBegins(why);
@@ -389,6 +425,9 @@ bool Store::writePending() {
     disconnect();
     inMemory_ = false;
     Attempt attempt = openFile();
+    // The empty file a first start on a full disk leaves, or any damage, is replaced as at start; what is
+    // held here is written over what the salvage carried.
+    if (attempt.outcome == Outcome::Corrupt) attempt = replaceCorruptFile(attempt.reason);
     if (attempt.outcome != Outcome::Ok) {
       fallBackToMemory();
       return false;
@@ -403,8 +442,10 @@ bool Store::writePending() {
     exec("ROLLBACK");
     return false;
   }
-  Log::info("store: " + name() + " takes writes again; wrote the " + std::to_string(pendingCount()) +
-            " values held in memory");
+  if (!problem_.empty())
+    Log::info("store: " + name() + " takes writes again; wrote the " + std::to_string(pendingCount()) +
+              " values held in memory");
+  committedHeld();
   pending_.clear();
   pendingClear_ = false;
   problem_.clear();
@@ -412,6 +453,8 @@ bool Store::writePending() {
 }
 
 bool Store::flush() {
+  // Half a batch is never written: the batch's end writes it whole.
+  if (inBatch()) return false;
   if (pendingCount() == 0 && !reopen_) return true;
   return writePending() && !reopen_;
 }
@@ -476,6 +519,11 @@ bool Store::hasKey(std::string_view key) const {
 bool Store::deleteKey(std::string_view key) { return put(key, std::nullopt, "delete"); }
 
 bool Store::deleteAll() {
+  if (inBatch()) {
+    pending_.clear();
+    pendingClear_ = true;
+    return true;
+  }
   if (pendingCount() > 0 || reopen_) writePending();
   if (pendingCount() == 0 && !reopen_) {
     if (eraseAll_ != nullptr) {
@@ -487,6 +535,29 @@ bool Store::deleteAll() {
   pending_.clear();
   pendingClear_ = true;
   return false;
+}
+
+Store::Batch::Batch(Store& store) : store_(store) { ++store_.batchDepth_; }
+
+Store::Batch::~Batch() { store_.endBatch(); }
+
+bool Store::endBatch() {
+  ENGINE_ASSERT(batchDepth_ > 0, "A store batch ended that was never begun.");
+  if (--batchDepth_ > 0) return true;
+  if (pendingCount() == 0 && !reopen_) return true;
+  if (writePending() && !reopen_) return true;
+  problemBegins(reopen_ || db_ == nullptr ? "it is not open" : sqlite3_errmsg(db_));
+  return false;
+}
+
+void Store::committed(std::string_view key) {
+  if (killAfterKey_.empty() || key != killAfterKey_ || --killCommitsLeft_ > 0) return;
+  Log::info("store: stopping the game right after the commit of '" + killAfterKey_ + "', as asked");
+  std::raise(SIGKILL);
+}
+
+void Store::committedHeld() {
+  if (!killAfterKey_.empty() && pending_.contains(killAfterKey_)) committed(killAfterKey_);
 }
 
 Store& Context::store() {

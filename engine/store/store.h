@@ -10,6 +10,17 @@
 // tries again and writes everything held as soon as the file takes it. The
 // first failure of each such spell is announced to onWriteProblem listeners,
 // so the player can be told. Values longer than kMaxValueBytes are refused.
+//
+// One player action that changes several keys (paying a price and handing over
+// what was bought) groups them in a Batch: the writes inside it read back at
+// once and reach the file together in one transaction when the outermost batch
+// ends, so a killed game keeps all of them or none.
+//
+//   {
+//     Store::Batch purchase(store);
+//     store.setInt("TotalCoins", coins - price);
+//     store.setInt("UnlockedVehicle3", 1);
+//   }  // one commit here
 
 #include <filesystem>
 #include <functional>
@@ -59,6 +70,28 @@ class Store {
   /// Removes every key; false if the write failed.
   bool deleteAll();
 
+  /// Writes made while it lives are committed together when the outermost batch of the store ends.
+  class Batch {
+   public:
+    explicit Batch(Store& store);
+    /// Commits the batch if it is the outermost one (a failed commit is held like a failed write).
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Store& store_;
+  };
+  /// True while a batch is open: writes are held until it ends.
+  bool inBatch() const { return batchDepth_ > 0; }
+
+  /// Test hook: the process kills itself (SIGKILL) right after the nth commit that carries this key
+  /// reaches the file, as a game killed at that moment would stop. An empty key turns it off.
+  void killAfterCommitOf(std::string key, int nth = 1) {
+    killAfterKey_ = std::move(key);
+    killCommitsLeft_ = nth;
+  }
+
   /// True if values live in memory only and are lost when the game exits.
   bool inMemory() const { return inMemory_; }
 
@@ -99,6 +132,9 @@ class Store {
   bool writeNow(std::string_view key, const std::optional<Value>& value);
   bool put(std::string_view key, std::optional<Value> value, std::string_view action);
   bool writePending();
+  bool endBatch();
+  void committed(std::string_view key);
+  void committedHeld();
   const std::optional<Value>* held(std::string_view key) const;
   void problemBegins(const std::string& reason);
   std::vector<std::pair<std::string, Value>> salvage(const std::filesystem::path& damaged) const;
@@ -119,6 +155,10 @@ class Store {
   std::string problem_;
   int problemSpells_ = 0;
   std::vector<std::function<void(const std::string&)>> listeners_;
+  // Open batches; writes are held in pending_ until the outermost ends.
+  int batchDepth_ = 0;
+  std::string killAfterKey_;
+  int killCommitsLeft_ = 0;
 };
 
 }  // namespace engine

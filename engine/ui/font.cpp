@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 
 // The glyph rasteriser and its rectangle packer are the system's stb (libstb), the one copy the GUI
 // library links too.
+#include <ft2build.h>
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
+#include FT_FREETYPE_H
 
 #include "engine/log/log.h"
+#include "engine/platform/data_folder.h"
 
 namespace engine {
 namespace {
@@ -59,17 +61,73 @@ std::unique_ptr<Font> Font::load(const std::string& path) {
     return font;
   }
   if (path != kSystemUiFont && font->read(kSystemUiFont)) {
-    Log::error("ui: cannot read the font '" + path + "'; using " + kSystemUiFont);
+    Log::error("ui: cannot read the font '" + path + "' (" + problemWith(path) + "); using " + kSystemUiFont);
     return font;
   }
   Log::error("ui: cannot read the font '" + path + "' nor the system fallback; labels stay blank");
   return font;
 }
 
+namespace {
+
+std::uint32_t bigEndian(std::string_view bytes, std::size_t at, int count) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < count; ++i) value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// Why these bytes are no font the rasteriser may read ("" if they are one). The rasteriser trusts every
+// offset in the file, so the table directory is checked against the file's size first, and FreeType,
+// which checks far more, must accept the file too.
+std::string fontProblem(std::string_view bytes) {
+  constexpr std::size_t kDirectory = 12;  // the sfnt header before the table records
+  constexpr std::size_t kRecord = 16;     // tag, checksum, offset, length
+  if (bytes.size() < kDirectory) return "too short to be a font";
+  const std::uint32_t version = bigEndian(bytes, 0, 4);
+  if (version != 0x00010000u && version != 0x74727565u /* 'true' */)
+    return "not a TrueType font (no sfnt header)";
+  const std::uint32_t tables = bigEndian(bytes, 4, 2);
+  if (kDirectory + tables * kRecord > bytes.size())
+    return "its table directory runs past the end of the file";
+  bool hasGlyphs = false;
+  for (std::uint32_t i = 0; i < tables; ++i) {
+    const std::size_t record = kDirectory + i * kRecord;
+    const std::uint64_t offset = bigEndian(bytes, record + 8, 4);
+    const std::uint64_t length = bigEndian(bytes, record + 12, 4);
+    if (offset + length > bytes.size()) return "a table runs past the end of the file";
+    hasGlyphs = hasGlyphs || bytes.substr(record, 4) == "glyf";
+  }
+  if (!hasGlyphs) return "it has no glyph outlines";
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return "";  // nothing to check with; the directory held
+  FT_Face face = nullptr;
+  const FT_Error error = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                            static_cast<FT_Long>(bytes.size()), 0, &face);
+  std::string problem;
+  if (error != 0) {
+    problem = "FreeType cannot read it (error " + std::to_string(error) + ")";
+  } else if (FT_Set_Pixel_Sizes(face, 0, 16) != 0 || FT_Load_Char(face, 'A', FT_LOAD_DEFAULT) != 0) {
+    problem = "FreeType cannot draw its letters";
+  }
+  if (face != nullptr) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return problem;
+}
+
+}  // namespace
+
+std::string Font::problemWith(const std::string& path) {
+  const OutsideFile file = readOutsideFile(path, kMaxFontBytes);
+  if (file.status == OutsideFile::Status::Missing) return "it is not there";
+  if (file.status == OutsideFile::Status::Refused) return file.why;
+  return fontProblem(file.text);
+}
+
 bool Font::read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const OutsideFile file = readOutsideFile(path, kMaxFontBytes);
+  if (file.status != OutsideFile::Status::Read) return false;
+  if (!fontProblem(file.text).empty()) return false;
+  std::vector<unsigned char> bytes(file.text.begin(), file.text.end());
   auto metrics = std::make_unique<Metrics>();
   if (bytes.empty() ||
       !stbtt_InitFont(&metrics->info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)))

@@ -47,6 +47,11 @@ class Font {
   /// Loads a TrueType file. A missing or broken file logs one error and loads the system DejaVu Sans;
   /// if that fails too the font is empty: it measures nothing and draws nothing.
   static std::unique_ptr<Font> load(const std::string& path);
+  /// Why the file at `path` is no font the game can draw with ("" if it is one): it is checked by FreeType
+  /// and its table directory is checked against its size before the glyph rasteriser reads it.
+  static std::string problemWith(const std::string& path);
+  /// Largest font file read, in bytes (default 32 MiB).
+  static constexpr std::size_t kMaxFontBytes = 32 * 1024 * 1024;
 
   /// True if a font file was read.
   bool valid() const { return !data_.empty(); }

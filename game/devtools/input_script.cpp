@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/context.h"
@@ -11,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/input/synthetic_events.h"
 #include "engine/log/log.h"
+#include "engine/platform/data_folder.h"
 #include "engine/render/scene_render.h"
 #include "engine/ui/ui_system.h"
 
@@ -148,14 +148,13 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::load(const std::filesystem::path& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read the script " + path.string();
+  // A FIFO, a device or a folder named by mistake is refused at once instead of blocking or reading for ever.
+  const engine::OutsideFile read = engine::readOutsideFile(path, kMaxBytes);
+  if (read.status != engine::OutsideFile::Status::Read) {
+    error = "cannot read the script " + path.string() + (read.why.empty() ? "" : " (" + read.why + ")");
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), path.string(), error);
+  return parse(read.text, path.string(), error);
 }
 
 void InputScriptPlayer::play(InputScript script) {

@@ -57,13 +57,15 @@ struct ScriptStep {
 
 struct InputScript {
   static constexpr float kDefaultTimeout = 10.f;  // real seconds a wait-scene or wait-active waits
+  /// Largest script file read, in bytes (default 1 MiB).
+  static constexpr std::size_t kMaxBytes = 1024 * 1024;
 
   std::string file;  // where it was read from, for messages
   std::vector<ScriptStep> steps;
 
   /// Parses a script's text; on a bad line returns nullopt with `error` naming the line.
   static std::optional<InputScript> parse(std::string_view text, std::string file, std::string& error);
-  /// Reads and parses a file.
+  /// Reads and parses a file: only a regular file of at most kMaxBytes.
   static std::optional<InputScript> load(const std::filesystem::path& path, std::string& error);
 };
 

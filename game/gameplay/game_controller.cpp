@@ -211,6 +211,8 @@ bool GameController::outcomeAccepted(const char* what) {
 
 void GameController::LevelCompleted() {
   if (!outcomeAccepted("LevelCompleted")) return;
+  // The next level, its coins and the way to the result screen reach the file in one commit.
+  engine::Store::Batch win(store());
   // A stored count below zero (edited by hand) counts as none unlocked, so the first win still unlocks.
   int unlocked = std::max(0, store().getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 0));
   if (unlocked == currentLevelNo) {

@@ -40,6 +40,8 @@ void GameCompleteButtonHandler::onStart() {
   if (engine::Text* t = levelNumberText.get())
     t->text = engine::translated(context(), "Level {level}", {{"level", std::to_string(level)}});
   RateUsDialog* rating = RateUsDialog::Instance.get();
+  // Whatever the outcome's screen stores goes in one commit.
+  engine::Store::Batch outcome(context().store());
   switch (GameController::levelCompleteStatus) {
     case LevelCompleteStatus::Successful:
       show(levelCompleteScreen, "Level Complete Screen Missing!!!");
@@ -62,6 +64,8 @@ void GameCompleteButtonHandler::NextLevelBtnClicked() {
   screen::postLevelEvent(runtime(), GameEvent::NextBtn);
   screen::playClick();
   engine::Store& store = context().store();
+  // The next level and the scene to load are one choice.
+  engine::Store::Batch choice(store);
   // The last level plays again rather than pointing past the end.
   const int next =
       std::clamp(store.getInt(PrefsConstants::SELECTED_LEVEL, 0) + 1, 0, std::max(totalLevels - 1, 0));

@@ -173,6 +173,8 @@ void GarageManager::purchaseDialogYesBtn() {
   if (!wallet) {
     engine::Log::error("GarageManager: no CoinManager in the scene; nothing can be bought");
   } else if (wallet->hasCoins(selectedCarWithProps.price, false)) {
+    // The price and the tractor change hands in one commit, so a kill cannot take one without the other.
+    engine::Store::Batch purchase(context().store());
     setActive(purchaseConfirmationDialog.get(), true);
     wallet->RemoveCoins(selectedCarWithProps.price);
     if (purchasingObject == PurchasingObject::Vehicle) vehiclePurchased();
@@ -209,12 +211,16 @@ void GarageManager::notEnoughCoinsOkBtn() {
 
 void GarageManager::startLevelSelection() {
   click("GarageManager");
+  // The chosen tractor and the scene to load are one choice.
+  engine::Store::Batch choice(context().store());
   context().store().setInt(PrefsConstants::SELECTED_VEHICLE, selectedCarIndex);
   Menus::post(GameEvent::ItemSelect, selectedCarIndex, EventParameter::Select);
   Menus::moveThroughLoading(*this, PrefsConstants::LEVEL_SELECTION_SCENE_NAME(context()));
 }
 
 void GarageManager::startGamePlay() {
+  // The chosen tractor and the scene to load are one choice.
+  engine::Store::Batch choice(context().store());
   context().store().setInt(PrefsConstants::SELECTED_VEHICLE, selectedCarIndex);
   Menus::post(GameEvent::ItemSelect, selectedCarIndex, EventParameter::Select);
   Menus::moveThroughLoading(*this, PrefsConstants::GAMEPLAY_SCENE_NAME(context()));

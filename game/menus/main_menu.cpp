@@ -118,6 +118,8 @@ void WelcomeBonus::onStart() {
 
 void WelcomeBonus::ClaimWelcomeBonus() {
   engine::Store& store = context().store();
+  // Paid and marked paid in one commit: a game killed in between neither pays twice nor loses the bonus.
+  engine::Store::Batch claim(store);
   // A second press in the same frame (or a bound event fired twice) must not pay twice.
   if (store.getInt(PrefsConstants::WELCOME_BONUS_CLAIMED, 0) == 1) {
     engine::Log::warning("WelcomeBonus: the bonus was already claimed; nothing paid");

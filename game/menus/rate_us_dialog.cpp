@@ -29,6 +29,8 @@ void RateUsDialog::onCreate() {
 
 void RateUsDialog::addRateUsCount() {
   engine::Store& store = context().store();
+  // The count and its reset when the dialog shows are one change.
+  engine::Store::Batch counting(store);
   const int count = store.getInt(PrefsConstants::RATE_US_DIALOG_COUNT, 0) + 1;
   store.setInt(PrefsConstants::RATE_US_DIALOG_COUNT, count);
   engine::Log::info("Add Rate Us Count");

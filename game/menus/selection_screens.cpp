@@ -25,6 +25,7 @@ void SelectionScreensManager::onCreate() { Instance = this; }
 
 void SelectionScreensManager::onStart() {
   // Every visit starts in level mode with the first level chosen.
+  engine::Store::Batch reset(context().store());
   context().store().setInt(PrefsConstants::SELECTED_LEVEL, 0);
   context().store().setInt(PrefsConstants::FREE_MODE, 0);
   setActive(freeModeLock.get(), !freeModeOpen());

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/config/config_file.h"
@@ -49,6 +50,9 @@ class PlayerOptions {
   void useRenderer(std::string_view rendererName);
   /// True once load() ran; without it the options are the defaults and save() writes nothing.
   bool loaded() const { return !file_.empty(); }
+  /// Why the options file could not be read ("" if it was, or was not there): changes then last until the
+  /// game closes and the file is left as it is.
+  const std::string& unreadable() const { return document_.unreadable(); }
 
   GameOptions& options() { return options_; }
   const GameOptions& options() const { return options_; }

@@ -7,9 +7,11 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "app/run.h"
+#include "dump_reading.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/platform.h"
 #include "engine/store/store.h"
@@ -187,5 +189,94 @@ TEST(StoredValues, EditedNearTheLimitsNeitherOverflowNorStall) {
   EXPECT_LE(coins, INT_MAX);
   EXPECT_GE(store->getInt("UnlockedLevelsCount", -9), 1);
 }
+
+// Something other than a regular file where the game reads one from outside its content: each is
+// refused at once with a line naming it (a plain open would block on the FIFO or read /dev/zero for
+// ever), and the run goes on or stops with bad usage as that file's role says.
+struct Squatter {
+  const char* name;
+  // Makes the squatter in the data folder `dir`; returns extra arguments for the run.
+  std::function<std::string(const fs::path& dir)> make;
+  int status;
+  const char* says;
+  // What must still hold after the run, if anything.
+  std::function<void(const fs::path& dir)> after = {};
+};
+void PrintTo(const Squatter& c, std::ostream* os) { *os << c.name; }
+
+class OutsideFiles : public ::testing::TestWithParam<Squatter> {};
+
+TEST_P(OutsideFiles, ThatAreNotRegularFilesAreRefusedWithOneLine) {
+  const Squatter& c = GetParam();
+  e2e::TempDir dir("tractor-outside");
+  const std::string extra = c.make(dir.path);
+  // `timeout` turns a hang into a failure instead of a stuck test.
+  e2e::Result r =
+      e2e::runCommand("env XDG_CONFIG_HOME=" + e2e::testConfigHome() + " timeout 60 " + TRACTOR_BINARY +
+                      " --headless --verbose --frames 5 --data-dir " + e2e::quoted(dir.path) + " " + extra);
+  EXPECT_EQ(r.status, c.status) << r.output;
+  EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  if (c.after) c.after(dir.path);
+}
+
+std::string fifo(const fs::path& file) {
+  EXPECT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  return e2e::quoted(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutsideFiles,
+    ::testing::Values(Squatter{"AdSettingsFifo",
+                               [](const fs::path& d) {
+                                 fifo(d / "Ads SDK.json");
+                                 return std::string();
+                               },
+                               0, "not a regular file"},
+                      Squatter{"AdSettingsFolder",
+                               [](const fs::path& d) {
+                                 fs::create_directories(d / "Ads SDK.json" / "x");
+                                 return std::string();
+                               },
+                               0, "it is a folder"},
+                      Squatter{"ScriptFifo",
+                               [](const fs::path& d) { return "--script " + fifo(d / "steps.txt"); }, 2,
+                               "cannot read the script"},
+                      Squatter{"ScriptFolder", [](const fs::path& d) { return "--script " + e2e::quoted(d); },
+                               2, "it is a folder"},
+                      Squatter{"ScriptEndless",
+                               [](const fs::path&) { return std::string("--script /dev/zero"); }, 2,
+                               "not a regular file"},
+                      Squatter{"CheckScriptFifo",
+                               [](const fs::path& d) { return "--check-script " + fifo(d / "checks.txt"); },
+                               2, "cannot read the script"},
+                      // Two games would share the folder if a lock that cannot be taken only warned.
+                      Squatter{"LockFifo",
+                               [](const fs::path& d) {
+                                 fifo(d / "game.lock");
+                                 return std::string();
+                               },
+                               1, "game.lock is not a regular file"},
+                      Squatter{"ScreenshotOverAFifo",
+                               [](const fs::path& d) { return "--screenshot " + fifo(d / "shot.png"); }, 1,
+                               "will not write screenshot",
+                               [](const fs::path& d) {
+                                 EXPECT_EQ(fs::symlink_status(d / "shot.png").type(), fs::file_type::fifo);
+                               }},
+                      // A link is not followed either: run as root, following it could replace anything.
+                      Squatter{"ScreenshotOverALink",
+                               [](const fs::path& d) {
+                                 std::ofstream(d / "precious.txt") << "keep me";
+                                 fs::create_symlink(d / "precious.txt", d / "shot.png");
+                                 return "--screenshot " + e2e::quoted(d / "shot.png");
+                               },
+                               1, "it is a symbolic link",
+                               [](const fs::path& d) {
+                                 EXPECT_TRUE(fs::is_symlink(d / "shot.png"));
+                                 std::ifstream in(d / "precious.txt");
+                                 std::string text;
+                                 std::getline(in, text);
+                                 EXPECT_EQ(text, "keep me");
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

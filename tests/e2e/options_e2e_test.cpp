@@ -2,6 +2,7 @@
 // keys, kept in the options file, and read back at the next start.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -125,6 +126,39 @@ TEST(OptionsProgram, AHandBrokenFileStartsWithOneWarningPerBadValueAndKeepsTheRe
   ASSERT_TRUE(master && distance);
   EXPECT_EQ((*master)["components"][0]["text"], "40%");
   EXPECT_EQ((*distance)["components"][0]["text"], "12 m");
+}
+
+// A FIFO where the options file should be: the game starts at once on the defaults, says so on screen,
+// and leaves the FIFO where it was when the first start writes its preset.
+TEST(OptionsProgram, AnOptionsFileThatCannotBeReadIsToldOnScreenAndLeftAlone) {
+  e2e::TempDir dir("tractor-options-fifo");
+  const fs::path file = dir.path / "config/tractor/options.toml";
+  fs::create_directories(file.parent_path());
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  e2e::Result r = e2e::runTractor(
+      std::string(kRun) + "--verbose --scene Options --frames 5 --data-dir " + e2e::quoted(dir.path / "data"),
+      "XDG_CONFIG_HOME=" + (dir.path / "config").string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("notice on screen: Your options file cannot be read"), std::string::npos)
+      << r.output;
+  struct stat st {};
+  ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// An options file linked into a dotfiles folder stays a link: the first start writes through it.
+TEST(OptionsProgram, ALinkedOptionsFileIsWrittenThroughOnTheFirstStart) {
+  e2e::TempDir dir("tractor-options-link");
+  const fs::path file = dir.path / "config/tractor/options.toml";
+  fs::create_directories(file.parent_path());
+  fs::create_directories(dir.path / "dotfiles");
+  fs::create_symlink(dir.path / "dotfiles/options.toml", file);
+  e2e::Result r = e2e::runTractor(
+      std::string(kRun) + "--scene Options --frames 3 --data-dir " + e2e::quoted(dir.path / "data"),
+      "XDG_CONFIG_HOME=" + (dir.path / "config").string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_NE(readText(dir.path / "dotfiles/options.toml").find("preset = 'low'"), std::string::npos);
 }
 
 }  // namespace

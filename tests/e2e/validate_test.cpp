@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "run_tractor.h"
 
@@ -139,5 +141,59 @@ TEST(HeadlessRun, ANumberBeyondADoubleInTheNightSkyIsALineNotAnAbort) {
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("settings/Sky Night.json: unreadable JSON"), std::string::npos) << r.output;
 }
+
+// Asset files the loaders read at run time, broken in ways a bad download or a careless edit leaves
+// them: --validate names each one; a broken font does not stop the game, which draws with its fallback.
+struct BrokenAsset {
+  const char* name;
+  const char* file;  // under the content folder
+  std::function<std::string(const std::string& good)> breakIt;
+  bool font;
+};
+void PrintTo(const BrokenAsset& c, std::ostream* os) { *os << c.name; }
+
+class BrokenAssets : public ::testing::TestWithParam<BrokenAsset> {};
+
+TEST_P(BrokenAssets, AreNamedByValidateAndABrokenFontStillLetsTheGameRun) {
+  const BrokenAsset& c = GetParam();
+  e2e::TempDir dir("tractor-assets");
+  fs::copy(TRACTOR_CONTENT_DIR, dir.path, fs::copy_options::recursive);
+  const fs::path file = dir.path / c.file;
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << c.breakIt(bytes);
+  e2e::Result r = e2e::runTractor("--validate --content " + dir.path.string());
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find(c.file), std::string::npos) << r.output;
+  if (!c.font) return;
+  e2e::Result run = e2e::runTractor("--headless --frames 5 --scene MainMenu --data-dir " +
+                                    (dir.path / "data").string() + " --content " + dir.path.string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("cannot read the font"), std::string::npos) << run.output;
+}
+
+// The sfnt header of a font whose first table record claims far more bytes than the file has.
+std::string tableRunsPastTheEnd(const std::string& good) {
+  std::string bytes = good;
+  for (int i = 0; i < 4; ++i) bytes[12 + 12 + i] = static_cast<char>(0x7f);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BrokenAssets,
+    ::testing::Values(
+        BrokenAsset{"FontThatIsText", "fonts/DejaVuSans.ttf",
+                    [](const std::string&) { return std::string("this is not a font\n"); }, true},
+        BrokenAsset{"FontCutShort", "fonts/DejaVuSans.ttf",
+                    [](const std::string& good) { return good.substr(0, 300); }, true},
+        BrokenAsset{"FontTableRunsPastTheEnd", "fonts/DejaVuSans.ttf", tableRunsPastTheEnd, true},
+        BrokenAsset{"ImageCutShort", "images/disc.png",
+                    [](const std::string& good) { return good.substr(0, good.size() / 2); }, false},
+        BrokenAsset{"SoundThatIsText", "sounds/coin_tick.wav",
+                    [](const std::string&) { return std::string("RIFF but not really"); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

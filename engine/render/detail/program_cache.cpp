@@ -3,17 +3,30 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
 #include "engine/log/log.h"
+#include "engine/platform/data_folder.h"
 
 namespace engine::render_detail {
 namespace {
 
-// A stored binary: this tag, the binary's format, the length of the key, the key, then the binary.
-constexpr char kMagic[4] = {'T', 'P', 'B', '1'};
+// A stored binary: this tag, the binary's format, the length of the key, the key, a checksum of the
+// binary, then the binary.
+constexpr char kMagic[4] = {'T', 'P', 'B', '2'};
+// Larger than any program binary a driver hands out; a bigger file is not ours.
+constexpr std::size_t kMaxBinaryFile = 16 * 1024 * 1024;
+
+// 64-bit FNV-1a.
+std::uint64_t checksum(std::string_view bytes) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
 
 std::string firstLine(std::string text) {
   std::size_t end = text.find('\n');
@@ -63,7 +76,7 @@ void put(std::string& out, T value) {
 }
 
 template <typename T>
-bool take(const std::vector<char>& in, std::size_t& at, T& value) {
+bool take(const std::string& in, std::size_t& at, T& value) {
   if (in.size() - at < sizeof(value)) return false;
   std::copy_n(in.data() + at, sizeof(value), reinterpret_cast<char*>(&value));
   at += sizeof(value);
@@ -78,13 +91,8 @@ const char* glText(GLenum name) {
 }  // namespace
 
 std::string hashHex(std::string_view text) {
-  std::uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
   char digits[17] = {};
-  std::snprintf(digits, sizeof(digits), "%016llx", static_cast<unsigned long long>(hash));
+  std::snprintf(digits, sizeof(digits), "%016llx", static_cast<unsigned long long>(checksum(text)));
   return digits;
 }
 
@@ -162,20 +170,27 @@ GLuint ProgramCache::build(const char* name, std::string_view vertexSource, std:
 }
 
 GLuint ProgramCache::load(const std::filesystem::path& file, const std::string& key) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return 0;
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
+  // Only a regular file of a sane size: a FIFO, a folder or a link to a device there is refused without
+  // blocking, and rebuilt like any other bad entry.
+  OutsideFile read = readOutsideFile(file, kMaxBinaryFile);
+  if (read.status == OutsideFile::Status::Missing) return 0;
+  const std::string& bytes = read.text;
   std::size_t at = 0;
   char magic[4] = {};
   GLenum format = 0;
   std::uint32_t keyLength = 0;
-  bool ok = take(bytes, at, magic) && std::equal(magic, magic + 4, kMagic) && take(bytes, at, format) &&
-            take(bytes, at, keyLength) && bytes.size() - at > keyLength &&
-            std::string_view(bytes.data() + at, keyLength) == key;
-  GLuint program = 0;
+  std::uint64_t sum = 0;
+  bool ok = read.status == OutsideFile::Status::Read && take(bytes, at, magic) &&
+            std::equal(magic, magic + 4, kMagic) && take(bytes, at, format) && take(bytes, at, keyLength) &&
+            bytes.size() - at > keyLength && std::string_view(bytes.data() + at, keyLength) == key;
   if (ok) {
     at += keyLength;
+    // The body is checked before the driver sees it: another program's binary under this key, or a flipped
+    // byte, is never drawn with.
+    ok = take(bytes, at, sum) && at < bytes.size() && checksum(std::string_view(bytes).substr(at)) == sum;
+  }
+  GLuint program = 0;
+  if (ok) {
     program = glCreateProgram();
     glProgramBinary(program, format, bytes.data() + at, static_cast<GLsizei>(bytes.size() - at));
     ok = linked(program);
@@ -186,9 +201,12 @@ GLuint ProgramCache::load(const std::filesystem::path& file, const std::string& 
   while (glGetError() != GL_NO_ERROR) {
   }
   ++stats_.rejected;
-  Log::info("render: a stored shader program was refused and is rebuilt (" + file.filename().string() + ")");
-  std::error_code ec;
-  std::filesystem::remove(file, ec);
+  Log::info("render: a stored shader program was refused and is rebuilt (" + file.filename().string() +
+            (read.why.empty() ? "" : ": " + read.why) + ")");
+  if (read.status == OutsideFile::Status::Read) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  }
   return 0;
 }
 
@@ -201,11 +219,19 @@ void ProgramCache::store(GLuint program, const std::filesystem::path& file, cons
   GLsizei written = 0;
   glGetProgramBinary(program, length, &written, &format, binary.data());
   if (written <= 0) return;
+  const std::string_view body(binary.data(), static_cast<std::size_t>(written));
   std::string out(kMagic, 4);
   put(out, format);
   put(out, static_cast<std::uint32_t>(key.size()));
   out += key;
-  out.append(binary.data(), static_cast<std::size_t>(written));
+  put(out, checksum(body));
+  out.append(body);
+  // Only over nothing or a file of our own: a FIFO, a device or a folder someone put there stays.
+  if (std::string why; !writableTarget(file, why)) {
+    Log::warning("render: cannot keep the shader cache file " + file.string() + " (" + why +
+                 "); that program is compiled on every start");
+    return;
+  }
   // Written aside and renamed, so a run that stops half way never leaves half a binary to load.
   std::filesystem::path partial = file;
   partial += ".part";

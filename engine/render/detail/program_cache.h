@@ -2,9 +2,12 @@
 // Linked shader programs kept on disk as the driver's own program binaries,
 // so a later run loads them instead of compiling GLSL again. A binary is
 // keyed by the driver (vendor, renderer and version strings) and a hash of
-// both sources; one the driver refuses (an updated driver, a damaged file) is
-// deleted and the program is compiled and stored afresh. Internal to the
-// renderer; one per renderer, main thread only.
+// both sources, and carries a checksum of its body, checked before the driver
+// sees it. One that fails the checksum or that the driver refuses (an updated
+// driver, a damaged file, another program's body) is deleted and the program
+// is compiled and stored afresh, with one line. Only regular files are read or
+// replaced: a FIFO, a folder or a device link in the folder is left alone.
+// Internal to the renderer; one per renderer, main thread only.
 
 #include <GLES3/gl3.h>
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "engine/audio/audio.h"
 #include "engine/content/catalogue.h"
@@ -11,6 +10,7 @@
 #include "engine/content/load_context.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/platform/data_folder.h"
 #include "engine/store/store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
@@ -68,13 +68,17 @@ void AdsSdkSettings::describe(FieldTable<AdsSdkSettings>& t) {
       .field("safeArea", &S::safeArea);
 }
 
+// Far more than any settings file needs.
+constexpr std::size_t kMaxSettingsBytes = 1024 * 1024;
+
 bool AdsSdkSettings::readFile(const std::filesystem::path& file, AdsSdkSettings& out, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = file.string() + ": cannot be read";
+  // A copy in the data folder is the player's to break: only a regular file of a sane size is read.
+  const OutsideFile text = readOutsideFile(file, kMaxSettingsBytes);
+  if (text.status != OutsideFile::Status::Read) {
+    error = file.string() + ": cannot be read (" + (text.why.empty() ? "it is not there" : text.why) + ")";
     return false;
   }
-  Json j = Json::parse(in, nullptr, false);
+  Json j = Json::parse(text.text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = file.string() + ": not a JSON object";
     return false;

@@ -11,6 +11,7 @@
 
 #include "engine/log/log.h"
 #include "engine/render/window.h"
+#include "engine/ui/font.h"
 
 namespace engine {
 namespace {
@@ -38,7 +39,9 @@ std::unique_ptr<GuiPass> GuiPass::create(Window& window, const std::string& font
   // whichever stb_truetype copy the program exports, which need not match its rectangle packer.
   io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   std::error_code ec;
-  if (!fontPath.empty() && std::filesystem::is_regular_file(fontPath, ec))
+  // A file that is no font would stop the GUI's atlas build; the GUI's own font is used instead.
+  if (!fontPath.empty() && std::filesystem::is_regular_file(fontPath, ec) &&
+      Font::problemWith(fontPath).empty())
     io.Fonts->AddFontFromFileTTF(fontPath.c_str(), kGuiFontSize);
   if (!ImGui_ImplSDL2_InitForOpenGL(window.sdlWindow(), window.glContext())) {
     Log::error("ui: the GUI could not bind to the window's events");

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -378,4 +379,41 @@ TEST_F(GamepadTest, AFolderInPlaceOfTheFileIsUnreadable) {
 }
 
 }  // namespace
+TEST_F(GamepadTest, APadPluggedInAfterTheFileWasReadGetsItsMappingAsItArrives) {
+  std::string guid;
+  {
+    // The same name and ids give the same GUID when it is plugged in again.
+    VirtualPad probe("Late Stick", 0x1209, 0x7a03, 2, 4);
+    ASSERT_NE(probe.joystick, nullptr) << SDL_GetError();
+    guid = probe.guid();
+  }
+  frame();
+  const MappingFile file("# a few pads\n" + mappingLine("03000000ff1200000b7a000000000000", "Shed Pad") +
+                         mappingLine(guid, "Late Pad"));
+  EXPECT_EQ(input_.loadControllerMappings(file.path()), 2);
+  frame();
+  EXPECT_EQ(input_.gamepadCount(), 0);
+  VirtualPad stick("Late Stick", 0x1209, 0x7a03, 2, 4);
+  ASSERT_NE(stick.joystick, nullptr) << SDL_GetError();
+  frame();
+  frame();
+  ASSERT_EQ(input_.gamepadCount(), 1);
+  EXPECT_TRUE(logs_.contains("game controller 'Late Pad' connected"));
+  stick.press(2, true);
+  frame();
+  EXPECT_TRUE(input_.buttonDown("Submit")) << "its button 2 is the pad's A";
+}
+
+TEST_F(GamepadTest, AFifoOrADeviceInPlaceOfTheFileIsRefusedWithoutBlocking) {
+  const MappingFile file("");
+  fs::remove(file.path());
+  ASSERT_EQ(::mkfifo(file.path().c_str(), 0600), 0);
+  EXPECT_EQ(input_.loadControllerMappings(file.path()), -1);  // an open for reading would wait for a writer
+  fs::remove(file.path());
+  fs::create_symlink("/dev/zero", file.path());
+  EXPECT_EQ(input_.loadControllerMappings(file.path()), -1);  // a read to the end would never end
+  EXPECT_EQ(logs_.entries().size(), 2u);
+  EXPECT_TRUE(logs_.contains("not a regular file"));
+}
+
 }  // namespace engine

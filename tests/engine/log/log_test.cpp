@@ -109,25 +109,37 @@ TEST_F(LogFileTest, EveryEntryGoesToTheFileStampedAndWithoutColourTags) {
   EXPECT_EQ(text[19], 'Z');
 }
 
-TEST_F(LogFileTest, AFullFileRotatesAndTheFilesStayBounded) {
+TEST_F(LogFileTest, ARunThatFillsItsFileKeepsTheEarlierRunsFilesAndStaysBounded) {
   constexpr std::uintmax_t kMaxBytes = 200;
   constexpr int kKeep = 3;
   std::string error;
   ASSERT_TRUE(LogOutput::openFile(file, kMaxBytes, kKeep, &error)) << error;
+  Log::info("first run");
+  ASSERT_TRUE(LogOutput::openFile(file, kMaxBytes, kKeep, &error)) << error;
+  Log::info("second run");
+  ASSERT_TRUE(LogOutput::openFile(file, kMaxBytes, kKeep, &error)) << error;
   const std::string line(60, 'x');
   for (int i = 0; i < 100; ++i) Log::info(line + std::to_string(i));
   LogOutput::closeFile();
-  EXPECT_TRUE(fs::exists(file.string() + ".1"));
-  EXPECT_TRUE(fs::exists(file.string() + ".2"));
-  EXPECT_FALSE(fs::exists(file.string() + ".3")) << "only " << kKeep << " files are kept";
+  EXPECT_NE(readAll(file.string() + ".2").find("first run"), std::string::npos) << "an earlier run survives";
+  EXPECT_NE(readAll(file.string() + ".1").find("second run"), std::string::npos) << "and the one before";
+  EXPECT_FALSE(fs::exists(file.string() + ".3")) << "only " << kKeep << " runs are kept";
   // A file may pass the bound by the one line that crossed it, never more.
   std::uintmax_t total = 0;
-  for (const fs::path& f : {file, fs::path(file.string() + ".1"), fs::path(file.string() + ".2")}) {
+  for (const char* suffix : {"", ".0", ".1", ".2"}) {
+    const fs::path f = file.string() + suffix;
     EXPECT_LT(fs::file_size(f), kMaxBytes + 100) << f;
     total += fs::file_size(f);
   }
-  EXPECT_LT(total, kKeep * (kMaxBytes + 100));
+  EXPECT_LT(total, (kKeep + 1) * (kMaxBytes + 100));
   EXPECT_NE(readAll(file).find(line + "99"), std::string::npos) << "the newest line is in the current file";
+  EXPECT_NE(readAll(file.string() + ".0").find(line + "9"), std::string::npos) << "the part before it in .0";
+  // The next run rotates this run's latest part away and drops the part before it.
+  ASSERT_TRUE(LogOutput::openFile(file, kMaxBytes, kKeep, &error)) << error;
+  LogOutput::closeFile();
+  EXPECT_FALSE(fs::exists(file.string() + ".0"));
+  EXPECT_NE(readAll(file.string() + ".1").find(line + "99"), std::string::npos);
+  EXPECT_NE(readAll(file.string() + ".2").find("second run"), std::string::npos);
 }
 
 TEST_F(LogFileTest, OpeningAgainRotatesTheLastRunsFileAway) {

@@ -5,7 +5,9 @@
 #include "engine/render/detail/program_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -124,7 +126,7 @@ TEST_F(ProgramCacheTest, SecondStartLoadsWhatTheFirstStored) {
 // Ways a stored binary goes bad; each is refused, deleted and rebuilt, and drawing goes on.
 struct Damage {
   const char* name;
-  std::function<void(const fs::path&)> apply;
+  std::function<void(const std::vector<fs::path>&)> apply;
 };
 
 void rewrite(const fs::path& file, const std::function<void(std::string&)>& change) {
@@ -137,20 +139,40 @@ void rewrite(const fs::path& file, const std::function<void(std::string&)>& chan
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// The same change to every stored file.
+std::function<void(const std::vector<fs::path>&)> eachFile(std::function<void(std::string&)> change) {
+  return [change](const std::vector<fs::path>& files) {
+    for (const fs::path& f : files) rewrite(f, change);
+  };
+}
+
+// Where the driver's binary starts: past the tag, the format, the key's length, the key and the checksum.
+std::size_t bodyStart(const std::string& b) {
+  std::uint32_t keyLength = 0;
+  std::copy_n(b.data() + 8, sizeof(keyLength), reinterpret_cast<char*>(&keyLength));
+  return 12 + keyLength + 8;
+}
+
 const Damage kDamages[] = {
-    {"cut short", [](const fs::path& f) { rewrite(f, [](std::string& b) { b.resize(b.size() / 2); }); }},
-    {"binary scrambled",
-     [](const fs::path& f) {
-       rewrite(f, [](std::string& b) {
-         for (std::size_t i = b.size() / 2; i < b.size(); ++i) b[i] = static_cast<char>(b[i] ^ 0x5a);
-       });
+    {"cut short", eachFile([](std::string& b) { b.resize(b.size() / 2); })},
+    {"binary scrambled", eachFile([](std::string& b) {
+       for (std::size_t i = b.size() / 2; i < b.size(); ++i) b[i] = static_cast<char>(b[i] ^ 0x5a);
+     })},
+    // One flipped bit the driver might well accept and then draw wrong.
+    {"one bit of the binary flipped", eachFile([](std::string& b) { b[b.size() - 7] ^= 0x01; })},
+    // The driver's name is the start of the key, just past the tag, format and key length.
+    {"another driver's", eachFile([](std::string& b) { b[12] = static_cast<char>(b[12] ^ 0x20); })},
+    {"empty file", eachFile([](std::string& b) { b.clear(); })},
+    // Each file keeps its own header, key and checksum but carries the next program's binary.
+    {"another program's binary",
+     [](const std::vector<fs::path>& files) {
+       std::vector<std::string> bodies;
+       for (const fs::path& f : files)
+         rewrite(f, [&](std::string& b) { bodies.push_back(b.substr(bodyStart(b))); });
+       for (std::size_t i = 0; i < files.size(); ++i)
+         rewrite(files[i],
+                 [&](std::string& b) { b = b.substr(0, bodyStart(b)) + bodies[(i + 1) % bodies.size()]; });
      }},
-    {"another driver's",
-     [](const fs::path& f) {
-       // The driver's name is the start of the key, just past the tag, format and key length.
-       rewrite(f, [](std::string& b) { b[12] = static_cast<char>(b[12] ^ 0x20); });
-     }},
-    {"empty file", [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::trunc); }},
 };
 
 TEST_F(ProgramCacheTest, DamagedOrForeignBinariesAreRebuilt) {
@@ -166,7 +188,7 @@ TEST_F(ProgramCacheTest, DamagedOrForeignBinariesAreRebuilt) {
     }
     std::vector<fs::path> files = storedFiles();
     ASSERT_FALSE(files.empty());
-    for (const fs::path& file : files) damage.apply(file);
+    damage.apply(files);
     {
       auto second = start(folder_);
       ASSERT_NE(second, nullptr);
@@ -180,6 +202,43 @@ TEST_F(ProgramCacheTest, DamagedOrForeignBinariesAreRebuilt) {
     auto third = start(folder_);
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->programCacheReport().loaded, programs) << "the rebuilt binaries load";
+  }
+}
+
+// What is not a file of ours where a stored program should be: refused without blocking or throwing,
+// compiled instead, and left where it is.
+struct Squatter {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  fs::file_type type;
+};
+const Squatter kSquatters[] = {
+    {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, fs::file_type::fifo},
+    {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, fs::file_type::directory},
+    {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+     fs::file_type::symlink},
+};
+
+TEST_F(ProgramCacheTest, WhatIsNotARegularFileInTheCacheIsRefusedAndLeftAlone) {
+  for (const Squatter& squatter : kSquatters) {
+    SCOPED_TRACE(squatter.name);
+    fs::remove_all(folder_);
+    {
+      auto first = start(folder_);
+      ASSERT_NE(first, nullptr);
+      if (!first->programCacheReport().enabled) GTEST_SKIP() << "this driver hands out no program binaries";
+    }
+    const std::vector<fs::path> files = storedFiles();
+    ASSERT_FALSE(files.empty());
+    fs::remove(files.front());
+    squatter.make(files.front());
+    auto second = start(folder_);
+    ASSERT_NE(second, nullptr);
+    ProgramCacheReport report = second->programCacheReport();
+    EXPECT_EQ(report.rejected, 1);
+    EXPECT_EQ(report.compiled, 1);
+    expectDrawsARedBox(*second, window_->drawableSize());
+    EXPECT_EQ(fs::symlink_status(files.front()).type(), squatter.type);
   }
 }
 

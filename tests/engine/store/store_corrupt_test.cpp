@@ -68,8 +68,9 @@ class StoreCorruptTest : public ::testing::Test {
   }
 
   // Opens the damaged file and checks what the player would need: one error
-  // line naming the file, the old bytes kept aside, a working fresh store.
-  void expectRecovery(const std::string& damaged) {
+  // line naming the file, the old bytes kept aside, a working fresh store
+  // holding, unchanged, the settings still readable on the pages that survived.
+  void expectRecovery(const std::string& damaged, bool pagesSurvive = false) {
     LogCapture capture;
     auto store = Store::open(file_);
     EXPECT_EQ(errorCount(capture), 1);
@@ -83,7 +84,17 @@ class StoreCorruptTest : public ::testing::Test {
     EXPECT_TRUE(readBytes(aside[0]) == damaged) << "the bytes moved aside differ from the damaged file";
 
     EXPECT_FALSE(store->inMemory());
-    EXPECT_FALSE(store->hasKey("setting0"));
+    int carried = 0;
+    for (int i = 0; i < 200; ++i) {
+      const std::string key = "setting" + std::to_string(i);
+      if (!store->hasKey(key)) continue;
+      ++carried;
+      EXPECT_EQ(store->getString(key), std::string(40, 'v')) << key;
+    }
+    if (pagesSurvive)
+      EXPECT_GT(carried, 100) << "most settings sit on pages that were not damaged";
+    else
+      EXPECT_EQ(carried, 0);
     EXPECT_TRUE(store->setInt("Level", 12));
     EXPECT_EQ(store->getInt("Level"), 12);
     store.reset();
@@ -119,18 +130,19 @@ TEST_F(StoreCorruptTest, ScrambledDatabasePagesAreMovedAside) {
     const char* what;
     std::size_t begin;
     std::size_t end;
+    bool pagesSurvive;  // the settings' own pages are whole, so their rows are carried over
   };
-  // The whole header page; the page after the 100-byte file header (the
-  // table list); and a page of settings, which only the integrity check sees.
-  const std::vector<Case> cases = {{"header page", 0, kPageSize},
-                                   {"table list", 100, kPageSize},
-                                   {"settings page", kPageSize, 2 * kPageSize}};
+  // The whole header page (nothing says how to read the rest); the page after the 100-byte file header
+  // (the table list); and a page of settings, which only the integrity check sees.
+  const std::vector<Case> cases = {{"header page", 0, kPageSize, false},
+                                   {"table list", 100, kPageSize, true},
+                                   {"settings page", kPageSize, 2 * kPageSize, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& old : std::filesystem::directory_iterator(folder_.path())) std::filesystem::remove(old);
     writeHealthyStore();
     scramble(file_, c.begin, c.end);
-    expectRecovery(readBytes(file_));
+    expectRecovery(readBytes(file_), c.pagesSurvive);
   }
 }
 
