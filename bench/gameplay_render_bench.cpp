@@ -119,7 +119,11 @@ void BM_GameplayHighCheapShadows(benchmark::State& state) {
   state.counters["ms_full_shadows"] = median(full);
   state.counters["cheap_vs_full"] = median(cheap) / median(full);
 }
-BENCHMARK(BM_GameplayHighCheapShadows)->Args({2340, 1080})->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameplayHighCheapShadows)
+    ->Args({2340, 1080})
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_GameplayFrameRendered)
     ->Args({1280, 720})

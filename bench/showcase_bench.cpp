@@ -92,8 +92,8 @@ std::string showcaseTimes(int copies) {
   std::vector<nlohmann::json> props;
   for (const nlohmann::json& o : scene["objects"]) {
     const std::string name = o.value("name", "");
-    const bool shared = name == "Render Settings" || name == "Sun" || name.find("Camera") != std::string::npos ||
-                        name == "Ground";
+    const bool shared = name == "Render Settings" || name == "Sun" ||
+                        name.find("Camera") != std::string::npos || name == "Ground";
     if (shared) {
       objects.push_back(o);
     } else {
@@ -157,7 +157,8 @@ void BM_ShowcaseCheapShadows(benchmark::State& state) {
     rt.tick(0.016f);
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) rt.tick(0.016f);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+           frames;
   };
   round(true, 5);
   round(false, 5);

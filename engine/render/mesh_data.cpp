@@ -82,7 +82,8 @@ MeshData makePlane() {
 MeshData makePlanePart(int columns, int rows, int column, int row) {
   const float width = 1.f / static_cast<float>(std::max(columns, 1));
   const float depth = 1.f / static_cast<float>(std::max(rows, 1));
-  const float x0 = -0.5f + width * static_cast<float>(column), x1 = -0.5f + width * static_cast<float>(column + 1);
+  const float x0 = -0.5f + width * static_cast<float>(column),
+              x1 = -0.5f + width * static_cast<float>(column + 1);
   const float z0 = -0.5f + depth * static_cast<float>(row), z1 = -0.5f + depth * static_cast<float>(row + 1);
   MeshData mesh;
   // Corners in makePlane()'s order, so each square is cut along the same diagonal as the whole.

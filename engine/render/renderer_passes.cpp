@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -470,8 +470,9 @@ void Renderer::Impl::cullPasses(const ShadowCascades& shadows) {
   }
   // A caster under two of the far cascade's texels across leaves no shadow worth a lookup's 2x2 filter.
   const float smallest = kSmallCasterTexels * 0.5f * shadows.fits[1].texelWorld;
-  far.cull(last, shadows.fits[1].lightViewProj, casts,
-           [smallest](const Batch&, const Sphere& bounds) { return bounds.radius < 0.f || bounds.radius >= smallest; });
+  far.cull(last, shadows.fits[1].lightViewProj, casts, [smallest](const Batch&, const Sphere& bounds) {
+    return bounds.radius < 0.f || bounds.radius >= smallest;
+  });
   for (Batch& batch : far.batches) {
     const std::uint32_t index = batch.mesh.id - 1;
     if (index < shadowStandIns.size() && shadowStandIns[index].id != 0) batch.mesh = shadowStandIns[index];

@@ -406,7 +406,8 @@ void RenderSystem::render(Runtime& rt) {
     ++meshesDrawn_;
     if (splitPlanes_ && m->mesh == "plane" && largestScale(world) > 2.f * kPlanePartMetres) {
       auto parts = [](glm::vec3 axis) {
-        return std::clamp(static_cast<int>(std::ceil(glm::length(axis) / kPlanePartMetres)), 1, kMostPlaneParts);
+        return std::clamp(static_cast<int>(std::ceil(glm::length(axis) / kPlanePartMetres)), 1,
+                          kMostPlaneParts);
       };
       const int columns = parts(glm::vec3(world[0])), rows = parts(glm::vec3(world[2]));
       for (int row = 0; row < rows; ++row)

@@ -134,7 +134,8 @@ struct PictureDifference {
   int largestBelow = 0;
 };
 
-PictureDifference compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, glm::ivec2 size) {
+PictureDifference compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                          glm::ivec2 size) {
   PictureDifference d;
   long over = 0;
   for (int y = 0; y < size.y; ++y) {

@@ -51,8 +51,8 @@ class StillFrameCases : public StillFrameTest, public ::testing::WithParamInterf
   using StillFrameTest::boxCentre_;
   using StillFrameTest::boxColor_;
   using StillFrameTest::flakes_;
-  using StillFrameTest::quads_;
   using StillFrameTest::lookFrom;
+  using StillFrameTest::quads_;
   using StillFrameTest::settings_;
 };
 
@@ -72,18 +72,23 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, StillFrameCases,
     ::testing::Values(
         StillCase{"nothing", [](Fixture&, Renderer&, Window&) {}, false},
-        StillCase{"the box moves a millimetre", [](Fixture& f, Renderer&, Window&) { f.boxCentre_.x += 1e-3f; },
-                  true},
+        StillCase{"the box moves a millimetre",
+                  [](Fixture& f, Renderer&, Window&) { f.boxCentre_.x += 1e-3f; }, true},
         StillCase{"the box's colour", [](Fixture& f, Renderer&, Window&) { f.boxColor_.g += 0.01f; }, true},
         StillCase{"the camera turns",
-                  [](Fixture& f, Renderer&, Window&) { f.settings_ = f.lookFrom({0.1f, 3.f, 6.f}, {0, 0.5f, 0}); },
+                  [](Fixture& f, Renderer&, Window&) {
+                    f.settings_ = f.lookFrom({0.1f, 3.f, 6.f}, {0, 0.5f, 0});
+                  },
                   true},
         StillCase{"the fog", [](Fixture& f, Renderer&, Window&) { f.settings_.fogEnabled = true; }, true},
         StillCase{"a snowflake falls", [](Fixture& f, Renderer&, Window&) { f.flakes_[1].y -= 0.01f; }, true},
         StillCase{"an overlay quad's tint",
                   [](Fixture& f, Renderer&, Window&) { f.quads_[0].color.a = 0.5f; }, true},
         StillCase{"a second overlay quad",
-                  [](Fixture& f, Renderer&, Window&) { f.quads_.push_back({{0.f, 0.f}, {5.f, 5.f}}); }, true},
+                  [](Fixture& f, Renderer&, Window&) {
+                    f.quads_.push_back({{0.f, 0.f}, {5.f, 5.f}});
+                  },
+                  true},
         StillCase{"a texture is uploaded",
                   [](Fixture&, Renderer& r, Window&) {
                     const std::uint8_t texel[4] = {1, 2, 3, 4};
@@ -92,10 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         StillCase{"a mesh is made", [](Fixture&, Renderer& r, Window&) { r.createMesh(makeSphere()); }, true},
         StillCase{"the render scale", [](Fixture&, Renderer& r, Window&) { r.setRenderScale(0.5f); }, true},
-        StillCase{"the same render scale again", [](Fixture&, Renderer& r, Window&) { r.setRenderScale(0.f); },
-                  false},
-        StillCase{"the shadow map's size", [](Fixture&, Renderer& r, Window&) { r.setShadowMapSize(512); }, true},
-        StillCase{"the window's size", [](Fixture&, Renderer&, Window& w) { w.setWindowedSize(200, 100); }, true},
+        StillCase{"the same render scale again",
+                  [](Fixture&, Renderer& r, Window&) { r.setRenderScale(0.f); }, false},
+        StillCase{"the shadow map's size", [](Fixture&, Renderer& r, Window&) { r.setShadowMapSize(512); },
+                  true},
+        StillCase{"the window's size", [](Fixture&, Renderer&, Window& w) { w.setWindowedSize(200, 100); },
+                  true},
         StillCase{"a draw outside the renderer", [](Fixture&, Renderer& r, Window&) { r.redrawThisFrame(); },
                   true}),
     [](const auto& info) {

@@ -195,7 +195,8 @@ TEST_F(StillScreenTest, TheGuiOverlayIsDrawnEveryFrameItShows) {
   // The GUI sizes a new window on its first frame and shows it from the second.
   frame();
   for (int i = 0; i < 3; ++i)
-    EXPECT_TRUE(frame()) << "frame " << i << ": the renderer cannot tell whether the GUI changed, so it is drawn";
+    EXPECT_TRUE(frame()) << "frame " << i
+                         << ": the renderer cannot tell whether the GUI changed, so it is drawn";
   dev.open = false;
   frame();
   frame();
