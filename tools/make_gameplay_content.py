@@ -862,16 +862,14 @@ def with_pause(canvas):
         if child["name"] == "HUD":
             # The pause screen shows its own banner and native; resuming takes them off again.
             child["children"].append(button("Pause", rect([1, 1], [-320, -60], [180, 80]), "Pause",
-                                            [call(h, handler, "PauseBtnClicked"),
-                                             call("Ads Handler", "AdsHandler", "CallAds", 1)]))
+                                            [call(h, handler, "PauseBtnClicked")]))
     # Listed first: focus starts on resume, the answer a paused player wants most.
     # The card stands a little left of the middle, clear of the pause preset's native at the right.
     canvas["children"].append(panel("Pause Screen", FULL, BACKDROP, [
         panel("Card", rect([0.5, 0.5], [-120, 0], [760, 720]), CARD, [
             label("Title", rect([0.5, 1], [0, -70], [700, 90]), "Paused", 72, INK),
             dialog_button("Resume", [0, 150], "Resume",
-                          [call(h, handler, "ResumeBtnClicked"),
-                           call("Ads Handler", "AdsHandler", "SetBannerNativesPreset", 0)], GREEN, "#FFFFFF",
+                          [call(h, handler, "ResumeBtnClicked")], GREEN, "#FFFFFF",
                           (420, 110)),
             dialog_button("Restart", [0, 25], "Restart", [call(h, handler, "RestartBtnClicked")], size=(420, 110)),
             # The options open over the pause screen and close back to it.

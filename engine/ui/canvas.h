@@ -42,6 +42,9 @@ class CanvasScaler : public Behaviour {
 class Button : public Behaviour {
  public:
   bool interactable = true;
+  /// The keys and the pad may put the focus on it (default true). Off for what only a pointer should
+  /// press, such as an ad: Enter must never click an ad the player did not aim at.
+  bool focusable = true;
   BoundEvent onClick;
   glm::vec4 normalColor{1.f};
   glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.f};
@@ -55,6 +58,7 @@ class Button : public Behaviour {
   void setInteractable(bool on) { interactable = on; }
   static void describe(FieldTable<Button>& t) {
     t.field("interactable", &Button::interactable)
+        .field("focusable", &Button::focusable)
         .field("onClick", &Button::onClick)
         .field("normalColor", &Button::normalColor)
         .field("pressedColor", &Button::pressedColor)

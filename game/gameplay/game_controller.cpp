@@ -76,7 +76,9 @@ void GameController::onStart() {
     initLevel();
   if (showObjectiveScreen) {
     setActive(objectiveScreen, true);
-    runtime().clock().setTimeScale(GameSettings::getPausedTimeScale(context()));
+    // The level waits while the player reads its objective.
+    objectiveHold_ = runtime().holds().take(
+        {.what = "objective card", .timeScale = GameSettings::getPausedTimeScale(context())}, this);
   }
 }
 
@@ -194,6 +196,8 @@ void GameController::objectiveOkClickListener() {
   setActive(objectiveScreen, false);
   if (currentLevelNo >= 0 && currentLevelNo < static_cast<int>(levelInfo.size()))
     levelInfo[currentLevelNo].objectiveInfo.objectiveOkEvent.fire();
+  runtime().holds().release(objectiveHold_);
+  objectiveHold_ = 0;
   runtime().clock().setTimeScale(GameSettings::getResumedTimeScale(context()));
 }
 

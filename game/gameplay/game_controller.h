@@ -81,6 +81,7 @@ class GameController : public engine::Behaviour {
   bool outcomeAccepted(const char* what);
 
   bool levelOver_ = false;  // an outcome was accepted; later ones are ignored
+  engine::Holds::Id objectiveHold_ = 0;  // the objective card holds the level until OK
 };
 
 /// Registers the controller, its records' owners and the marker components.

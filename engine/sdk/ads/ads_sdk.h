@@ -378,9 +378,7 @@ class AdsSdk : public System {
   Ref<SceneObject> progressLabel_;
   Ref<SceneObject> consent_;
   Ref<SceneObject> consentAccept_;
-  bool paused_ = false;
-  float savedTimeScale_ = 1.f;
-  float savedVolume_ = 1.f;
+  Holds::Id pauseHold_ = 0;  // the game stopped and silent while a full-screen ad shows
 };
 
 }  // namespace engine

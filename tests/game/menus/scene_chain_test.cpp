@@ -214,6 +214,67 @@ TEST_F(PauseScreenAds, PauseShowsThePausePresetAndResumeTakesItOff) {
   EXPECT_FALSE(visible(c.multipleNativeAdView, 0));
 }
 
+// Every way into the pause shows the pause screen's ads, and every way out takes them off: the
+// presets once hung on the on-screen buttons only, so P, Start or a lost focus paused without them
+// and a resume by P left them over play.
+struct PausePath {
+  const char* name;
+  SDL_Event pause;   // what pauses (a key or a window event); an empty event clicks the button
+  SDL_Keycode resume;  // the key that resumes; SDLK_UNKNOWN clicks Resume
+};
+void PrintTo(const PausePath& p, std::ostream* os) { *os << p.name; }
+
+SDL_Event keyDown(SDL_Keycode k) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = k;
+  return e;
+}
+SDL_Event focusLost() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  return e;
+}
+
+struct PauseAdsBy : PauseScreenAds, ::testing::WithParamInterface<PausePath> {};
+
+TEST_P(PauseAdsBy, ThePausePresetComesWithThePauseAndGoesWithTheResume) {
+  startUp();
+  open("GamePlay");
+  frames(3);
+  const AdsController& c = *AdsController::Instance;
+  ASSERT_TRUE(click("Canvas/Objective Screen/Card/OK"));
+  const SDL_Event& how = GetParam().pause;
+  if (how.type == 0) {
+    ASSERT_TRUE(click("Canvas/HUD/Pause"));
+  } else if (how.type == SDL_KEYDOWN) {
+    key(how.key.keysym.sym);
+  } else {
+    input.beginFrame();
+    input.handleEvent(how);
+    rt->tick(menu_test::kFrame);
+  }
+  ASSERT_TRUE(shown("Canvas/Pause Screen"));
+  EXPECT_TRUE(visible(c.multipleBannerAdView, 1));
+  EXPECT_TRUE(visible(c.multipleNativeAdView, 0));
+  if (GetParam().resume == SDLK_UNKNOWN)
+    ASSERT_TRUE(click("Canvas/Pause Screen/Card/Resume"));
+  else
+    key(GetParam().resume);
+  EXPECT_FALSE(shown("Canvas/Pause Screen"));
+  EXPECT_FALSE(visible(c.multipleBannerAdView, 1));
+  EXPECT_FALSE(visible(c.multipleNativeAdView, 0));
+  EXPECT_FLOAT_EQ(rt->clock().timeScale(), 1.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PauseAdsBy,
+                         ::testing::Values(PausePath{"ButtonThenKeyP", SDL_Event{}, SDLK_p},
+                                           PausePath{"KeyPThenKeyP", keyDown(SDLK_p), SDLK_p},
+                                           PausePath{"KeyPThenResume", keyDown(SDLK_p), SDLK_UNKNOWN},
+                                           PausePath{"FocusLostThenKeyP", focusLost(), SDLK_p}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The options over the pause screen: they take the native off while open, keep the pause key from
 // resuming the game under them, and close on the back key without opening the exit dialog.
 TEST_F(PauseScreenAds, TheOptionsOverThePauseScreenKeepThePauseAndPutTheNativeBack) {
