@@ -330,3 +330,36 @@ TEST_F(Screens, AnInterstitialIsACardOverTheWholeScreenWithItsCloseControl) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offline the local SDK fills nothing, as a real network would: no app-open ad over the no-network
+// panel, no placement drawn, and each load fails with the no-connection code.
+TEST(AdsOffline, NothingFillsSoNoAdCoversTheNoNetworkPanel) {
+  e2e::TempDir dir("tractor-ads-offline");
+  const std::filesystem::path data = dir.path / "data";
+  std::filesystem::create_directories(data);
+  engine::Store::open(data / "store.db")->setInt(engine::AdsSdk::kConsentKey, 1);
+  std::ofstream(dir.path / "menu.txt") << "wait-scene MainMenu 20\nwait 3\nquit\n";
+  const std::filesystem::path dump = dir.path / "dump.json";
+  e2e::Result r = e2e::runTractor("--headless --verbose --fixed-dt 0.0166 --frames 3000 --offline --data-dir " +
+                                  data.string() + " --script " + (dir.path / "menu.txt").string() +
+                                  " --dump-scene " + dump.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(count(r.output, "ad opened"), 0) << r.output;
+  EXPECT_GT(count(r.output, "load failed code " + std::to_string(engine::kAdsErrorNoConnection)),
+            0)
+      << r.output;
+  std::ifstream in(dump);
+  const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(scene.is_discarded());
+  bool overlay = false, panel = false;
+  for (const auto& o : scene["objects"]) {
+    overlay = overlay || o.value("name", "") == "Ads Overlay";
+    panel = panel || o.value("name", "") == "No Internet Panel";
+  }
+  EXPECT_FALSE(overlay) << "an ad was drawn offline";
+  EXPECT_TRUE(panel);
+}
+
+}  // namespace

@@ -273,12 +273,13 @@ bool AdsSdk::drawFill() {
 
 AdsError AdsSdk::loadError() const {
   if (!initialized_) return {kAdsErrorNotReady, "the SDK is not started"};
+  if (!online()) return {kAdsErrorNoConnection, "no network connection"};
   return {settings_.loadErrorCode, settings_.loadErrorMessage};
 }
 
 void AdsSdk::completeLoad(AdsFullscreenAd& ad, std::uint64_t generation) {
   if (generation != ad.generation_ || ad.state_ != AdsFullscreenAd::State::Loading) return;
-  if (initialized_ && drawFill()) {
+  if (initialized_ && online() && drawFill()) {
     ad.state_ = AdsFullscreenAd::State::Loaded;
     ad.failures_ = 0;
     ad.loaded.emit();
@@ -304,7 +305,7 @@ void AdsSdk::completeViewLoad(AdsView& view, std::uint64_t generation) {
   view.loading_ = false;
   int& failures = view.native_ ? nativeFailures_ : bannerFailures_;
   double& retryAt = view.native_ ? nativeRetryAt_ : bannerRetryAt_;
-  if (initialized_ && drawFill()) {
+  if (initialized_ && online() && drawFill()) {
     failures = 0;
     view.loaded_ = true;
     view.loaded.emit();

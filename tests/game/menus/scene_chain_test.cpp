@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "engine/sdk/ads/ads_sdk.h"
@@ -274,6 +275,27 @@ INSTANTIATE_TEST_SUITE_P(Paths, PauseAdsBy,
                                            PausePath{"KeyPThenResume", keyDown(SDLK_p), SDLK_UNKNOWN},
                                            PausePath{"FocusLostThenKeyP", focusLost(), SDLK_p}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The banner and native draw above every screen but are for the pointer only: no run of the keys puts
+// the focus ring on one, so Enter never clicks an ad.
+TEST_F(PauseScreenAds, NoKeyPutsTheFocusOnAnAd) {
+  startUp();
+  open("GamePlay");
+  frames(3);
+  const AdsController& c = *AdsController::Instance;
+  ASSERT_TRUE(click("Canvas/Objective Screen/Card/OK"));
+  key(SDLK_p);
+  ASSERT_TRUE(visible(c.multipleBannerAdView, 1));
+  ASSERT_TRUE(visible(c.multipleNativeAdView, 0));
+  std::set<std::string> seen;
+  for (int round = 0; round < 4; ++round)
+    for (SDL_Keycode k : {SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_LEFT, SDLK_UP}) {
+      key(k);
+      seen.insert(focusedPath());
+    }
+  for (const std::string& path : seen) EXPECT_EQ(path.rfind("Canvas/Pause Screen/", 0), 0u) << path;
+  EXPECT_GE(seen.size(), 2u) << "the keys did move the focus";
+}
 
 // The options over the pause screen: they take the native off while open, keep the pause key from
 // resuming the game under them, and close on the back key without opening the exit dialog.
