@@ -165,8 +165,14 @@ class AdsController : public engine::Behaviour {
   void listen(engine::AdsSignal<A...>& signal, void (AdsController::*handler)(A...), bool ofView = false);
   std::string where() const;
 
+  /// True while the start-up scene is the active one (the start, before the main menu).
+  bool inStartUp() const;
+  /// True (with a log line naming `what`) when a full-screen ad already showed during this start.
+  bool startUpHadItsAd(const char* what) const;
+
   std::vector<std::function<void()>> unsubscribe_;
   bool duplicate_ = false;
+  bool startUpAdShown_ = false;  // a full-screen ad showed in the start-up scene of this run
 };
 
 namespace engine {

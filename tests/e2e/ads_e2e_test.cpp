@@ -180,20 +180,37 @@ TEST(AdsInTheGame, FromAnEmptyDataFolderAdsShowAsTheCountersAllowAndTheGameFlows
   EXPECT_TRUE(has(output, "event 'LevelComplete'") || has(output, "event 'LevelFail'")) << output;
 }
 
-TEST(AdsInTheGame, LaterRunsPaceTheStartUpInterstitialByTheStoredCounters) {
+// A start shows one full-screen ad at most before the main menu: the app-open ad, or, if none came,
+// the paced interstitial. Both back to back once kept a returning player some 30 s from the menu.
+TEST(AdsInTheGame, EachStartShowsAtMostOneFullScreenAdBeforeTheMainMenu) {
   e2e::TempDir dir("tractor-ads-runs");
-  const std::vector<bool> expected = startUpPacing(4);
+  const std::vector<bool> paced = startUpPacing(4);
   // Long enough for start-up, the app-open ad, the paced moment and an interstitial after it.
   const int frames = static_cast<int>(12.0 / kDt);
-  std::vector<bool> seen;
   for (int i = 0; i < 4; ++i) {
-    std::vector<Moment> ms = moments(run(dir.path, frames));
+    const std::string output = run(dir.path, frames);
+    const std::vector<std::string> all = lines(output);
+    int beforeMenu = 0;
+    bool appOpen = false, menu = false;
+    for (const std::string& l : all) {
+      if (has(l, "autoplay: on MainMenu")) {
+        menu = true;
+        break;
+      }
+      beforeMenu += has(l, "ad opened");
+      appOpen = appOpen || has(l, "App open ad opened");
+    }
+    ASSERT_TRUE(menu) << output;
+    EXPECT_LE(beforeMenu, 1) << "run " << i << "\n" << output;
+    std::vector<Moment> ms = moments(output);
     ASSERT_FALSE(ms.empty());
     EXPECT_EQ(ms[0].target, "MainMenu");
     EXPECT_FALSE(ms[0].instant);
-    seen.push_back(ms[0].shown);
+    // Without the app-open ad the paced moment shows as its counters say.
+    if (!appOpen) EXPECT_EQ(ms[0].shown, paced[i]) << "run " << i;
+    if (appOpen && paced[i])
+      EXPECT_GT(count(output, "no interstitial before the main menu"), 0) << "run " << i;
   }
-  EXPECT_EQ(seen, expected);
   auto store = engine::Store::open(dir.path / "store.db");
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->getInt("FirstTimeUseStartupLoading", 0), 2);
