@@ -278,12 +278,7 @@ expect-int RateUsDialogCount 0
 key return                       # focus starts on Rate
 wait 0.3
 expect-int RateUsDialogCount -2
-expect-active "Rate Us Dialog"   # rating leaves the dialog open
-key left                         # Not now lies to the left
-wait 0.1
-key return
-wait 0.2
-expect-inactive "Rate Us Dialog"
+expect-inactive "Rate Us Dialog" # rating answers the dialog: it closes
 )",
                                 "0.0166", env);
   ASSERT_EQ(second.status, 0) << second.output;

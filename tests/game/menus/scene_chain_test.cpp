@@ -297,6 +297,27 @@ TEST_F(PauseScreenAds, NoKeyPutsTheFocusOnAnAd) {
   EXPECT_GE(seen.size(), 2u) << "the keys did move the focus";
 }
 
+// The result screen's native stands aside while the rating dialog is up (it lay over the dialog's
+// text), and comes back once the dialog is answered, by Rate or by Not now.
+struct RatingOverAds : PauseScreenAds, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RatingOverAds, TheNativeIsOffWhileTheRatingDialogIsUp) {
+  startUp();
+  prefs().setInt(PrefsConstants::RATE_US_DIALOG_COUNT, 1);
+  open("GameComplete");
+  frames(3);
+  const AdsController& c = *AdsController::Instance;
+  ASSERT_TRUE(shown("Rate Us Dialog"));
+  EXPECT_FALSE(visible(c.multipleNativeAdView, 0));
+  ASSERT_TRUE(click(std::string("Rate Us Dialog/Card/") + GetParam()));
+  frame();
+  EXPECT_FALSE(shown("Rate Us Dialog"));
+  EXPECT_TRUE(visible(c.multipleNativeAdView, 0)) << "the screen's native is back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RatingOverAds, ::testing::Values("Rate", "Not Now"),
+                         [](const auto& info) { return std::string(info.param) == "Rate" ? "Rate" : "NotNow"; });
+
 // The options over the pause screen: they take the native off while open, keep the pause key from
 // resuming the game under them, and close on the back key without opening the exit dialog.
 TEST_F(PauseScreenAds, TheOptionsOverThePauseScreenKeepThePauseAndPutTheNativeBack) {
