@@ -927,11 +927,14 @@ def result_scene():
     h = "Vantrel.GameCompleteButtonHandler"
     complete = panel("Complete Panel", rect([0.5, 0.5], [RESULT_X, -40], [1100, 560]), CARD, [
         label("Title", rect([0.5, 1], [0, -90], [1000, 110]), "Level Complete!", 88, "#1B5E20"),
-        label("Coins", rect([0.5, 1], [0, -220], [1000, 90]), "+1000 coins", 60, INK),
+        label("Coins", rect([0.5, 1], [0, -200], [1000, 90]), "+1000 coins", 60, INK),
         # Next is listed first: the focus starts there after a win.
         dialog_button("Next", [340, -150], "Next", [call(s, h, "NextLevelBtnClicked")], GREEN, "#FFFFFF"),
         dialog_button("Restart", [0, -150], "Restart", [call(s, h, "RestartBtnClicked")]),
-        dialog_button("Home", [-340, -150], "Home", [call(s, h, "BackToHomeBtnClicked")])], active=False)
+        dialog_button("Home", [-340, -150], "Home", [call(s, h, "BackToHomeBtnClicked")]),
+        # A rewarded ad doubles the level's coins, once; the button stays off until an ad is ready.
+        dialog_button("Double Coins", [0, -25], "Watch an ad: double coins", [call(s, h, "DoubleCoinsBtnClicked")],
+                      size=(620, 90))], active=False)
     failed = panel("Failed Panel", rect([0.5, 0.5], [RESULT_X, -40], [1100, 560]), CARD, [
         label("Title", rect([0.5, 1], [0, -90], [1000, 110]), "Level Failed", 88, "#B71C1C"),
         label("Hint", rect([0.5, 1], [0, -220], [1000, 90]), "Time ran out. Try again!", 52, INK),
@@ -943,7 +946,8 @@ def result_scene():
         obj("Camera", comps=[{"type": "Camera"}]), canvas,
         obj(s, comps=[{"type": h, "levelCompleteScreen": "Canvas/Complete Panel",
                        "levelFailedScreen": "Canvas/Failed Panel", "levelNumberText": "Canvas/Level Number",
-                       "coinsWonText": "Canvas/Complete Panel/Coins", "coinsReward": 1000},
+                       "coinsWonText": "Canvas/Complete Panel/Coins", "coinsReward": 1000,
+                       "doubleCoinsButton": "Canvas/Complete Panel/Double Coins"},
                       {"type": "Vantrel.RateUsDialog", "rateUsDialogTemplate": "Rate Us Dialog"},
                       {"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"},
                       {"type": "Vantrel.SoundManager"}])]})

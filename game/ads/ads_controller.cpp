@@ -336,8 +336,11 @@ void AdsController::OnRewardAdClosedEvent() {
   RequestRewardedAds();
 }
 
-// What a reward grants is decided by the screen that asks for it; none does yet.
-void AdsController::OnRewardAdEarnedEvent() {}
+// What a reward grants is decided by the screen that asked for it.
+void AdsController::OnRewardAdEarnedEvent() {
+  engine::Log::info("AdsController: reward earned: " + std::to_string(currentVal));
+  if (onRewardEarned) onRewardEarned(currentRewardType, currentVal);
+}
 
 // ---- rewarded interstitial ---------------------------------------------------------------------
 
@@ -375,7 +378,7 @@ void AdsController::OnRewardedInterstitialAdClosedEvent() {
   RequestRewardedInterstitial();
 }
 
-void AdsController::OnRewardedInterstitialAdEarnedEvent() {}
+void AdsController::OnRewardedInterstitialAdEarnedEvent() { OnRewardAdEarnedEvent(); }
 
 // ---- banners ------------------------------------------------------------------------------------
 

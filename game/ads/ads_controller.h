@@ -9,6 +9,7 @@
 // Every SDK notification arrives on the main thread between frames; each has
 // one handler below, named after it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,9 @@ class AdsController : public engine::Behaviour {
   void ShowAppOpen();
   void ShowInterstitial();
   void ShowRewarded(Reward_Type reward_Type, int val);
+  /// Told once per reward earned, with the kind and amount of the last ShowRewarded; the screen that
+  /// asked sets it (and clears it when it goes), and pays the reward.
+  std::function<void(Reward_Type, int)> onRewardEarned;
   void InitializeRewardedInterstitial();
   /// Focus changes of the application; on gaining it an app-open ad may show.
   void OnApplicationFocus(bool hasFocus);

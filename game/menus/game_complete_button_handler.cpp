@@ -4,10 +4,14 @@
 
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
+#include "engine/sdk/ads/ads_sdk.h"
+#include "engine/ui/canvas.h"
+#include "game/ads/ads_controller.h"
 #include "engine/store/store.h"
 #include "game/gameplay/game_controller.h"
 #include "game/menus/rate_us_dialog.h"
 #include "game/menus/screen_moves.h"
+#include "game/settings/coin_manager.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/prefs_constants.h"
 #include "game/settings/sound_manager.h"
@@ -61,6 +65,59 @@ void GameCompleteButtonHandler::onStart() {
   if (!rating) engine::Log::error("Rate Us Dialog Missing!!!");
 }
 
+namespace {
+// A rewarded ad (or the rewarded interstitial that stands in for it) is ready to show.
+bool rewardedReady(engine::Context& context) {
+  engine::AdsSdk* ads = context.findAds();
+  return ads && (ads->rewarded().isLoaded() || ads->rewardedInterstitial().isLoaded());
+}
+}  // namespace
+
+void GameCompleteButtonHandler::onFrame() {
+  engine::SceneObject* o = doubleCoinsButton.get();
+  engine::Button* b = o ? o->getComponent<engine::Button>() : nullptr;
+  if (!b) return;
+  const bool won = GameController::levelCompleteStatus == LevelCompleteStatus::Successful;
+  o->setActive(won && !coinsDoubled_);
+  b->interactable = won && !coinsDoubled_ && AdsController::Instance && rewardedReady(context());
+}
+
+void GameCompleteButtonHandler::DoubleCoinsBtnClicked() {
+  if (coinsDoubled_ || GameController::levelCompleteStatus != LevelCompleteStatus::Successful) return;
+  screen::playClick();
+  screen::postLevelEvent(runtime(), GameEvent::RewardAdShowBtn);
+  AdsController* ads = AdsController::Instance.get();
+  if (!ads || !rewardedReady(context())) {
+    engine::Log::info("GameCompleteButtonHandler: no rewarded ad is ready");
+    return;
+  }
+  // The reward is this screen's to pay; a reward that comes after it is gone pays nothing.
+  ads->onRewardEarned = [self = engine::Ref<GameCompleteButtonHandler>(this)](Reward_Type type, int coins) {
+    if (GameCompleteButtonHandler* h = self.get(); h && type == Reward_Type::Coins) h->coinsRewardEarned(coins);
+  };
+  ads->ShowRewarded(Reward_Type::Coins, coinsReward);
+}
+
+void GameCompleteButtonHandler::coinsRewardEarned(int coins) {
+  if (coinsDoubled_) return;
+  coinsDoubled_ = true;
+  engine::Store& store = context().store();
+  store.setInt(PrefsConstants::TOTAL_COINS,
+               CoinManager::saturatingAdd(store.getInt(PrefsConstants::TOTAL_COINS, 0), coins));
+  if (engine::Text* t = coinsWonText.get()) {
+    t->text = "+";
+    t->text += std::to_string(CoinManager::saturatingAdd(coinsReward, coins));
+    t->text += " coins";
+  }
+  if (engine::SceneObject* o = doubleCoinsButton.get()) o->setActive(false);
+  screen::postLevelEvent(runtime(), GameEvent::RewardAdShowSuccess);
+  engine::Log::info("GameCompleteButtonHandler: the rewarded ad doubled the coins (+" + std::to_string(coins) + ")");
+}
+
+void GameCompleteButtonHandler::onDestroy() {
+  if (AdsController* ads = AdsController::Instance.get()) ads->onRewardEarned = nullptr;
+}
+
 void GameCompleteButtonHandler::NextLevelBtnClicked() {
   screen::postLevelEvent(runtime(), GameEvent::NextBtn);
   screen::playClick();
@@ -95,6 +152,8 @@ void GameCompleteButtonHandler::describe(engine::FieldTable<GameCompleteButtonHa
       .field("levelNumberText", &GameCompleteButtonHandler::levelNumberText)
       .field("coinsWonText", &GameCompleteButtonHandler::coinsWonText)
       .field("coinsReward", &GameCompleteButtonHandler::coinsReward)
+      .field("doubleCoinsButton", &GameCompleteButtonHandler::doubleCoinsButton)
+      .op("DoubleCoinsBtnClicked", &GameCompleteButtonHandler::DoubleCoinsBtnClicked)
       .op("NextLevelBtnClicked", &GameCompleteButtonHandler::NextLevelBtnClicked)
       .op("RestartBtnClicked", &GameCompleteButtonHandler::RestartBtnClicked)
       .op("BackToHomeBtnClicked", &GameCompleteButtonHandler::BackToHomeBtnClicked);

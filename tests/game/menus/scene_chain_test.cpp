@@ -318,6 +318,44 @@ TEST_P(RatingOverAds, TheNativeIsOffWhileTheRatingDialogIsUp) {
 INSTANTIATE_TEST_SUITE_P(Answers, RatingOverAds, ::testing::Values("Rate", "Not Now"),
                          [](const auto& info) { return std::string(info.param) == "Rate" ? "Rate" : "NotNow"; });
 
+// The rewarded flow of the result screen: after a win the player may watch a rewarded ad for the
+// level's coins a second time. Watched to its end it pays once and the button goes; closed early it
+// pays nothing and the button stays for another try.
+struct DoubleCoins : PauseScreenAds, ::testing::WithParamInterface<bool> {};
+
+TEST_P(DoubleCoins, AWatchedRewardedAdPaysTheLevelsCoinsOnceMore) {
+  const bool watchToTheEnd = GetParam();
+  engine::AdsSdkSettings quick = ads.settings();
+  quick.rewardedLength = 0.5f;
+  ads.setSettings(quick);
+  startUp();
+  prefs().setInt(PrefsConstants::RATE_US_DIALOG_COUNT, -5);  // no rating dialog over the panel
+  prefs().setInt(PrefsConstants::TOTAL_COINS, 300);
+  open("GameComplete");
+  frames(3);
+  ASSERT_TRUE(shown("Canvas/Complete Panel/Double Coins"));
+  ASSERT_TRUE(ads.rewarded().isLoaded());
+  ASSERT_TRUE(click("Canvas/Complete Panel/Double Coins"));
+  ASSERT_NE(ads.showingAd(), nullptr) << "the rewarded ad is up";
+  const float wait = watchToTheEnd ? quick.rewardedLength + quick.closeDelay : quick.closeDelay;
+  for (int i = 0; i < static_cast<int>(wait / menu_test::kFrame) + 4; ++i) frame();
+  ASSERT_TRUE(ads.pressClose());
+  frames(3);
+  if (watchToTheEnd) {
+    EXPECT_EQ(prefs().getInt(PrefsConstants::TOTAL_COINS, 0), 1300);
+    EXPECT_EQ(text("Canvas/Complete Panel/Coins"), "+2000 coins");
+    EXPECT_FALSE(shown("Canvas/Complete Panel/Double Coins")) << "one doubling per level";
+    EXPECT_TRUE(logs.contains("event 'RewardAdShowSuccess'"));
+  } else {
+    EXPECT_EQ(prefs().getInt(PrefsConstants::TOTAL_COINS, 0), 300);
+    EXPECT_EQ(text("Canvas/Complete Panel/Coins"), "+1000 coins");
+    EXPECT_TRUE(shown("Canvas/Complete Panel/Double Coins"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Watch, DoubleCoins, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ToTheEnd" : "ClosedEarly"; });
+
 // The options over the pause screen: they take the native off while open, keep the pause key from
 // resuming the game under them, and close on the back key without opening the exit dialog.
 TEST_F(PauseScreenAds, TheOptionsOverThePauseScreenKeepThePauseAndPutTheNativeBack) {
