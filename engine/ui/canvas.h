@@ -29,11 +29,15 @@ class CanvasScaler : public Behaviour {
  public:
   glm::vec2 referenceResolution{1920.f, 1080.f};
   float matchWidthOrHeight = 0.5f;
+  /// The whole reference area fits on every screen: the smaller of the width's and the height's scale,
+  /// whatever matchWidthOrHeight says (default false). For a card that must never be cut, 4:3 to 21:9.
+  bool shrinkToFit = false;
   /// Canvas units per screen pixel's inverse: screen pixels per canvas unit for a screen size.
   float scaleFor(glm::vec2 screen) const;
   static void describe(FieldTable<CanvasScaler>& t) {
     t.field("referenceResolution", &CanvasScaler::referenceResolution)
-        .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+        .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .field("shrinkToFit", &CanvasScaler::shrinkToFit);
   }
 };
 

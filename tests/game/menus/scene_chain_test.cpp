@@ -356,6 +356,86 @@ TEST_P(DoubleCoins, AWatchedRewardedAdPaysTheLevelsCoinsOnceMore) {
 INSTANTIATE_TEST_SUITE_P(Watch, DoubleCoins, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "ToTheEnd" : "ClosedEarly"; });
 
+// Every screen laid out at the supported shapes with its own banners up: no control the keys can reach
+// lies under a banner or over another control.
+struct LayoutCase {
+  const char* scene;
+  glm::vec2 size;
+  bool pause;    // the gameplay scene, paused
+  bool options;  // the options screen opened over it
+};
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.scene << " " << c.size.x << "x" << c.size.y; }
+
+struct ScreenLayout : PauseScreenAds, ::testing::WithParamInterface<LayoutCase> {};
+
+bool overlap(const engine::UiRect& a, const engine::UiRect& b) {
+  return a.min.x < b.max.x - 0.5f && b.min.x < a.max.x - 0.5f && a.min.y < b.max.y - 0.5f &&
+         b.min.y < a.max.y - 0.5f;
+}
+
+TEST_P(ScreenLayout, NoFocusableControlLiesUnderABannerOrOverAnother) {
+  const LayoutCase& c = GetParam();
+  ui.setScreenSize(c.size);
+  input.setScreenSize(static_cast<int>(c.size.x), static_cast<int>(c.size.y));
+  startUp();
+  prefs().setInt(PrefsConstants::RATE_US_DIALOG_COUNT, -5);
+  prefs().setInt(PrefsConstants::WELCOME_BONUS_CLAIMED, 1);
+  open(c.scene);
+  frames(3);
+  if (c.pause) {
+    ASSERT_TRUE(click("Canvas/Objective Screen/Card/OK"));
+    key(SDLK_p);
+    ASSERT_TRUE(shown("Canvas/Pause Screen"));
+  }
+  if (c.options) {
+    std::string opener;
+    for (engine::Button* b : ui.focusable())
+      if (b->object().name() == "Options") opener = b->object().path();
+    ASSERT_FALSE(opener.empty()) << "no options button on " << c.scene;
+    ASSERT_TRUE(click(opener));
+    ASSERT_TRUE(shown("Options Panel/Screen"));
+  }
+  frames(2);
+  const AdsController& ads = *AdsController::Instance;
+  std::vector<engine::UiRect> banners;
+  for (const auto& v : ads.multipleBannerAdView)
+    if (v && v->visible() && v->overlay())
+      if (const engine::UiElement* e = ui.find(*v->overlay())) banners.push_back(e->rect);
+  ASSERT_FALSE(banners.empty()) << "every screen here shows a banner";
+  const std::vector<engine::Button*> controls = ui.focusable();
+  ASSERT_FALSE(controls.empty());
+  std::vector<std::pair<std::string, engine::UiRect>> rects;
+  for (engine::Button* b : controls)
+    if (const engine::UiElement* e = ui.find(b->object())) rects.emplace_back(b->object().path(), e->rect);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    for (const engine::UiRect& banner : banners)
+      EXPECT_FALSE(overlap(rects[i].second, banner)) << rects[i].first << " lies under a banner";
+    for (std::size_t j = i + 1; j < rects.size(); ++j)
+      EXPECT_FALSE(overlap(rects[i].second, rects[j].second)) << rects[i].first << " overlaps " << rects[j].first;
+    const engine::UiRect& r = rects[i].second;
+    EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= c.size.x + 0.5f && r.max.y <= c.size.y + 0.5f)
+        << rects[i].first << " is cut by the window's edge";
+  }
+}
+
+std::vector<LayoutCase> layoutCases() {
+  std::vector<LayoutCase> out;
+  for (glm::vec2 size : {glm::vec2{1024, 768}, glm::vec2{1280, 720}, glm::vec2{2560, 1080}})
+    for (const char* scene : {"MainMenu", "LevelSelection", "Garage", "GameComplete"})
+      out.push_back({scene, size, false, false});
+  for (glm::vec2 size : {glm::vec2{1024, 768}, glm::vec2{1280, 720}, glm::vec2{2560, 1080}}) {
+    out.push_back({"GamePlay", size, true, false});
+    out.push_back({"MainMenu", size, false, true});
+    out.push_back({"GamePlay", size, true, true});
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenLayout, ::testing::ValuesIn(layoutCases()), [](const auto& info) {
+  return std::string(info.param.scene) + (info.param.pause ? "Paused" : "") + (info.param.options ? "Options" : "") + "_" +
+         std::to_string(static_cast<int>(info.param.size.x)) + "x" + std::to_string(static_cast<int>(info.param.size.y));
+});
+
 // The options over the pause screen: they take the native off while open, keep the pause key from
 // resuming the game under them, and close on the back key without opening the exit dialog.
 TEST_F(PauseScreenAds, TheOptionsOverThePauseScreenKeepThePauseAndPutTheNativeBack) {
