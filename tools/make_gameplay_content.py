@@ -947,7 +947,8 @@ def result_scene():
         obj(s, comps=[{"type": h, "levelCompleteScreen": "Canvas/Complete Panel",
                        "levelFailedScreen": "Canvas/Failed Panel", "levelNumberText": "Canvas/Level Number",
                        "coinsWonText": "Canvas/Complete Panel/Coins", "coinsReward": 1000,
-                       "doubleCoinsButton": "Canvas/Complete Panel/Double Coins"},
+                       "doubleCoinsButton": "Canvas/Complete Panel/Double Coins",
+                       "failedHintText": "Canvas/Failed Panel/Hint"},
                       {"type": "Vantrel.RateUsDialog", "rateUsDialogTemplate": "Rate Us Dialog"},
                       {"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"},
                       {"type": "Vantrel.SoundManager"}])]})

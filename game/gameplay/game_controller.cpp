@@ -232,9 +232,16 @@ void GameController::LevelCompleted() {
   postOutcome(store(), GameEvent::LevelComplete);
 }
 
+void GameController::timeRanOut() {
+  failingByTime_ = true;
+  levelFailed();
+  failingByTime_ = false;
+}
+
 void GameController::levelFailed() {
   if (!outcomeAccepted("levelFailed")) return;
   levelCompleteStatus = LevelCompleteStatus::Fail;
+  lostToTime = failingByTime_;
   setActive(gameFailedDialog, true);
   startRoutine(showNextScreen(PrefsConstants::GAME_COMPLETE_SCENE_NAME(context()), gameFailedSceneTime));
   postOutcome(store(), GameEvent::LevelFail);

@@ -58,6 +58,8 @@ void GameCompleteButtonHandler::onStart() {
       break;
     case LevelCompleteStatus::Fail:
       show(levelFailedScreen, "Level Failed Screen Missing!!!");
+      if (engine::Text* t = failedHintText.get())
+        t->text = GameController::lostToTime ? "Time ran out. Try again!" : "Careful: you hit something. Try again!";
       if (rating) rating->subtractRateUsCount();
       playEventSound(GameSettings::getUnSuccessfulEventSound(context()));
       break;
@@ -153,6 +155,7 @@ void GameCompleteButtonHandler::describe(engine::FieldTable<GameCompleteButtonHa
       .field("coinsWonText", &GameCompleteButtonHandler::coinsWonText)
       .field("coinsReward", &GameCompleteButtonHandler::coinsReward)
       .field("doubleCoinsButton", &GameCompleteButtonHandler::doubleCoinsButton)
+      .field("failedHintText", &GameCompleteButtonHandler::failedHintText)
       .op("DoubleCoinsBtnClicked", &GameCompleteButtonHandler::DoubleCoinsBtnClicked)
       .op("NextLevelBtnClicked", &GameCompleteButtonHandler::NextLevelBtnClicked)
       .op("RestartBtnClicked", &GameCompleteButtonHandler::RestartBtnClicked)

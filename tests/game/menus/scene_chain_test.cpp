@@ -10,6 +10,8 @@
 
 #include "engine/sdk/ads/ads_sdk.h"
 #include "game/ads/ads_controller.h"
+#include "game/gameplay/game_controller.h"
+#include "game/gameplay/timer.h"
 #include "game/menus/exit_dialogs.h"
 #include "game/settings/sound_manager.h"
 #include "menu_fixture.h"
@@ -435,6 +437,40 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScreenLayout, ::testing::ValuesIn(layoutCases()
   return std::string(info.param.scene) + (info.param.pause ? "Paused" : "") + (info.param.options ? "Options" : "") + "_" +
          std::to_string(static_cast<int>(info.param.size.x)) + "x" + std::to_string(static_cast<int>(info.param.size.y));
 });
+
+// The failed panel names the cause: once it said "Time ran out" after a fence loss too.
+struct LossCase {
+  const char* name;
+  bool byTime;
+  const char* hint;
+};
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+struct LossHint : Keys, ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(LossHint, TheFailedPanelSaysWhyTheLevelWasLost) {
+  open("GamePlay");
+  frames(2);
+  GameController* gc = GameController::Instance.get();
+  ASSERT_NE(gc, nullptr);
+  if (GetParam().byTime) {
+    // The scene's own countdown at its end.
+    Timer* timer = Timer::Instance.get();
+    ASSERT_NE(timer, nullptr);
+    timer->CurrentTime = 0.f;
+    timer->TimeOver();
+  } else {
+    gc->levelFailed();  // what a deadly fence's contact calls
+  }
+  open("GameComplete");
+  frames(2);
+  ASSERT_TRUE(shown("Canvas/Failed Panel"));
+  EXPECT_EQ(text("Canvas/Failed Panel/Hint"), GetParam().hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, LossHint,
+                         ::testing::Values(LossCase{"TimeUp", true, "Time ran out. Try again!"},
+                                           LossCase{"Fence", false, "Careful: you hit something. Try again!"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The options over the pause screen: they take the native off while open, keep the pause key from
 // resuming the game under them, and close on the back key without opening the exit dialog.
