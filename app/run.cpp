@@ -407,6 +407,10 @@ int runGame(const Options& options) {
     // The settings' shared instance, changed for this run only; the asset on disk stays as it is.
     if (options.testBuild) Vantrel::GameSettings().SetIsTestBuild(context, true);
     context.setAds(&adsSdk);
+    // The ads know what the connectivity watch knows: offline, nothing fills.
+    adsSdk.setNetworkCheck([&context] {
+      return context.local<engine::NetworkStatus>().reachability() != engine::Reachability::NotReachable;
+    });
     engine::Runtime runtime(context);
     runtime.setContentProvider(&library);
     platform.onQuit([&runtime] { runtime.requestQuit(); });
@@ -467,6 +471,7 @@ int runGame(const Options& options) {
       }
     }
     platform.onQuit({});
+    adsSdk.setNetworkCheck({});
   }
   audio.close();
   renderer.reset();

@@ -23,6 +23,7 @@ struct Shape {
 constexpr Shape kShapes[] = {
     {"wait", 1, 1},
     {"key", 1, 1},
+    {"focus-lost", 0, 0},
     {"pad-attach", 0, 0},
     {"pad-detach", 0, 0},
     {"pad-button", 1, 1},
@@ -224,6 +225,15 @@ bool Script::run(const Step& s, engine::Runtime& rt) {
     const SDL_Keycode key = engine::Input::keyFromName(s.args[0]);
     pushKey(key, true);
     keysToRelease_.push_back(key);
+    return true;
+  }
+  if (c == "focus-lost") {
+    // What the window reports when the player switches away (a phone's home button, Alt+Tab).
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    if (SDL_Window* w = SDL_GetKeyboardFocus()) e.window.windowID = SDL_GetWindowID(w);
+    SDL_PushEvent(&e);
     return true;
   }
   if (c == "pad-attach") {

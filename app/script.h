@@ -9,6 +9,7 @@
 //
 //   wait SECONDS               let real time pass
 //   key NAME                   press a key (Input::keyFromName names) and release it a frame later
+//   focus-lost                 the window reports it lost the focus (the player switched away)
 //   pad-attach / pad-detach    plug SDL's virtual game controller in or out
 //   pad-button NAME            press a pad button (a b x y back start dpup dpdown dpleft dpright)
 //                              and release it a frame later

@@ -924,16 +924,14 @@ def with_pause(canvas):
         if child["name"] == "HUD":
             # The pause screen shows its own banner and native; resuming takes them off again.
             child["children"].append(button("Pause", rect([1, 1], [-320, -60], [180, 80]), "Pause",
-                                            [call(h, handler, "PauseBtnClicked"),
-                                             call("Ads Handler", "AdsHandler", "CallAds", 1)]))
+                                            [call(h, handler, "PauseBtnClicked")]))
     # Listed first: focus starts on resume, the answer a paused player wants most.
     # The card stands a little left of the middle, clear of the pause preset's native at the right.
     canvas["children"].append(panel("Pause Screen", FULL, BACKDROP, [
         panel("Card", rect([0.5, 0.5], [-120, 0], [760, 720]), CARD, [
             label("Title", rect([0.5, 1], [0, -70], [700, 90]), "Paused", 72, INK),
             dialog_button("Resume", [0, 150], "Resume",
-                          [call(h, handler, "ResumeBtnClicked"),
-                           call("Ads Handler", "AdsHandler", "SetBannerNativesPreset", 0)], GREEN, "#FFFFFF",
+                          [call(h, handler, "ResumeBtnClicked")], GREEN, "#FFFFFF",
                           (420, 110)),
             dialog_button("Restart", [0, 25], "Restart", [call(h, handler, "RestartBtnClicked")], size=(420, 110)),
             # The options open over the pause screen and close back to it.
@@ -990,13 +988,16 @@ def result_scene():
     s = "Result"
     h = "Vantrel.GameCompleteButtonHandler"
     complete = panel("Complete Panel", rect([0.5, 0.5], [RESULT_X, -40], [1100, 560]), CARD, [
-        label("Title", rect([0.5, 1], [0, -90], [1000, 110]), "Level Complete!", 88, "#1B5E20"),
-        label("Stars", rect([0.5, 1], [0, -200], [1000, 80]), "", 72, "#7A5500"),
-        label("Coins", rect([0.5, 1], [0, -280], [1000, 80]), "+1000 coins", 56, INK),
+        label("Title", rect([0.5, 1], [0, -82], [1000, 110]), "Level Complete!", 88, "#1B5E20"),
+        label("Stars", rect([0.5, 1], [0, -168], [1000, 60]), "", 56, "#7A5500"),
+        label("Coins", rect([0.5, 1], [0, -225], [1000, 60]), "+1000 coins", 52, INK),
         # Next is listed first: the focus starts there after a win.
         dialog_button("Next", [340, -150], "Next", [call(s, h, "NextLevelBtnClicked")], GREEN, "#FFFFFF"),
         dialog_button("Restart", [0, -150], "Restart", [call(s, h, "RestartBtnClicked")]),
-        dialog_button("Home", [-340, -150], "Home", [call(s, h, "BackToHomeBtnClicked")])], active=False)
+        dialog_button("Home", [-340, -150], "Home", [call(s, h, "BackToHomeBtnClicked")]),
+        # A rewarded ad doubles the level's coins, once; the button stays off until an ad is ready.
+        dialog_button("Double Coins", [0, -25], "Watch an ad: double coins", [call(s, h, "DoubleCoinsBtnClicked")],
+                      size=(620, 90))], active=False)
     failed = panel("Failed Panel", rect([0.5, 0.5], [RESULT_X, -40], [1100, 560]), CARD, [
         label("Title", rect([0.5, 1], [0, -90], [1000, 110]), "Level Failed", 88, "#B71C1C"),
         label("Hint", rect([0.5, 1], [0, -220], [1000, 90]), "Time ran out. Try again!", 52, INK),
@@ -1009,7 +1010,8 @@ def result_scene():
         obj(s, comps=[{"type": h, "levelCompleteScreen": "Canvas/Complete Panel",
                        "levelFailedScreen": "Canvas/Failed Panel", "levelNumberText": "Canvas/Level Number",
                        "coinsWonText": "Canvas/Complete Panel/Coins", "starsText": "Canvas/Complete Panel/Stars",
-                       "coinsReward": 1000},
+                       "coinsReward": 1000, "doubleCoinsButton": "Canvas/Complete Panel/Double Coins",
+                       "failedHintText": "Canvas/Failed Panel/Hint"},
                       {"type": "Vantrel.RateUsDialog", "rateUsDialogTemplate": "Rate Us Dialog"},
                       {"type": "Vantrel.GameBackHandler", "exitDialogTemplate": "Exit Dialog"},
                       {"type": "Vantrel.SoundManager"}]), music(MENU_MUSIC)]})

@@ -431,7 +431,7 @@ def options_page(name, keys):
     rows = [label("Keyboard", rect([0.5, 0.5], [ROW_X + 160, BINDING_TOP + 48], [300, 40]), "Keyboard", 30, INK),
             label("Pad", rect([0.5, 0.5], [ROW_X + 480, BINDING_TOP + 48], [300, 40]), "Pad", 30, INK)]
     rows += [binding_row(a, t, i) for i, (a, t) in enumerate(ACTIONS)]
-    rows.append(button("Reset Controls", rect([0.5, 0.5], [-560, -440], [360, 70]), "Reset to defaults",
+    rows.append(button("Reset Controls", rect([0.5, 0.5], [-560, -395], [360, 70]), "Reset to defaults",
                        [call(OPTIONS, OPTIONS_HANDLER, "ResetControls")], WHITE, INK, 32))
     return ui(name, FULL, children=rows)
 
@@ -442,17 +442,20 @@ def options_object():
     tabs = [button(name, rect([0.5, 0.5], [-640, 300 - i * 100], [250, 80]), name,
                    [call(OPTIONS, OPTIONS_HANDLER, "ShowPage", i)], WHITE, INK, 38)
             for i, (name, _) in enumerate(OPTION_PAGES)]
-    card = panel("Card", rect([0.5, 0.5], [0, 0], [1600, 1000]), CARD, [
+    # 880 units high on a canvas that always fits: at least 100 units stay free above and below, where the
+    # top and bottom banners stand, from 4:3 to 21:9.
+    card = panel("Card", rect([0.5, 0.5], [0, 0], [1600, 880]), CARD, [
         label("Title", rect([0.5, 1], [0, -55], [800, 80]), "Options", 60, INK),
         ui("Tabs", FULL, children=tabs),
         ui("Pages", FULL, children=[options_page(n, k) for n, k in OPTION_PAGES]),
-        label("Status", rect([0.5, 0.5], [ROW_X, -360], [1240, 50]), "", 30, INK),
-        button("Back", rect([0.5, 0.5], [ROW_X, -440], [300, 70]), "Back", [call(OPTIONS, OPTIONS_HANDLER, "Close")],
+        label("Status", rect([0.5, 0.5], [ROW_X, -335], [1240, 50]), "", 30, INK),
+        button("Back", rect([0.5, 0.5], [ROW_X, -395], [300, 70]), "Back", [call(OPTIONS, OPTIONS_HANDLER, "Close")],
                YELLOW, INK, 40)])
     # Closed until opened: its full-screen backdrop then takes the pointer and the focus from what lies under it.
     screen = panel("Screen", FULL, "#000000C0", [card], active=False)
     return obj(OPTIONS, comps=[{"type": "Canvas", "sortOrder": 25},
-                               {"type": "CanvasScaler", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},
+                               {"type": "CanvasScaler", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+                                "shrinkToFit": True},
                                {"type": OPTIONS_HANDLER}],
                children=[screen]) | {"rect": FULL}
 

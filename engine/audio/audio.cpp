@@ -68,6 +68,7 @@ struct Slot {
 struct AudioDevice::State {
   bool mixer = false;
   float listener = 1.0f;
+  float held = 1.0f;
   float master = 1.0f;
   bool muted = false;
   float groups[kGroupCount] = {1.0f, 1.0f, 1.0f};
@@ -75,7 +76,7 @@ struct AudioDevice::State {
   // The volume a slot's sounds are mixed at.
   float gain(const Slot& slot) const {
     if (muted) return 0.0f;
-    return slot.volume * groups[groupIndex(slot.group)] * master * listener;
+    return slot.volume * groups[groupIndex(slot.group)] * master * listener * held;
   }
 
   void applyAll() {
@@ -272,6 +273,15 @@ void AudioDevice::setListenerVolume(float volume) {
 }
 
 float AudioDevice::listenerVolume() const { return state_->listener; }
+
+void AudioDevice::setHeldVolume(float volume) {
+  state_->held = clamp01(volume);
+  state_->applyAll();
+}
+
+float AudioDevice::heldVolume() const { return state_->held; }
+
+float AudioDevice::audibleVolume() const { return state_->listener * state_->held; }
 
 void AudioDevice::setMasterVolume(float volume) {
   state_->master = clamp01(volume);

@@ -63,6 +63,13 @@ class AudioDevice {
   void setListenerVolume(float volume);
   /// The global volume, 0..1.
   float listenerVolume() const;
+  /// The most the game's holds allow (pause and full-screen ads hold it at 0), clamped to 0..1
+  /// (default 1), on top of the listener volume. The runtime's audio system sets it from the holds.
+  void setHeldVolume(float volume);
+  /// What the holds allow, 0..1.
+  float heldVolume() const;
+  /// The listener volume as heard: the listener volume times what the holds allow.
+  float audibleVolume() const;
 
   /// The player's master volume over every source, clamped to 0..1 (default 1), on top of the listener
   /// volume; applies at once to what is playing.

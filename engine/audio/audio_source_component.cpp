@@ -123,6 +123,12 @@ void AudioUpdateSystem::lateFrame(Runtime& runtime) {
   runtime.context().audio().update(runtime.clock().realDeltaTime());
 }
 
+void AudioUpdateSystem::holdsChanged(Runtime& runtime, const Holds& holds) {
+  runtime.context().audio().setHeldVolume(holds.volume());
+}
+
+void AudioUpdateSystem::detached(Context& context) { context.audio().setHeldVolume(1.f); }
+
 void registerAudioTypes(Registry& r) {
   r.addBehaviour<AudioSourceComponent>("AudioSource");
   r.addBehaviour<MusicTrack>("MusicTrack");

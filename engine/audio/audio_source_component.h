@@ -88,7 +88,12 @@ class AudioSourceComponent : public Behaviour {
 /// Moves the sound device's clock on by each frame's real time; add it to the runtime once.
 class AudioUpdateSystem : public System {
  public:
+  ~AudioUpdateSystem() override { leaveRuntime(); }
   void lateFrame(Runtime& runtime) override;
+  /// The device follows the volume the holds allow.
+  void holdsChanged(Runtime& runtime, const Holds& holds) override;
+  /// A game that ends held (paused, an ad up) leaves the device at full volume for the next.
+  void detached(Context& context) override;
 };
 
 /// Registers the audio components ("AudioSource") with the registry; safe to call twice.

@@ -12,9 +12,18 @@ void collect(SceneObject& root, std::vector<SceneObject*>& out) {
 }
 }  // namespace
 
-Runtime::Runtime(Context& context) : context_(&context) {}
+Runtime::Runtime(Context& context) : context_(&context) { holds_.onChange([this] { applyHolds(); }); }
 
-Runtime::Runtime() : ownContext_(std::make_unique<Context>()), context_(ownContext_.get()) {}
+Runtime::Runtime() : ownContext_(std::make_unique<Context>()), context_(ownContext_.get()) {
+  holds_.onChange([this] { applyHolds(); });
+}
+
+void Runtime::applyHolds() {
+  clock_.setHeldScale(holds_.timeScale());
+  // A hold's owner may add or remove a system from inside the call: walk a copy.
+  const std::vector<System*> systems = systems_;
+  for (System* s : systems) s->holdsChanged(*this, holds_);
+}
 
 Runtime::~Runtime() {
   // Behaviours still get their disable and destroy calls so that they leave every
@@ -41,6 +50,7 @@ void Runtime::addSystem(System* system) {
   systems_.push_back(system);
   system->runtime_ = this;
   system->attached(*context_);
+  system->holdsChanged(*this, holds_);
 }
 
 void Runtime::removeSystem(System* system) {
@@ -388,6 +398,8 @@ void Runtime::processDestroys() {
     for (auto& ref : objects)
       if (SceneObject* o = ref.get()) destroyNow(*o);
   }
+  // A hold ends with its owner: a dialog closed, a screen whose scene is gone.
+  holds_.dropOrphans();
 }
 
 // ---- scenes --------------------------------------------------------------

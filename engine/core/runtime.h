@@ -25,6 +25,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/context.h"
+#include "engine/core/holds.h"
 #include "engine/core/scene_object.h"
 #include "engine/time/clock.h"
 #include "engine/time/routine.h"
@@ -60,6 +61,8 @@ class System {
   virtual void endFrame(Runtime&) {}
   /// The active scene is about to be replaced.
   virtual void sceneUnloading(Runtime&) {}
+  /// What the runtime's holds allow changed (and once when the system is added).
+  virtual void holdsChanged(Runtime&, const Holds&) {}
 
  private:
   friend class Runtime;
@@ -91,6 +94,8 @@ class Runtime {
   Context& context() const { return *context_; }
 
   Clock& clock() { return clock_; }
+  /// What holds the game: the time scale, the listener volume and the keys (see engine/core/holds.h).
+  Holds& holds() { return holds_; }
   TimedCalls& timedCalls() { return timedCalls_; }
   RoutineScheduler& routines() { return routines_; }
 
@@ -185,12 +190,14 @@ class Runtime {
   void destroyNow(SceneObject& object);
   void destroyNow(Behaviour& behaviour);
   void unloadActiveScene();
+  void applyHolds();
   std::vector<std::shared_ptr<SceneObject>>& rootListOf(SceneObject& root);
   void removeFromParent(SceneObject& object);
 
   std::unique_ptr<Context> ownContext_;  // only when made without one
   Context* context_ = nullptr;
   Clock clock_;
+  Holds holds_;
   TimedCalls timedCalls_;
   RoutineScheduler routines_;
   ContentProvider* content_ = nullptr;

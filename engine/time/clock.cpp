@@ -6,7 +6,7 @@ namespace engine {
 
 void Clock::advance(float realDt) {
   realDt_ = std::clamp(realDt, 0.f, kMaxFrameTime);
-  gameDt_ = realDt_ * timeScale_;
+  gameDt_ = realDt_ * timeScale();
   realTime_ += realDt_;
   gameTime_ += gameDt_;
   accumulator_ += gameDt_;

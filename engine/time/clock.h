@@ -20,9 +20,14 @@ class Clock {
   /// Consumes one fixed step if one is due this frame; returns false when none is left.
   bool takePhysicsStep();
 
-  /// Global time scale: 1 normal, 0.01 paused by a dialog, 0 stopped. Never negative.
-  float timeScale() const { return timeScale_; }
+  /// Global time scale the game runs at: the game's own scale, lowered to what the holds allow (a
+  /// dialog holds at 0.01, an ad at 0). Never negative.
+  float timeScale() const { return heldScale_ < timeScale_ && heldScale_ < 1.f ? heldScale_ : timeScale_; }
+  /// The game's own time scale (1 normal), whatever the holds allow.
+  float ownTimeScale() const { return timeScale_; }
   void setTimeScale(float scale) { timeScale_ = scale < 0.f ? 0.f : scale; }
+  /// The most the holds allow (set by the runtime from its holds; 1 with none).
+  void setHeldScale(float scale) { heldScale_ = scale < 0.f ? 0.f : scale; }
 
   /// Game seconds of this frame, or the fixed step while a physics step runs.
   float deltaTime() const { return inPhysicsStep_ ? kFixedStep : gameDt_; }
@@ -42,6 +47,7 @@ class Clock {
 
  private:
   float timeScale_ = 1.f;
+  float heldScale_ = 1.f;
   float gameDt_ = 0.f;
   float realDt_ = 0.f;
   double gameTime_ = 0.0;

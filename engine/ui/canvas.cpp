@@ -24,6 +24,7 @@ const std::vector<Canvas*>& Canvas::enabledCanvases(Context& context) {
 float CanvasScaler::scaleFor(glm::vec2 screen) const {
   if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) return 1.f;
   if (screen.x <= 0.f || screen.y <= 0.f) return 1.f;
+  if (shrinkToFit) return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
   // Blend in log space, so a half-way match is the geometric mean of the two scales.
   float w = std::log2(screen.x / referenceResolution.x);
   float h = std::log2(screen.y / referenceResolution.y);

@@ -29,11 +29,15 @@ class CanvasScaler : public Behaviour {
  public:
   glm::vec2 referenceResolution{1920.f, 1080.f};
   float matchWidthOrHeight = 0.5f;
+  /// The whole reference area fits on every screen: the smaller of the width's and the height's scale,
+  /// whatever matchWidthOrHeight says (default false). For a card that must never be cut, 4:3 to 21:9.
+  bool shrinkToFit = false;
   /// Canvas units per screen pixel's inverse: screen pixels per canvas unit for a screen size.
   float scaleFor(glm::vec2 screen) const;
   static void describe(FieldTable<CanvasScaler>& t) {
     t.field("referenceResolution", &CanvasScaler::referenceResolution)
-        .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+        .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .field("shrinkToFit", &CanvasScaler::shrinkToFit);
   }
 };
 
@@ -42,6 +46,9 @@ class CanvasScaler : public Behaviour {
 class Button : public Behaviour {
  public:
   bool interactable = true;
+  /// The keys and the pad may put the focus on it (default true). Off for what only a pointer should
+  /// press, such as an ad: Enter must never click an ad the player did not aim at.
+  bool focusable = true;
   BoundEvent onClick;
   glm::vec4 normalColor{1.f};
   glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.f};
@@ -55,6 +62,7 @@ class Button : public Behaviour {
   void setInteractable(bool on) { interactable = on; }
   static void describe(FieldTable<Button>& t) {
     t.field("interactable", &Button::interactable)
+        .field("focusable", &Button::focusable)
         .field("onClick", &Button::onClick)
         .field("normalColor", &Button::normalColor)
         .field("pressedColor", &Button::pressedColor)

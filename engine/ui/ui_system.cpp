@@ -64,6 +64,8 @@ UiSystem::~UiSystem() {
       if (atlas->texture) renderer_->destroyTexture(atlas->texture);
 }
 
+void UiSystem::holdsChanged(Runtime&, const Holds& holds) { focusHeld_ = holds.focusHeld(); }
+
 void UiSystem::attached(Context& context) {
   context.setUi(this);
   context_ = &context;
@@ -331,7 +333,8 @@ void UiSystem::collectFocusLayer(std::vector<const UiElement*>& out) const {
   if (layer == elements_.rend()) return;
   for (auto it = layer.base(); it != elements_.end(); ++it) {
     const Button* b = it->button;
-    if (b && b->interactable && b->isActiveAndEnabled() && it->rect.size().x > 0.f && it->rect.size().y > 0.f)
+    if (b && b->interactable && b->focusable && b->isActiveAndEnabled() && it->rect.size().x > 0.f &&
+        it->rect.size().y > 0.f)
       out.push_back(&*it);
   }
 }

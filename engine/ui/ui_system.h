@@ -94,6 +94,9 @@ class UiSystem : public System {
   void render(Runtime& rt) override;
   void endFrame(Runtime& rt) override;
   void sceneUnloading(Runtime& rt) override;
+  /// While a hold keeps the focus (a screen that waits for the key a player wants to bind), the keys and
+  /// the pad neither move the focus nor press the focused button; the pointer works as ever.
+  void holdsChanged(Runtime& rt, const Holds& holds) override;
 
   /// Hands one SDL event to the GUI (only needed with hookWindowEvents off).
   void handleEvent(const SDL_Event& event);
@@ -158,9 +161,6 @@ class UiSystem : public System {
   std::vector<Button*> focusable() const;
   /// Gives the focus to `button` if it is one of focusable(); false otherwise.
   bool setFocus(Button* button);
-  /// While held, the keys and the pad neither move the focus nor press the focused button (a screen that
-  /// waits for the key a player wants to bind); the pointer works as ever.
-  void holdFocus(bool held) { focusHeld_ = held; }
 
  private:
   struct CachedText {

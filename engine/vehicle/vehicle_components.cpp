@@ -244,8 +244,10 @@ void VehicleController::setDriverInput(float throttle, float brake, float steer)
 
 DriverInput VehicleController::readInput() const {
   if (driver_) return *driver_;
-  const Input& in = context().input();
   DriverInput d;
+  // Under a dialog or the flying screenshot camera the keys are theirs: W A S D fly the camera.
+  if (runtime().holds().modalHeld()) return d;
+  const Input& in = context().input();
   // "Vertical" and "Horizontal" carry the arrows, WASD, the left stick and the triggers.
   d.throttle = in.axisRaw("Vertical");
   d.steer = in.axisRaw("Horizontal");

@@ -6,6 +6,7 @@
 #include "engine/log/log.h"
 #include "engine/store/store.h"
 #include "game/ads/ads_handler.h"
+#include "game/settings/game_settings.h"
 #include "game/settings/prefs_constants.h"
 
 namespace {
@@ -193,9 +194,20 @@ void AdsController::LoadAppOpen(bool isToShow) {
   ads->appOpen().load();
 }
 
+bool AdsController::inStartUp() const {
+  return runtime().activeSceneName() == Vantrel::GameSettings::getStartupLoadingSceneName(context());
+}
+
+bool AdsController::startUpHadItsAd(const char* what) const {
+  if (!inStartUp() || !startUpAdShown_) return false;
+  engine::Log::info(std::string("AdsController: no ") + what + " before the main menu: this start has had its ad");
+  return true;
+}
+
 void AdsController::ShowAppOpen() {
   engine::AdsSdk* ads = sdk();
   if (!ads || isAdsRemoved() || !isHaveAppOpen) return;
+  if (startUpHadItsAd("app-open ad")) return;
   if (ads->appOpen().isLoaded())
     ads->appOpen().show();
   else
@@ -215,7 +227,9 @@ void AdsController::OnAppOpenAdLoadFailedEvent(const engine::AdsError& error) {
   if (error.code != kNoRetryCode) LoadAppOpen(true);
 }
 
-void AdsController::OnAppOpenAdOpenedEvent() {}
+void AdsController::OnAppOpenAdOpenedEvent() {
+  if (inStartUp()) startUpAdShown_ = true;
+}
 
 void AdsController::OnAppOpenAdOpenFailedEvent(const engine::AdsError& error) {
   engine::Log::info(std::string(engine::AdsSdk::kLogTag) + " App Open ad open failed " + error.text());
@@ -243,7 +257,11 @@ void AdsController::RequestInterstitial() {
 
 void AdsController::ShowInterstitial() {
   engine::AdsSdk* ads = sdk();
-  if (ads && !isAdsRemoved() && ads->interstitial().isLoaded()) ads->interstitial().show();
+  if (!ads || isAdsRemoved() || !ads->interstitial().isLoaded()) return;
+  // One full-screen ad per start before the menu: an app-open ad and an interstitial back to back
+  // kept a returning player half a minute from the game.
+  if (startUpHadItsAd("interstitial")) return;
+  ads->interstitial().show();
 }
 
 void AdsController::OnInterstitialAdLoadedEvent() {}
@@ -253,7 +271,10 @@ void AdsController::OnInterstitialAdLoadFailedEvent(const engine::AdsError& erro
   if (error.code != kNoRetryCode) RequestInterstitial();
 }
 
-void AdsController::OnInterstitialAdOpenedEvent() { canShowOpenAdd = false; }
+void AdsController::OnInterstitialAdOpenedEvent() {
+  canShowOpenAdd = false;
+  if (inStartUp()) startUpAdShown_ = true;
+}
 
 void AdsController::OnInterstitialAdOpenFailedEvent(const engine::AdsError& error) {
   engine::Log::info("AdsController: interstitial open failed: " + error.text());
@@ -315,8 +336,11 @@ void AdsController::OnRewardAdClosedEvent() {
   RequestRewardedAds();
 }
 
-// What a reward grants is decided by the screen that asks for it; none does yet.
-void AdsController::OnRewardAdEarnedEvent() {}
+// What a reward grants is decided by the screen that asked for it.
+void AdsController::OnRewardAdEarnedEvent() {
+  engine::Log::info("AdsController: reward earned: " + std::to_string(currentVal));
+  if (onRewardEarned) onRewardEarned(currentRewardType, currentVal);
+}
 
 // ---- rewarded interstitial ---------------------------------------------------------------------
 
@@ -354,7 +378,7 @@ void AdsController::OnRewardedInterstitialAdClosedEvent() {
   RequestRewardedInterstitial();
 }
 
-void AdsController::OnRewardedInterstitialAdEarnedEvent() {}
+void AdsController::OnRewardedInterstitialAdEarnedEvent() { OnRewardAdEarnedEvent(); }
 
 // ---- banners ------------------------------------------------------------------------------------
 

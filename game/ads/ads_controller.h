@@ -9,6 +9,7 @@
 // Every SDK notification arrives on the main thread between frames; each has
 // one handler below, named after it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,9 @@ class AdsController : public engine::Behaviour {
   void ShowAppOpen();
   void ShowInterstitial();
   void ShowRewarded(Reward_Type reward_Type, int val);
+  /// Told once per reward earned, with the kind and amount of the last ShowRewarded; the screen that
+  /// asked sets it (and clears it when it goes), and pays the reward.
+  std::function<void(Reward_Type, int)> onRewardEarned;
   void InitializeRewardedInterstitial();
   /// Focus changes of the application; on gaining it an app-open ad may show.
   void OnApplicationFocus(bool hasFocus);
@@ -165,8 +169,14 @@ class AdsController : public engine::Behaviour {
   void listen(engine::AdsSignal<A...>& signal, void (AdsController::*handler)(A...), bool ofView = false);
   std::string where() const;
 
+  /// True while the start-up scene is the active one (the start, before the main menu).
+  bool inStartUp() const;
+  /// True (with a log line naming `what`) when a full-screen ad already showed during this start.
+  bool startUpHadItsAd(const char* what) const;
+
   std::vector<std::function<void()>> unsubscribe_;
   bool duplicate_ = false;
+  bool startUpAdShown_ = false;  // a full-screen ad showed in the start-up scene of this run
 };
 
 namespace engine {

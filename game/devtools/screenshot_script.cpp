@@ -54,62 +54,68 @@ void ScreenShotScript::onStart() { imageName = context().store().getInt(kImageNa
 
 void ScreenShotScript::onDisable() {
   if (engine::Input* input = context().findInput()) input->setCursorLocked(false);
+  // Switched off, the tool holds nothing: the game's keys and time are the game's again.
+  runtime().holds().release(flyHold_);
+  runtime().holds().release(pauseHold_);
+  flyHold_ = pauseHold_ = 0;
+  paused = false;
 }
 
-void ScreenShotScript::onPhysicsStep() {
-  engine::Input& input = context().input();
-  input.setCursorLocked(LockCurser);
-  if (input.keyUp("f")) TakeScreenShot();
-  if (input.keyUp("i")) StartRecording = true;
-  if (input.keyUp("o")) {
-    StartRecording = false;
-    cancelCalls("TakeScreenShot");
+void ScreenShotScript::holdWhileFlying() {
+  engine::Holds& holds = runtime().holds();
+  if (AllowMovement && !holds.held(flyHold_)) {
+    // W A S D fly the camera and P is the tool's: the tractor and the pause screen leave them alone.
+    flyHold_ = holds.take({.what = "screenshot camera", .modal = true}, this);
+  } else if (!AllowMovement && holds.held(flyHold_)) {
+    holds.release(flyHold_);
+    flyHold_ = 0;
   }
-  if (StartRecording) {
-    TakingScreenShots = true;
+}
+
+void ScreenShotScript::togglePause() {
+  paused = !paused;
+  if (paused) {
+    pauseHold_ = runtime().holds().take({.what = "screenshot pause", .timeScale = 0.f}, this);
   } else {
-    TakingScreenShots = false;
-    runtime().clock().setTimeScale(1.f);
+    runtime().holds().release(pauseHold_);
+    pauseHold_ = 0;
   }
+  engine::Log::info(paused ? "Pause" : "Resume");
+}
+
+void ScreenShotScript::recordSequence() {
+  const float period = VideoRecordingFPS > 0.f ? 1.f / VideoRecordingFPS : 0.f;
+  if (!TakingScreenShots || period <= 0.f) return;
+  CurrentTime += runtime().clock().frameDeltaTime();
+  if (CurrentTime < period) return;
+  TakeScreenShot();
+  // One picture per frame at most: a long frame does not queue a burst of copies of one picture.
+  CurrentTime = std::min(CurrentTime - period, period);
 }
 
 void ScreenShotScript::onFrame() {
   engine::Input& input = context().input();
-  engine::Clock& clock = runtime().clock();
+  input.setCursorLocked(LockCurser);
+  holdWhileFlying();
   if (AllowMovement) MoveCamera();
+  // Keys are read once per frame (never per physics step, which may run twice or not at all).
   if (input.keyUp("f")) TakeScreenShot();
-  if (input.keyUp("p")) {
-    if (paused) {
-      paused = false;
-      clock.setTimeScale(1.f);
-      engine::Log::info("Resume");
-    } else {
-      engine::Log::info("Pause");
-      paused = true;
-      clock.setTimeScale(0.f);
-    }
+  if (input.keyUp("i") && !StartRecording) {
+    StartRecording = true;
+    // The first picture of a sequence is the frame I was released on.
+    CurrentTime = VideoRecordingFPS > 0.f ? 1.f / VideoRecordingFPS : 0.f;
   }
-  if (TakingScreenShots) {
-    CurrentTime += clock.deltaTime();
-    engine::Log::info("Current time" + std::to_string(CurrentTime));
-    if (1.0 / static_cast<double>(VideoRecordingFPS) < static_cast<double>(CurrentTime)) {
-      CurrentTime = 0.f;
-      clock.setTimeScale(0.f);
-      callLater("TakeScreenShot", 0.f);
-    }
-  }
-  if (inScreenShot) {
-    engine::Log::info("Out of Screen Shot");
-    inScreenShot = false;
-  }
+  if (input.keyUp("o")) StartRecording = false;
+  TakingScreenShots = StartRecording;
+  if (input.keyUp("p")) togglePause();
+  inScreenShot = false;
+  recordSequence();
 }
 
 void ScreenShotScript::TakeScreenShot() {
   inScreenShot = true;
-  engine::Log::info("Taking Screen Shot");
   ++imageName;
   context().store().setInt(kImageNameKey, imageName);
-  engine::Log::info("Capturing Screen Shot");
   if (engine::RenderSystem* render = context().findRender()) {
     std::error_code ec;
     std::filesystem::create_directories(folder(), ec);
@@ -118,7 +124,7 @@ void ScreenShotScript::TakeScreenShot() {
   } else {
     engine::Log::error("ScreenShotScript on '" + object().name() + "': no renderer to capture the screen");
   }
-  engine::Log::info("Done Screen Shot Capture");
+  engine::Log::info("ScreenShotScript: picture " + fileFor(imageName).filename().string());
 }
 
 void ScreenShotScript::MoveCamera() {
@@ -141,7 +147,6 @@ void ScreenShotScript::MoveCamera() {
     t.setLocalEulerAngles({-rotationY, yaw, 0.f});
   }
 
-  engine::Log::info("Zoom Value " + std::to_string(input.axis("Mouse ScrollWheel")));
   const float scroll = input.axis("Mouse ScrollWheel");
   if (scroll == 0.f) return;
   ZoomAmount = std::clamp(ZoomAmount + scroll, -MaxZoom, MaxZoom);

@@ -1,8 +1,9 @@
 #pragma once
 // The screenshot camera: a keyboard-and-mouse developer tool on a camera. It
-// flies the camera (W A S D, mouse look, scroll along the view axis), pauses
-// the game (P), and writes numbered PNG pictures: one on F, or a timed
-// sequence between I and O. The running number is kept under "ImageName",
+// flies the camera (W A S D, mouse look, scroll along the view axis; the
+// game's own keys are off meanwhile), pauses the game (P), and writes numbered
+// PNG pictures: one per F press, or a sequence between I and O at
+// VideoRecordingFPS pictures per second of game time. The running number is kept under "ImageName",
 // so numbering goes on across runs; pictures go to the data folder's
 // screenshots/ folder.
 
@@ -11,6 +12,7 @@
 
 #include "engine/content/registry.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/holds.h"
 
 namespace Vantrel::Utilities {
 
@@ -24,11 +26,11 @@ class ScreenShotScript : public engine::Behaviour {
   std::string ImagePrefix = "Image ";  // start of every file name
   int imageName = 0;                   // number of the last picture written (stored "ImageName")
   int resolutionX = 4;                 // picture size multiplier per side (1..8; default 4)
-  float CurrentTime = 0.f;             // game seconds gathered towards the next sequence frame
+  float CurrentTime = 0.f;             // game seconds gathered towards the next sequence picture
   bool TakingScreenShots = false;      // a sequence is running
   float VideoRecordingFPS = 12.f;      // sequence frames per second of game time (default 12)
   bool StartRecording = false;         // set by I, cleared by O
-  bool inScreenShot = false;           // a picture was written this frame
+  bool inScreenShot = false;           // a picture was asked for this frame
   bool paused = false;                 // the tool's own pause (P)
   bool AllowMovement = false;          // the camera controls are on
   RotationAxes axes = RotationAxes::MouseXAndY;
@@ -58,10 +60,17 @@ class ScreenShotScript : public engine::Behaviour {
   void onStart() override;
   /// Gives the cursor back when the tool is switched off.
   void onDisable() override;
-  void onPhysicsStep() override;
   void onFrame() override;
 
   static void describe(engine::FieldTable<ScreenShotScript>& t);
+
+ private:
+  void holdWhileFlying();
+  void togglePause();
+  void recordSequence();
+
+  engine::Holds::Id flyHold_ = 0;    // the game's keys, while the camera flies
+  engine::Holds::Id pauseHold_ = 0;  // the game stopped, while the tool's pause is on
 };
 
 }  // namespace Vantrel::Utilities

@@ -77,7 +77,9 @@ void GameController::onStart() {
     initLevel();
   if (showObjectiveScreen) {
     setActive(objectiveScreen, true);
-    runtime().clock().setTimeScale(GameSettings::getPausedTimeScale(context()));
+    // The level waits while the player reads its objective.
+    objectiveHold_ = runtime().holds().take(
+        {.what = "objective card", .timeScale = GameSettings::getPausedTimeScale(context())}, this);
   }
 }
 
@@ -195,6 +197,8 @@ void GameController::objectiveOkClickListener() {
   setActive(objectiveScreen, false);
   if (currentLevelNo >= 0 && currentLevelNo < static_cast<int>(levelInfo.size()))
     levelInfo[currentLevelNo].objectiveInfo.objectiveOkEvent.fire();
+  runtime().holds().release(objectiveHold_);
+  objectiveHold_ = 0;
   runtime().clock().setTimeScale(GameSettings::getResumedTimeScale(context()));
 }
 
@@ -247,9 +251,16 @@ void GameController::recordStars() {
   engine::Log::info(line);
 }
 
+void GameController::timeRanOut() {
+  failingByTime_ = true;
+  levelFailed();
+  failingByTime_ = false;
+}
+
 void GameController::levelFailed() {
   if (!outcomeAccepted("levelFailed")) return;
   levelCompleteStatus = LevelCompleteStatus::Fail;
+  lostToTime = failingByTime_;
   setActive(gameFailedDialog, true);
   startRoutine(showNextScreen(PrefsConstants::GAME_COMPLETE_SCENE_NAME(context()), gameFailedSceneTime));
   postOutcome(store(), GameEvent::LevelFail);

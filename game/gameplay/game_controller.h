@@ -20,6 +20,8 @@ class GameController : public engine::Behaviour {
   static inline engine::Ref<GameController> Instance;
   /// Outcome of the last finished level; lives for the whole run.
   static inline LevelCompleteStatus levelCompleteStatus = LevelCompleteStatus::Successful;
+  /// The last loss came from the countdown running out (not from a fence or another contact).
+  static inline bool lostToTime = false;
 
   int currentLevelNo = 0;
   std::vector<LevelInfo> levelInfo;
@@ -50,6 +52,8 @@ class GameController : public engine::Behaviour {
   void LevelCompleted();
   void TimedLevelComplete(float time);
   void levelFailed();
+  /// The countdown ran out: the level is lost, and the result screen says it was the time.
+  void timeRanOut();
   void TimedLevelFailed(float time);
   void objectiveOkClickListener();
   void resetCar();
@@ -82,6 +86,8 @@ class GameController : public engine::Behaviour {
   bool outcomeAccepted(const char* what);
 
   bool levelOver_ = false;  // an outcome was accepted; later ones are ignored
+  bool failingByTime_ = false;  // levelFailed is running for timeRanOut
+  engine::Holds::Id objectiveHold_ = 0;  // the objective card holds the level until OK
 };
 
 /// Registers the controller, its records' owners and the marker components.

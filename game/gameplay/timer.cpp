@@ -93,7 +93,7 @@ void Timer::TimeOver() {
   if (onTimeUp)
     onTimeUp();
   else if (GameController* gc = GameController::Instance.get())
-    gc->levelFailed();
+    gc->timeRanOut();
   else
     engine::Log::warning("Timer on " + object().path() +
                          ": the time is up but no GameController runs to lose the level");

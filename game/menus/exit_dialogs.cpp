@@ -43,18 +43,20 @@ engine::SceneObject* makeDialog(engine::Runtime& rt, const std::string& template
   return rt.instantiate(templateName);
 }
 
-// Closes the dialog that carries `handler`, giving back the time scale its opener saved.
+// The behaviour of a dialog that owns its hold: the hold ends when the dialog goes, whoever closes it
+// and however its scene ends.
+engine::Behaviour* holdOwner(engine::SceneObject& dialog, engine::Behaviour& opener) {
+  if (auto* h = dialog.getComponentInChildren<ExitDialogButtonHandler>(true)) return h;
+  if (auto* h = dialog.getComponentInChildren<ExitDialogButtonHandlerGamePlay>(true)) return h;
+  return &opener;
+}
+
+// Closes the dialog that carries `handler`; its hold ends with it.
 void closeDialog(engine::Behaviour& handler) {
   GameBackHandler* back = GameBackHandler::Instance.get();
-  const bool opened = back && back->isDialogOpen;
-  handler.runtime().clock().setTimeScale(opened ? back->timeScaleToRestore()
-                                                : GameSettings::getResumedTimeScale(handler.context()));
   handler.runtime().destroy(&handler.object());
   screen::playClick();
-  if (back) {
-    back->isDialogOpen = false;
-    back->showNativesAgain();
-  }
+  if (back && back->isDialogOpen) back->dialogClosed();
 }
 
 }  // namespace
@@ -82,13 +84,18 @@ void GameBackHandler::showNativesAgain() {
   hiddenNatives_.clear();
 }
 
+void GameBackHandler::dialogClosed() {
+  runtime().holds().release(dialogHold_);
+  dialogHold_ = 0;
+  exitDialog.reset();
+  isDialogOpen = false;
+  showNativesAgain();
+}
+
 void GameBackHandler::showBackDialog() {
   if (isDialogOpen) {
-    runtime().clock().setTimeScale(timeScaleBeforeDialog_);
     if (engine::SceneObject* d = exitDialog.get()) runtime().destroy(d);
-    exitDialog.reset();
-    isDialogOpen = false;
-    showNativesAgain();
+    dialogClosed();
     return;
   }
   engine::SceneObject* dialog = makeDialog(runtime(), exitDialogTemplate, "GameBackHandler");
@@ -99,9 +106,10 @@ void GameBackHandler::showBackDialog() {
   const bool inMainMenu = runtime().activeSceneName() == GameSettings::getMainMenuSceneName(context());
   if (ExitDialogButtonHandler* h = dialog->getComponentInChildren<ExitDialogButtonHandler>(true))
     h->exitDialogScene = inMainMenu ? ExitDialogScene::MainMenu : ExitDialogScene::OtherScene;
-  // Closing gives back what the game had: play, or the hold of an objective card or pause screen.
-  timeScaleBeforeDialog_ = runtime().clock().timeScale();
-  runtime().clock().setTimeScale(GameSettings::getPausedTimeScale(context()));
+  // Closing gives back what the other holds allow: play, or the hold of an objective card or pause.
+  dialogHold_ = runtime().holds().take(
+      {.what = "exit dialog", .timeScale = GameSettings::getPausedTimeScale(context()), .modal = true},
+      holdOwner(*dialog, *this));
 }
 
 void GameBackHandler::describe(engine::FieldTable<GameBackHandler>& t) {
@@ -136,6 +144,8 @@ void ExitDialogButtonHandler::ExitYesPressed() {
     case ExitDialogScene::OtherScene:
       screen::resumeTime(runtime());
       screen::moveThroughLoading(runtime(), PrefsConstants::MAIN_MENU_SCENE_NAME(context()));
+      // The answer is given: the game leaves at full speed, not at the dialog's hold.
+      if (GameBackHandler* back = GameBackHandler::Instance.get(); back && back->isDialogOpen) back->dialogClosed();
       break;
     case ExitDialogScene::MainMenu:
       engine::Log::info("Quitting Application");
@@ -159,7 +169,7 @@ void ExitDialogButtonHandlerGamePlay::ExitYesPressed() {
   screen::resumeTime(runtime());
   screen::moveThroughLoading(runtime(), PrefsConstants::MAIN_MENU_SCENE_NAME(context()));
   screen::playClick();
-  if (GameBackHandler* back = GameBackHandler::Instance.get()) back->isDialogOpen = false;
+  if (GameBackHandler* back = GameBackHandler::Instance.get(); back && back->isDialogOpen) back->dialogClosed();
 }
 
 void ExitDialogButtonHandlerGamePlay::describe(engine::FieldTable<ExitDialogButtonHandlerGamePlay>& t) {
@@ -176,7 +186,9 @@ void openAnother(Watcher& w, std::string_view owner) {
   // Without a dialog there would be nothing to answer, and the game would stay held.
   if (!dialog) return;
   w.exitDialog = dialog;
-  w.runtime().clock().setTimeScale(kSimpleWatcherTimeScale);
+  // Each dialog holds the game until it goes: with two open, closing one still leaves the game held.
+  w.runtime().holds().take({.what = "exit dialog", .timeScale = kSimpleWatcherTimeScale, .modal = true},
+                           holdOwner(*dialog, w));
 }
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "engine/content/registry.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/holds.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/widgets.h"
@@ -33,10 +34,8 @@ class GameBackHandler : public engine::Behaviour {
 
   /// Opens the exit dialog, or closes it if it is open.
   void showBackDialog();
-  /// The time scale the game had when the dialog opened (what closing it gives back).
-  float timeScaleToRestore() const { return timeScaleBeforeDialog_; }
-  /// Puts back the native ads the open dialog took off the screen (its closing calls this).
-  void showNativesAgain();
+  /// The open dialog went (its no or yes): gives back its hold and the native ads it took off.
+  void dialogClosed();
 
   void onCreate() override;
   void onFrame() override;
@@ -44,8 +43,9 @@ class GameBackHandler : public engine::Behaviour {
 
  private:
   void hideNatives();
+  void showNativesAgain();
 
-  float timeScaleBeforeDialog_ = 1.f;
+  engine::Holds::Id dialogHold_ = 0;
   std::vector<int> hiddenNatives_;  // native placements (numbered from 1) the dialog took off
 };
 

@@ -5,10 +5,14 @@
 #include "engine/content/catalogue.h"
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
+#include "engine/sdk/ads/ads_sdk.h"
+#include "engine/ui/canvas.h"
+#include "game/ads/ads_controller.h"
 #include "engine/store/store.h"
 #include "game/gameplay/game_controller.h"
 #include "game/menus/rate_us_dialog.h"
 #include "game/menus/screen_moves.h"
+#include "game/settings/coin_manager.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/level_stars.h"
 #include "game/settings/prefs_constants.h"
@@ -53,11 +57,67 @@ void GameCompleteButtonHandler::onStart() {
       break;
     case LevelCompleteStatus::Fail:
       show(levelFailedScreen, "Level Failed Screen Missing!!!");
+      if (engine::Text* t = failedHintText.get())
+        t->text = engine::translated(context(), GameController::lostToTime
+                                                    ? engine::translateLater("Time ran out. Try again!")
+                                                    : engine::translateLater("Careful: you hit something. Try again!"));
       if (rating) rating->subtractRateUsCount();
       playEventSound(GameSettings::getUnSuccessfulEventSound(context()));
       break;
   }
   if (!rating) engine::Log::error("Rate Us Dialog Missing!!!");
+}
+
+namespace {
+// A rewarded ad (or the rewarded interstitial that stands in for it) is ready to show.
+bool rewardedReady(engine::Context& context) {
+  engine::AdsSdk* ads = context.findAds();
+  return ads && (ads->rewarded().isLoaded() || ads->rewardedInterstitial().isLoaded());
+}
+}  // namespace
+
+void GameCompleteButtonHandler::onFrame() {
+  engine::SceneObject* o = doubleCoinsButton.get();
+  engine::Button* b = o ? o->getComponent<engine::Button>() : nullptr;
+  if (!b) return;
+  const bool won = GameController::levelCompleteStatus == LevelCompleteStatus::Successful;
+  o->setActive(won && !coinsDoubled_);
+  b->interactable = won && !coinsDoubled_ && AdsController::Instance && rewardedReady(context());
+}
+
+void GameCompleteButtonHandler::DoubleCoinsBtnClicked() {
+  if (coinsDoubled_ || GameController::levelCompleteStatus != LevelCompleteStatus::Successful) return;
+  screen::playClick();
+  screen::postLevelEvent(runtime(), GameEvent::RewardAdShowBtn);
+  AdsController* ads = AdsController::Instance.get();
+  if (!ads || !rewardedReady(context())) {
+    engine::Log::info("GameCompleteButtonHandler: no rewarded ad is ready");
+    return;
+  }
+  // The reward is this screen's to pay; a reward that comes after it is gone pays nothing.
+  ads->onRewardEarned = [self = engine::Ref<GameCompleteButtonHandler>(this)](Reward_Type type, int coins) {
+    if (GameCompleteButtonHandler* h = self.get(); h && type == Reward_Type::Coins) h->coinsRewardEarned(coins);
+  };
+  ads->ShowRewarded(Reward_Type::Coins, coinsReward);
+}
+
+void GameCompleteButtonHandler::coinsRewardEarned(int coins) {
+  if (coinsDoubled_) return;
+  coinsDoubled_ = true;
+  engine::Store& store = context().store();
+  store.setInt(PrefsConstants::TOTAL_COINS,
+               CoinManager::saturatingAdd(store.getInt(PrefsConstants::TOTAL_COINS, 0), coins));
+  if (engine::Text* t = coinsWonText.get()) {
+    t->text = engine::translated(context(), "+{coins} coins",
+                                 {{"coins", std::to_string(CoinManager::saturatingAdd(coinsReward, coins))}});
+  }
+  if (engine::SceneObject* o = doubleCoinsButton.get()) o->setActive(false);
+  screen::postLevelEvent(runtime(), GameEvent::RewardAdShowSuccess);
+  engine::Log::info("GameCompleteButtonHandler: the rewarded ad doubled the coins (+" + std::to_string(coins) + ")");
+}
+
+void GameCompleteButtonHandler::onDestroy() {
+  if (AdsController* ads = AdsController::Instance.get()) ads->onRewardEarned = nullptr;
 }
 
 void GameCompleteButtonHandler::NextLevelBtnClicked() {
@@ -97,6 +157,9 @@ void GameCompleteButtonHandler::describe(engine::FieldTable<GameCompleteButtonHa
       .field("coinsWonText", &GameCompleteButtonHandler::coinsWonText)
       .field("starsText", &GameCompleteButtonHandler::starsText)
       .field("coinsReward", &GameCompleteButtonHandler::coinsReward)
+      .field("doubleCoinsButton", &GameCompleteButtonHandler::doubleCoinsButton)
+      .field("failedHintText", &GameCompleteButtonHandler::failedHintText)
+      .op("DoubleCoinsBtnClicked", &GameCompleteButtonHandler::DoubleCoinsBtnClicked)
       .op("NextLevelBtnClicked", &GameCompleteButtonHandler::NextLevelBtnClicked)
       .op("RestartBtnClicked", &GameCompleteButtonHandler::RestartBtnClicked)
       .op("BackToHomeBtnClicked", &GameCompleteButtonHandler::BackToHomeBtnClicked);

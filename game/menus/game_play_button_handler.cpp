@@ -3,6 +3,7 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "game/ads/ads_handler.h"
 #include "game/menus/options_screen.h"
 #include "game/menus/screen_moves.h"
 #include "game/settings/game_settings.h"
@@ -13,9 +14,17 @@ namespace Vantrel {
 void GamePlayButtonHandler::onFrame() {
   const engine::Input* input = context().findInput();
   if (!input) return;
-  // The options screen over the pause screen keeps the pause key: a resume under it would drive on unseen.
-  const bool toggle = input->buttonDown("Pause") && !OptionsScreen::ownsKeys(*this);
-  if (!paused_ && (toggle || input->pauseRequested())) {
+  // A dialog, an ad or the options screen above keeps the pause key: a pause under a dialog would be
+  // a second screen hidden behind it, a resume under one would drive on unseen. Focus lost while one
+  // is up pauses once it has gone, so a player who comes back and answers No finds the game paused.
+  if (runtime().holds().modalHeld() || OptionsScreen::ownsKeys(*this)) {
+    pauseWhenFree_ = pauseWhenFree_ || (!paused_ && input->pauseRequested());
+    return;
+  }
+  const bool toggle = input->buttonDown("Pause");
+  const bool lostFocus = input->pauseRequested() || pauseWhenFree_;
+  pauseWhenFree_ = false;
+  if (!paused_ && (toggle || lostFocus)) {
     PauseBtnClicked();
   } else if (paused_ && toggle) {
     ResumeBtnClicked();
@@ -29,13 +38,15 @@ void GamePlayButtonHandler::PauseBtnClicked() {
     engine::Log::error("Pause Screen Missing!!!");
   }
   screen::playClick();
-  screen::setListenerVolume(runtime(), 0.f);
-  // A pause that let the countdown run on would lose the level behind the screen: the game is
-  // held, and a second pause (focus lost while paused) keeps the first one's time scale.
-  if (!paused_) timeScaleBeforePause_ = runtime().clock().timeScale();
+  // A pause that let the countdown run on would lose the level behind the screen: the game is held
+  // silent. A second pause (the button while paused) keeps the one hold.
+  if (!runtime().holds().held(pauseHold_))
+    pauseHold_ = runtime().holds().take(
+        {.what = "pause", .timeScale = GameSettings::getPausedTimeScale(context()), .volume = 0.f}, this);
   paused_ = true;
-  runtime().clock().setTimeScale(GameSettings::getPausedTimeScale(context()));
   screen::postLevelEvent(runtime(), GameEvent::PauseBtn);
+  // Every way into the pause (button, key, pad, focus lost) shows the pause screen's ads.
+  if (AdsHandler* ads = AdsHandler::Instance.get()) ads->CallAds(Ads_Preset::Preset_1);
 }
 
 void GamePlayButtonHandler::ResumeBtnClicked() {
@@ -45,10 +56,12 @@ void GamePlayButtonHandler::ResumeBtnClicked() {
     engine::Log::error("Pause Screen Missing!!!");
   }
   screen::playClick();
-  screen::setListenerVolume(runtime(), 1.f);
-  if (paused_) runtime().clock().setTimeScale(timeScaleBeforePause_);
+  runtime().holds().release(pauseHold_);
+  pauseHold_ = 0;
   paused_ = false;
   screen::postLevelEvent(runtime(), GameEvent::ResumeBtn);
+  // Back to play's banners and natives, however the player resumed.
+  if (AdsHandler* ads = AdsHandler::Instance.get()) ads->SetBannerNativesPreset(Ads_Preset::Default);
 }
 
 void GamePlayButtonHandler::leave(const std::string& scene) {
@@ -56,6 +69,8 @@ void GamePlayButtonHandler::leave(const std::string& scene) {
   screen::moveThroughLoading(runtime(), scene);
   screen::resumeTime(runtime());
   screen::setListenerVolume(runtime(), 1.f);
+  runtime().holds().release(pauseHold_);
+  pauseHold_ = 0;
   paused_ = false;
 }
 
@@ -67,14 +82,6 @@ void GamePlayButtonHandler::BackToHomeBtnClicked() {
 void GamePlayButtonHandler::RestartBtnClicked() {
   leave(PrefsConstants::GAMEPLAY_SCENE_NAME(context()));
   screen::postLevelEvent(runtime(), GameEvent::RetryBtn);
-}
-
-void GamePlayButtonHandler::onDestroy() {
-  // The scene may end while paused (the move after an outcome, the exit dialog's yes): the next
-  // screen must not start silent or held.
-  if (!paused_) return;
-  screen::setListenerVolume(runtime(), 1.f);
-  screen::resumeTime(runtime());
 }
 
 void GamePlayButtonHandler::describe(engine::FieldTable<GamePlayButtonHandler>& t) {

@@ -1,13 +1,14 @@
 #pragma once
 // The pause screen of the gameplay scene: pause, resume, restart and home.
-// Pausing shows the screen, mutes the listener and holds the game at the
-// settings' paused time scale; resuming gives back the time scale the game
-// had before. Start or P toggle the pause, and losing the window's focus,
+// Pausing shows the screen and takes a hold: the game silent at the settings'
+// paused time scale; resuming gives the hold back. Start or P toggle the pause
+// (not while a dialog, an ad or the options screen is above), and losing the window's focus,
 // minimising it or the app going to the background pause it; only the player
 // resumes.
 
 #include "engine/content/registry.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/holds.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 
@@ -25,14 +26,16 @@ class GamePlayButtonHandler : public engine::Behaviour {
   bool isPaused() const { return paused_; }
 
   void onFrame() override;
-  void onDestroy() override;
   static void describe(engine::FieldTable<GamePlayButtonHandler>& t);
 
  private:
   void leave(const std::string& scene);
 
   bool paused_ = false;
-  float timeScaleBeforePause_ = 1.f;
+  bool pauseWhenFree_ = false;  // the focus went while a dialog was up: pause once it has gone
+  // Held from a pause until the resume; it ends with the scene by itself (the move after an outcome,
+  // the exit dialog's yes), so the next screen never starts silent or held.
+  engine::Holds::Id pauseHold_ = 0;
 };
 
 }  // namespace Vantrel

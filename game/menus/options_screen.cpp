@@ -165,9 +165,8 @@ bool OptionsScreen::ownsKeys(const engine::Behaviour& asker) {
 engine::SceneObject* OptionsScreen::screenObject() const { return object().find("Screen"); }
 
 void OptionsScreen::onDestroy() {
+  // The holds end with this screen by themselves.
   if (open_) context().local<ScreenState>().open = false;
-  if (listen_)
-    if (engine::UiSystem* ui = context().findUi()) ui->holdFocus(false);
 }
 
 void OptionsScreen::Open() {
@@ -179,6 +178,8 @@ void OptionsScreen::Open() {
   }
   s->setActive(true);
   open_ = true;
+  // Over the pause screen or a menu, the game's own keys (the pause key) are the screen's.
+  openHold_ = runtime().holds().take({.what = "options screen", .modal = true}, this);
   // Natives draw above every canvas: they stand aside while the screen is open.
   hiddenNatives_ = AdsController::hideVisibleNatives();
   context().local<ScreenState>().open = true;
@@ -193,6 +194,8 @@ void OptionsScreen::Close() {
   if (listen_) finishListening(std::nullopt);
   if (engine::SceneObject* s = screenObject()) s->setActive(false);
   open_ = false;
+  runtime().holds().release(openHold_);
+  openHold_ = 0;
   AdsController::showNativesAgain(hiddenNatives_);
   hiddenNatives_.clear();
   ScreenState& state = context().local<ScreenState>();
@@ -296,7 +299,8 @@ void OptionsScreen::listen(InputAction action, bool pad) {
   }
   screen::playClick();
   listen_ = Listen{action, pad, runtime().clock().frameCount(), listenSeconds};
-  if (engine::UiSystem* ui = context().findUi()) ui->holdFocus(true);
+  if (!runtime().holds().held(listenHold_))
+    listenHold_ = runtime().holds().take({.what = "key binding", .holdsFocus = true}, this);
   const engine::Catalogue& words = engine::Catalogue::of(context());
   setStatus(pad ? engine::translated(words, "Press the pad control for {action} (B gives up).",
                                      {{"action", label(words, action)}})
@@ -311,7 +315,8 @@ void OptionsScreen::listen(InputAction action, bool pad) {
 void OptionsScreen::finishListening(const std::optional<std::string>& name) {
   const Listen l = *listen_;
   listen_.reset();
-  if (engine::UiSystem* ui = context().findUi()) ui->holdFocus(false);
+  runtime().holds().release(listenHold_);
+  listenHold_ = 0;
   GameOptions& o = PlayerOptions::of(context()).options();
   const engine::Catalogue& words = engine::Catalogue::of(context());
   if (!name) {

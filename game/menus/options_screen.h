@@ -18,6 +18,7 @@
 
 #include "engine/content/registry.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/holds.h"
 #include "engine/core/ref.h"
 #include "game/settings/game_options.h"
 
@@ -126,6 +127,8 @@ class OptionsScreen : public engine::Behaviour {
   engine::SceneObject* screenObject() const;
 
   bool open_ = false;
+  engine::Holds::Id openHold_ = 0;    // the game's keys, while open
+  engine::Holds::Id listenHold_ = 0;  // the UI focus, while a key is awaited
   int page_ = 0;
   bool focusFirstRow_ = false;
   std::vector<int> hiddenNatives_;  // native ad placements taken off while open

@@ -1,9 +1,12 @@
 #include "game/menus/rate_us_dialog.h"
 
+#include <algorithm>
+
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
 #include "engine/platform/platform.h"
 #include "engine/store/store.h"
+#include "game/ads/ads_controller.h"
 #include "game/menus/screen_moves.h"
 #include "game/settings/prefs_constants.h"
 
@@ -60,11 +63,35 @@ std::string RateDialogButtonHandler::storeLink(engine::Context& context) {
   return "market://details?id=" + context.platform().applicationId();
 }
 
+void RateDialogButtonHandler::hideNatives() {
+  for (int placement : AdsController::hideVisibleNatives())
+    if (std::find(hiddenNatives_.begin(), hiddenNatives_.end(), placement) == hiddenNatives_.end())
+      hiddenNatives_.push_back(placement);
+}
+
+// Natives draw above every canvas: they stand aside while the dialog is up, so its text is whole. The
+// screen may put its natives up after the dialog came (its ads start later the same frame), so the
+// dialog looks again each frame.
+void RateDialogButtonHandler::onFrame() { hideNatives(); }
+
+void RateDialogButtonHandler::onCreate() {
+  hideNatives();
+  // The screen's own keys (the back key's dialog) wait for the answer; the hold ends with the dialog.
+  runtime().holds().take({.what = "rating dialog", .modal = true}, this);
+}
+
+void RateDialogButtonHandler::onDestroy() {
+  AdsController::showNativesAgain(hiddenNatives_);
+  hiddenNatives_.clear();
+}
+
 void RateDialogButtonHandler::rateUsButtonClicked() {
   screen::playClick();
   context().store().setInt(PrefsConstants::RATE_US_DIALOG_COUNT, kCountAfterRating);
   // The platform refuses anything but http, https and market links, with its own log line.
   context().platform().openUrl(storeLink(context()));
+  // Answered: the player goes on to the store page, and comes back to the result screen.
+  runtime().destroy(&object());
 }
 
 void RateDialogButtonHandler::notNowButtonClicked() {

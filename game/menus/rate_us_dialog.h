@@ -4,6 +4,7 @@
 // again from 0. Choosing to rate sets it to -2, so four more wins pass first.
 
 #include <string>
+#include <vector>
 
 #include "engine/content/registry.h"
 #include "engine/core/behaviour.h"
@@ -34,9 +35,17 @@ class RateDialogButtonHandler : public engine::Behaviour {
   /// The store's page of this game: market://details?id=<application id>.
   static std::string storeLink(engine::Context& context);
 
+  /// Rate: opens the store page and closes the dialog.
   void rateUsButtonClicked();
   void notNowButtonClicked();
+  void onCreate() override;
+  void onFrame() override;
+  void onDestroy() override;
   static void describe(engine::FieldTable<RateDialogButtonHandler>& t);
+
+ private:
+  void hideNatives();
+  std::vector<int> hiddenNatives_;  // native placements (numbered from 1) taken off while it is up
 };
 
 }  // namespace Vantrel

@@ -180,20 +180,40 @@ TEST(AdsInTheGame, FromAnEmptyDataFolderAdsShowAsTheCountersAllowAndTheGameFlows
   EXPECT_TRUE(has(output, "event 'LevelComplete'") || has(output, "event 'LevelFail'")) << output;
 }
 
-TEST(AdsInTheGame, LaterRunsPaceTheStartUpInterstitialByTheStoredCounters) {
+// A start shows one full-screen ad at most before the main menu: the app-open ad, or, if none came,
+// the paced interstitial. Both back to back once kept a returning player some 30 s from the menu.
+TEST(AdsInTheGame, EachStartShowsAtMostOneFullScreenAdBeforeTheMainMenu) {
   e2e::TempDir dir("tractor-ads-runs");
-  const std::vector<bool> expected = startUpPacing(4);
+  const std::vector<bool> paced = startUpPacing(4);
   // Long enough for start-up, the app-open ad, the paced moment and an interstitial after it.
   const int frames = static_cast<int>(12.0 / kDt);
-  std::vector<bool> seen;
   for (int i = 0; i < 4; ++i) {
-    std::vector<Moment> ms = moments(run(dir.path, frames));
+    const std::string output = run(dir.path, frames);
+    const std::vector<std::string> all = lines(output);
+    int beforeMenu = 0;
+    bool appOpen = false, menu = false;
+    for (const std::string& l : all) {
+      if (has(l, "autoplay: on MainMenu")) {
+        menu = true;
+        break;
+      }
+      beforeMenu += has(l, "ad opened");
+      appOpen = appOpen || has(l, "App open ad opened");
+    }
+    ASSERT_TRUE(menu) << output;
+    EXPECT_LE(beforeMenu, 1) << "run " << i << "\n" << output;
+    std::vector<Moment> ms = moments(output);
     ASSERT_FALSE(ms.empty());
     EXPECT_EQ(ms[0].target, "MainMenu");
     EXPECT_FALSE(ms[0].instant);
-    seen.push_back(ms[0].shown);
+    // Without the app-open ad the paced moment shows as its counters say.
+    if (!appOpen) {
+      EXPECT_EQ(ms[0].shown, paced[i]) << "run " << i;
+    }
+    if (appOpen && paced[i]) {
+      EXPECT_GT(count(output, "no interstitial before the main menu"), 0) << "run " << i;
+    }
   }
-  EXPECT_EQ(seen, expected);
   auto store = engine::Store::open(dir.path / "store.db");
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->getInt("FirstTimeUseStartupLoading", 0), 2);
@@ -327,6 +347,39 @@ TEST_F(Screens, AnInterstitialIsACardOverTheWholeScreenWithItsCloseControl) {
   // The close control, still counting down, in the top right corner.
   const double unit = p.height / 1080.0;
   EXPECT_TRUE(near(p.at(p.width - static_cast<int>(290 * unit), static_cast<int>(50 * unit)), {89, 89, 97}));
+}
+
+}  // namespace
+
+namespace {
+
+// Offline the local SDK fills nothing, as a real network would: no app-open ad over the no-network
+// panel, no placement drawn, and each load fails with the no-connection code.
+TEST(AdsOffline, NothingFillsSoNoAdCoversTheNoNetworkPanel) {
+  e2e::TempDir dir("tractor-ads-offline");
+  const std::filesystem::path data = dir.path / "data";
+  std::filesystem::create_directories(data);
+  engine::Store::open(data / "store.db")->setInt(engine::AdsSdk::kConsentKey, 1);
+  std::ofstream(dir.path / "menu.txt") << "wait-scene MainMenu 20\nwait 3\nquit\n";
+  const std::filesystem::path dump = dir.path / "dump.json";
+  e2e::Result r = e2e::runTractor("--headless --verbose --fixed-dt 0.0166 --frames 3000 --offline --data-dir " +
+                                  data.string() + " --script " + (dir.path / "menu.txt").string() +
+                                  " --dump-scene " + dump.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(count(r.output, "ad opened"), 0) << r.output;
+  EXPECT_GT(count(r.output, "load failed code " + std::to_string(engine::kAdsErrorNoConnection)),
+            0)
+      << r.output;
+  std::ifstream in(dump);
+  const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(scene.is_discarded());
+  bool overlay = false, panel = false;
+  for (const auto& o : scene["objects"]) {
+    overlay = overlay || o.value("name", "") == "Ads Overlay";
+    panel = panel || o.value("name", "") == "No Internet Panel";
+  }
+  EXPECT_FALSE(overlay) << "an ad was drawn offline";
+  EXPECT_TRUE(panel);
 }
 
 }  // namespace

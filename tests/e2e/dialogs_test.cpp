@@ -103,6 +103,126 @@ expect-timescale 1
   EXPECT_EQ(run.events("ResumeBtn", "Click"), std::vector<std::string>{"1"});
 }
 
+// Where the pause screen and the exit dialog meet. Each script starts in play (the objective card
+// answered) and must end there at full speed, or on the pause screen at its hold, whatever order the
+// keys came in. The old saved-and-restored time scales left the game at 1/100 with no screen up, or
+// put the pause screen under the dialog.
+struct HoldSequence {
+  const char* name;
+  const char* steps;
+};
+void PrintTo(const HoldSequence& c, std::ostream* os) { *os << c.name; }
+
+class PauseAndDialog : public ::testing::TestWithParam<HoldSequence> {};
+
+TEST_P(PauseAndDialog, LeaveOneScreenUpAtItsHoldOrPlayAtFullSpeed) {
+  ScriptedRun run("tractor-holds");
+  e2e::Result r = run.play("GamePlay", std::string(R"(
+wait 0.5
+key return
+wait 0.2
+expect-inactive "Canvas/Objective Screen"
+)") + GetParam().steps);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, PauseAndDialog,
+    ::testing::Values(
+        HoldSequence{"PauseEscapePNo", R"(
+key p
+expect-active "Canvas/Pause Screen" 1
+key escape
+expect-active "Exit Dialog" 1
+key p                            # the dialog is up: the pause key neither closes nor opens the pause
+wait 0.2
+expect-active "Canvas/Pause Screen"
+expect-timescale 0.01
+key return                       # focus starts on No
+wait 0.2
+expect-inactive "Exit Dialog"
+expect-active "Canvas/Pause Screen"
+expect-timescale 0.01
+key p
+wait 0.2
+expect-inactive "Canvas/Pause Screen"
+expect-timescale 1
+key p
+expect-active "Canvas/Pause Screen" 1
+key p
+wait 0.2
+expect-timescale 1
+)"},
+        HoldSequence{"EscapePNo", R"(
+key escape
+expect-active "Exit Dialog" 1
+key p
+wait 0.2
+expect-inactive "Canvas/Pause Screen"
+key return
+wait 0.2
+expect-inactive "Exit Dialog"
+expect-inactive "Canvas/Pause Screen"
+expect-timescale 1
+)"},
+        // A phone's home button under the dialog: no pause screen behind it, but the game comes back
+        // paused once the dialog is answered, so play does not go on unwatched.
+        HoldSequence{"EscapeFocusLostNo", R"(
+key escape
+expect-active "Exit Dialog" 1
+focus-lost
+wait 0.2
+expect-inactive "Canvas/Pause Screen"
+key return
+wait 0.2
+expect-inactive "Exit Dialog"
+expect-active "Canvas/Pause Screen" 1
+expect-timescale 0.01
+key p
+wait 0.2
+expect-inactive "Canvas/Pause Screen"
+expect-timescale 1
+)"},
+        HoldSequence{"FocusLostThenEscapeTwice", R"(
+focus-lost
+expect-active "Canvas/Pause Screen" 1
+key escape
+expect-active "Exit Dialog" 1
+key escape
+wait 0.2
+expect-inactive "Exit Dialog"
+expect-active "Canvas/Pause Screen"
+expect-timescale 0.01
+)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The back key in the seconds between a win and the move on: the dialog's hold once went on into the
+// loading scene, and its 2.5 s wait took some 250 s. The first level is won by driving straight into
+// its parking zone on the virtual pad.
+TEST(Dialogs, EscapeRightAfterAWinDoesNotSlowTheLoadingScreen) {
+  ScriptedRun run("tractor-win-escape");
+  e2e::Result r = run.play("GamePlay", R"(
+pad-attach
+wait 0.5
+pad-button a
+wait 0.3
+pad-axis righttrigger 1
+wait 5.5
+pad-axis righttrigger 0
+pad-axis lefttrigger 1
+wait 2
+pad-axis lefttrigger 0
+expect-active "Canvas/Complete Dialog" 12
+key escape
+expect-active "Exit Dialog" 1
+expect-scene Loading 4
+expect-timescale 1
+expect-scene GameComplete 8
+)",
+                           "0.0333");
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST(Dialogs, ALossThenRestartOnTheResultScreenReplaysTheSameLevel) {
   ScriptedRun run("tractor-restart");
   {
@@ -158,12 +278,7 @@ expect-int RateUsDialogCount 0
 key return                       # focus starts on Rate
 wait 0.3
 expect-int RateUsDialogCount -2
-expect-active "Rate Us Dialog"   # rating leaves the dialog open
-key left                         # Not now lies to the left
-wait 0.1
-key return
-wait 0.2
-expect-inactive "Rate Us Dialog"
+expect-inactive "Rate Us Dialog" # rating answers the dialog: it closes
 )",
                                 "0.0166", env);
   ASSERT_EQ(second.status, 0) << second.output;

@@ -278,12 +278,13 @@ bool AdsSdk::drawFill() {
 
 AdsError AdsSdk::loadError() const {
   if (!initialized_) return {kAdsErrorNotReady, "the SDK is not started"};
+  if (!online()) return {kAdsErrorNoConnection, "no network connection"};
   return {settings_.loadErrorCode, settings_.loadErrorMessage};
 }
 
 void AdsSdk::completeLoad(AdsFullscreenAd& ad, std::uint64_t generation) {
   if (generation != ad.generation_ || ad.state_ != AdsFullscreenAd::State::Loading) return;
-  if (initialized_ && drawFill()) {
+  if (initialized_ && online() && drawFill()) {
     ad.state_ = AdsFullscreenAd::State::Loaded;
     ad.failures_ = 0;
     ad.loaded.emit();
@@ -309,7 +310,7 @@ void AdsSdk::completeViewLoad(AdsView& view, std::uint64_t generation) {
   view.loading_ = false;
   int& failures = view.native_ ? nativeFailures_ : bannerFailures_;
   double& retryAt = view.native_ ? nativeRetryAt_ : bannerRetryAt_;
-  if (initialized_ && drawFill()) {
+  if (initialized_ && online() && drawFill()) {
     failures = 0;
     view.loaded_ = true;
     view.loaded.emit();
@@ -386,21 +387,15 @@ bool AdsSdk::pressClose() {
 // ---- opening and closing -------------------------------------------------------------
 
 void AdsSdk::pauseGame() {
-  if (!autoPause_ || paused_ || !runtime_) return;
-  paused_ = true;
-  savedTimeScale_ = runtime_->clock().timeScale();
-  runtime_->clock().setTimeScale(0.f);
-  if (AudioDevice* audio = runtime_->context().findAudio()) {
-    savedVolume_ = audio->listenerVolume();
-    audio->setListenerVolume(0.f);
-  }
+  if (!autoPause_ || !runtime_ || runtime_->holds().held(pauseHold_)) return;
+  // Over the ad, the game's own keys are off too: the pause key must not open a screen behind it.
+  pauseHold_ = runtime_->holds().take({.what = "full-screen ad", .timeScale = 0.f, .volume = 0.f, .modal = true});
 }
 
 void AdsSdk::resumeGame() {
-  if (!paused_ || !runtime_) return;
-  paused_ = false;
-  runtime_->clock().setTimeScale(savedTimeScale_);
-  if (AudioDevice* audio = runtime_->context().findAudio()) audio->setListenerVolume(savedVolume_);
+  if (!runtime_) return;
+  runtime_->holds().release(pauseHold_);
+  pauseHold_ = 0;
 }
 
 void AdsSdk::open(AdsFullscreenAd& ad) {
@@ -616,7 +611,10 @@ void AdsSdk::drawView(AdsView& view) {
         makeLabel(box, "Label", {0.f, 0.f, rect.z, rect.w},
                   view.native_ ? "Test ad\nNative" : "Test ad  Banner", view.native_ ? 56.f : 40.f);
     label->getComponent<Text>()->color = glm::vec4(0.1f, 0.1f, 0.1f, 1.f);
-    box->addComponent<Button>().onClick.addListener([this, self = view.weak_from_this()] {
+    Button& press = box->addComponent<Button>();
+    // A pointer may press a banner; the keys and the pad never land on one.
+    press.focusable = false;
+    press.onClick.addListener([this, self = view.weak_from_this()] {
       // A press on a banner opens its landing page, which closes again at once here.
       auto pressed = self.lock();
       if (!pressed || pressed->destroyed_ || pressed->native_) return;

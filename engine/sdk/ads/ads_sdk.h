@@ -263,6 +263,9 @@ class AdsSdk : public System {
   /// Tells the SDK of a focus change of the application window.
   void applicationFocus(bool gained);
   void setConfiguration(const AdsConfiguration& configuration) { configuration_ = configuration; }
+  /// Asks whether the device can reach the network; without one the SDK assumes it can. Offline, no
+  /// load fills: each fails with kAdsErrorNoConnection, as a real network's would.
+  void setNetworkCheck(std::function<bool()> reachable) { networkCheck_ = std::move(reachable); }
   void setAutoPauseGame(bool on) { autoPause_ = on; }
   bool autoPauseGame() const { return autoPause_; }
   /// Starts the SDK (after the privacy dialog if it must be asked); a second start is ignored.
@@ -326,6 +329,7 @@ class AdsSdk : public System {
   void completeLoad(AdsFullscreenAd& ad, std::uint64_t generation);
   void completeViewLoad(AdsView& view, std::uint64_t generation);
   bool drawFill();
+  bool online() const { return !networkCheck_ || networkCheck_(); }
   AdsError loadError() const;
   void open(AdsFullscreenAd& ad);
   void close();
@@ -378,9 +382,8 @@ class AdsSdk : public System {
   Ref<SceneObject> progressLabel_;
   Ref<SceneObject> consent_;
   Ref<SceneObject> consentAccept_;
-  bool paused_ = false;
-  float savedTimeScale_ = 1.f;
-  float savedVolume_ = 1.f;
+  std::function<bool()> networkCheck_;  // empty: always reachable
+  Holds::Id pauseHold_ = 0;  // the game stopped and silent while a full-screen ad shows
 };
 
 }  // namespace engine

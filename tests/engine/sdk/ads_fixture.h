@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_source_component.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/log/log_output.h"
@@ -39,6 +40,7 @@ struct AdsGame : ::testing::Test {
   std::unique_ptr<engine::Store> store = engine::Store::openInMemory();
   engine::Input input;
   engine::UiSystem ui;
+  engine::AudioUpdateSystem audioSystem;  // the device follows the volume the holds allow
   engine::AdsSdk ads;
   engine::Context ctx;
   engine::LogCapture logs;
@@ -56,6 +58,7 @@ struct AdsGame : ::testing::Test {
     ui.setScreenSize(screen);
     input.setScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
     rt->addSystem(&ui);
+    rt->addSystem(&audioSystem);
     ads.setSettings(settings);
     ads.attach(*rt);
   }

@@ -270,12 +270,12 @@ TEST_P(AutoPause, GameTimeAndTheListenerStopWhileAnAdIsOpenAndComeBackExactly) {
   ads.interstitial().show();
   const double gameTime = rt->clock().gameTime();
   EXPECT_EQ(rt->clock().timeScale(), 0.f);
-  EXPECT_EQ(audio.listenerVolume(), 0.f);
+  EXPECT_EQ(audio.audibleVolume(), 0.f);
   run(quickSettings().closeDelay + 0.5);
   EXPECT_EQ(rt->clock().gameTime(), gameTime) << "no game time passes behind the card";
   ASSERT_TRUE(ads.pressClose());
   EXPECT_EQ(rt->clock().timeScale(), GetParam().timeScale);
-  EXPECT_EQ(audio.listenerVolume(), GetParam().volume);
+  EXPECT_EQ(audio.audibleVolume(), GetParam().volume);
   run(0.5);
   EXPECT_NEAR(rt->clock().gameTime() - gameTime, 0.5 * GetParam().timeScale, 2 * kFrame);
   audio.setListenerVolume(volumeBefore);

@@ -77,17 +77,16 @@ TEST_F(Tool, TheFirstPictureIsNumberOneAndNumberingGoesOnInTheNextRun) {
   EXPECT_EQ(store->getInt("ImageName", 0), 2);
 }
 
-TEST_F(Tool, OneReleaseOfFIsTakenByTheFrameAndByEachPhysicsStepOfIt) {
-  struct Case {
-    float dt;      // seconds of the frame that sees the release
-    int pictures;  // one for the frame plus one per physics step in it
-  };
-  for (Case c : {Case{kStep * 0.5f, 1}, Case{kStep, 2}, Case{kStep * 2.f, 3}}) {
+// Keys are read once a frame: a frame with two physics steps in it, or none, still makes one picture
+// of one press (reading them per step too once wrote two identical pictures).
+TEST_F(Tool, OneReleaseOfFIsOnePictureHoweverManyPhysicsStepsTheFrameHolds) {
+  for (float dt : {kStep * 0.5f, kStep, kStep * 2.f, kStep * 3.f}) {
     auto own = engine::Store::openInMemory();
     ToolRun run(*own);
     run.frame(kStep, {"f"});
-    run.frame(c.dt, {}, {"f"});
-    EXPECT_EQ(run.tool->imageName, c.pictures) << "frame of " << c.dt << " s";
+    run.frame(dt, {}, {"f"});
+    run.frame(dt);
+    EXPECT_EQ(run.tool->imageName, 1) << "frame of " << dt << " s";
   }
 }
 
@@ -103,39 +102,62 @@ TEST_F(Tool, PTogglesTheToolsOwnPause) {
   EXPECT_EQ(logs.count("Resume"), 1);
 }
 
-TEST_F(Tool, WithoutASequenceEveryPhysicsStepPutsTheTimeScaleBackToOne) {
+// The tool once forced the time scale to 1 at every physics step, so countdowns ran on behind dialogs.
+TEST_F(Tool, TheGamesTimeScaleAndItsHoldsAreLeftAlone) {
   ToolRun run(*store);
   run.rt->clock().setTimeScale(0.3f);
-  run.frame(kStep / 0.3f);  // one physics step of game time at this scale
-  EXPECT_EQ(run.timeScale(), 1.f);
+  const engine::Holds::Id dialog = run.rt->holds().take({.what = "dialog", .timeScale = 0.01f});
+  for (int i = 0; i < 20; ++i) run.frame(kStep * 2.f);
+  EXPECT_FLOAT_EQ(run.timeScale(), 0.01f);
+  run.rt->holds().release(dialog);
+  run.tap("f");
+  EXPECT_FLOAT_EQ(run.timeScale(), 0.3f);
 }
 
-TEST_F(Tool, ASequenceTakesAPictureEveryTwelfthOfASecondOfGameTimeAndStopsTime) {
-  ToolRun run(*store);
-  run.tap("i");
-  EXPECT_TRUE(run.tool->StartRecording);
-  EXPECT_TRUE(run.tool->TakingScreenShots);
-  // Frames of 0.02 s gather until more than 1/12 s, then time stops and the picture follows.
-  int frames = 0;
-  while (run.tool->imageName == 0 && frames < 20) {
-    run.frame();
-    ++frames;
+// A sequence runs at VideoRecordingFPS pictures per second of game time from I until O.
+TEST_F(Tool, ASequenceTakesPicturesAtItsRateUntilO) {
+  struct Case {
+    float fps;
+    float frame;  // seconds per frame
+  };
+  for (Case c : {Case{12.f, kStep}, Case{12.f, kStep * 3.f}, Case{5.f, kStep}}) {
+    auto own = engine::Store::openInMemory();
+    ToolRun run(*own);
+    run.tool->VideoRecordingFPS = c.fps;
+    run.tap("i", c.frame);
+    EXPECT_TRUE(run.tool->TakingScreenShots);
+    const int first = run.tool->imageName;
+    EXPECT_EQ(first, 1) << "the release of I is the first picture";
+    const int frames = static_cast<int>(std::lround(2.0 / c.frame));  // two seconds
+    for (int i = 0; i < frames; ++i) run.frame(c.frame);
+    EXPECT_NEAR(run.tool->imageName - first, 2.f * c.fps, 1.f) << c.fps << " per second, frames of " << c.frame;
+    EXPECT_FLOAT_EQ(run.timeScale(), 1.f) << "recording does not stop the game";
+    run.tap("o", c.frame);
+    EXPECT_FALSE(run.tool->TakingScreenShots);
+    const int taken = run.tool->imageName;
+    for (int i = 0; i < 20; ++i) run.frame(c.frame);
+    EXPECT_EQ(run.tool->imageName, taken) << "O stops the sequence";
   }
-  EXPECT_EQ(run.tool->imageName, 1);
-  EXPECT_EQ(run.timeScale(), 0.f);
-  EXPECT_TRUE(logs.contains("Current time"));
-  // Stopped time gathers nothing, so no further picture comes.
-  for (int i = 0; i < 10; ++i) run.frame();
-  EXPECT_EQ(run.tool->imageName, 1);
-  // P twice lets time run again; O then ends the sequence at the next physics step.
+}
+
+// While the camera flies, W A S D and P are the tool's: the game's own keys are off.
+TEST_F(Tool, FlyingHoldsTheGamesKeysUntilTheToolIsOffOrStill) {
+  ToolRun run(*store);
+  run.frame();
+  EXPECT_FALSE(run.rt->holds().modalHeld());
+  run.tool->AllowMovement = true;
+  run.frame();
+  EXPECT_TRUE(run.rt->holds().modalHeld());
+  run.tool->AllowMovement = false;
+  run.frame();
+  EXPECT_FALSE(run.rt->holds().modalHeld());
+  run.tool->AllowMovement = true;
   run.tap("p");
-  run.tap("p");
-  run.tap("o");
-  EXPECT_FALSE(run.tool->StartRecording);
-  EXPECT_FALSE(run.tool->TakingScreenShots);
-  int taken = run.tool->imageName;
-  for (int i = 0; i < 20; ++i) run.frame();
-  EXPECT_EQ(run.tool->imageName, taken);
+  EXPECT_FLOAT_EQ(run.timeScale(), 0.f);
+  run.tool->setEnabled(false);
+  run.frame();
+  EXPECT_FALSE(run.rt->holds().modalHeld()) << "switched off, it holds nothing";
+  EXPECT_FLOAT_EQ(run.timeScale(), 1.f);
 }
 
 TEST_F(Tool, WFliesAlongTheViewAxisAtMoveSpeed) {
@@ -177,7 +199,7 @@ TEST_F(Tool, ScrollingStopsOnceTheZoomReachesItsBound) {
   run.frame();
   EXPECT_FLOAT_EQ(run.tool->ZoomAmount, 1.5f);
   EXPECT_NEAR(run.tool->transform().position().z, -5.f, 1e-3f) << "back by a whole notch";
-  EXPECT_TRUE(logs.contains("Zoom Value 1"));
+  EXPECT_FALSE(logs.contains("Zoom Value")) << "no log line per frame";
 }
 
 }  // namespace

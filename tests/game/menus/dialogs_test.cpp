@@ -139,11 +139,13 @@ TEST_F(Menus, NoOnADialogWithoutABackHandlerOnlyClosesIt) {
   engine::SceneObject* dialog = rt.instantiate("Exit Dialog");
   ASSERT_NE(dialog, nullptr);
   frame();
-  rt.clock().setTimeScale(0.001f);
+  // Nobody opened it, so it holds nothing: closing it leaves the game's own time scale as it was.
+  rt.clock().setTimeScale(0.5f);
   rt.findByPath("Exit Dialog/Card/No")->getComponent<engine::Button>()->Click();
   frame();
   EXPECT_EQ(count("Exit Dialog"), 0);
-  EXPECT_FLOAT_EQ(timeScale(), 1.f);
+  EXPECT_FLOAT_EQ(timeScale(), 0.5f);
+  EXPECT_TRUE(rt.holds().what().empty());
 }
 
 TEST_F(Menus, TheSimpleWatchersAddADialogForEveryPressAtAFixedHold) {

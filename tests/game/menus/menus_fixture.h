@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_source_component.h"
 #include "engine/content/content_library.h"
 #include "engine/content/registry.h"
 #include "engine/core/context.h"
@@ -61,6 +62,7 @@ struct Menus : ::testing::Test {
   std::unique_ptr<engine::Store> store = engine::Store::openInMemory();
   engine::Input input;
   engine::UiSystem ui;
+  engine::AudioUpdateSystem audioSystem;  // the device follows the volume the holds allow
   engine::Context ctx;
   engine::Runtime rt{services(ctx, *store, input, content, ui, registry)};
   engine::LogCapture logs;
@@ -69,6 +71,7 @@ struct Menus : ::testing::Test {
     engine::LogOutput::setEcho(false);
     rt.setContentProvider(&provider);
     rt.addSystem(&ui);
+    rt.addSystem(&audioSystem);
     ctx.audio().setListenerVolume(1.f);
   }
   ~Menus() override {
@@ -107,7 +110,7 @@ struct Menus : ::testing::Test {
     return n;
   }
   float timeScale() { return rt.clock().timeScale(); }
-  float volume() { return ctx.audio().listenerVolume(); }
+  float volume() { return ctx.audio().audibleVolume(); }
   std::string sceneToLoad() { return store->getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, ""); }
 };
 
