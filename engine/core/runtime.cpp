@@ -12,7 +12,9 @@ void collect(SceneObject& root, std::vector<SceneObject*>& out) {
 }
 }  // namespace
 
-Runtime::Runtime(Context& context) : context_(&context) { holds_.onChange([this] { applyHolds(); }); }
+Runtime::Runtime(Context& context) : context_(&context) {
+  holds_.onChange([this] { applyHolds(); });
+}
 
 Runtime::Runtime() : ownContext_(std::make_unique<Context>()), context_(ownContext_.get()) {
   holds_.onChange([this] { applyHolds(); });

@@ -200,7 +200,8 @@ bool AdsController::inStartUp() const {
 
 bool AdsController::startUpHadItsAd(const char* what) const {
   if (!inStartUp() || !startUpAdShown_) return false;
-  engine::Log::info(std::string("AdsController: no ") + what + " before the main menu: this start has had its ad");
+  engine::Log::info(std::string("AdsController: no ") + what +
+                    " before the main menu: this start has had its ad");
   return true;
 }
 

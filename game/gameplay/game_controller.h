@@ -85,8 +85,8 @@ class GameController : public engine::Behaviour {
   engine::Store& store() const;
   bool outcomeAccepted(const char* what);
 
-  bool levelOver_ = false;  // an outcome was accepted; later ones are ignored
-  bool failingByTime_ = false;  // levelFailed is running for timeRanOut
+  bool levelOver_ = false;               // an outcome was accepted; later ones are ignored
+  bool failingByTime_ = false;           // levelFailed is running for timeRanOut
   engine::Holds::Id objectiveHold_ = 0;  // the objective card holds the level until OK
 };
 

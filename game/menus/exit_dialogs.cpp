@@ -145,7 +145,8 @@ void ExitDialogButtonHandler::ExitYesPressed() {
       screen::resumeTime(runtime());
       screen::moveThroughLoading(runtime(), PrefsConstants::MAIN_MENU_SCENE_NAME(context()));
       // The answer is given: the game leaves at full speed, not at the dialog's hold.
-      if (GameBackHandler* back = GameBackHandler::Instance.get(); back && back->isDialogOpen) back->dialogClosed();
+      if (GameBackHandler* back = GameBackHandler::Instance.get(); back && back->isDialogOpen)
+        back->dialogClosed();
       break;
     case ExitDialogScene::MainMenu:
       engine::Log::info("Quitting Application");
@@ -169,7 +170,8 @@ void ExitDialogButtonHandlerGamePlay::ExitYesPressed() {
   screen::resumeTime(runtime());
   screen::moveThroughLoading(runtime(), PrefsConstants::MAIN_MENU_SCENE_NAME(context()));
   screen::playClick();
-  if (GameBackHandler* back = GameBackHandler::Instance.get(); back && back->isDialogOpen) back->dialogClosed();
+  if (GameBackHandler* back = GameBackHandler::Instance.get(); back && back->isDialogOpen)
+    back->dialogClosed();
 }
 
 void ExitDialogButtonHandlerGamePlay::describe(engine::FieldTable<ExitDialogButtonHandlerGamePlay>& t) {

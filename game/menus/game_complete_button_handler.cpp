@@ -6,9 +6,9 @@
 #include "engine/core/runtime.h"
 #include "engine/log/log.h"
 #include "engine/sdk/ads/ads_sdk.h"
+#include "engine/store/store.h"
 #include "engine/ui/canvas.h"
 #include "game/ads/ads_controller.h"
-#include "engine/store/store.h"
 #include "game/gameplay/game_controller.h"
 #include "game/menus/rate_us_dialog.h"
 #include "game/menus/screen_moves.h"
@@ -58,9 +58,10 @@ void GameCompleteButtonHandler::onStart() {
     case LevelCompleteStatus::Fail:
       show(levelFailedScreen, "Level Failed Screen Missing!!!");
       if (engine::Text* t = failedHintText.get())
-        t->text = engine::translated(context(), GameController::lostToTime
-                                                    ? engine::translateLater("Time ran out. Try again!")
-                                                    : engine::translateLater("Careful: you hit something. Try again!"));
+        t->text = engine::translated(context(),
+                                     GameController::lostToTime
+                                         ? engine::translateLater("Time ran out. Try again!")
+                                         : engine::translateLater("Careful: you hit something. Try again!"));
       if (rating) rating->subtractRateUsCount();
       playEventSound(GameSettings::getUnSuccessfulEventSound(context()));
       break;
@@ -96,7 +97,8 @@ void GameCompleteButtonHandler::DoubleCoinsBtnClicked() {
   }
   // The reward is this screen's to pay; a reward that comes after it is gone pays nothing.
   ads->onRewardEarned = [self = engine::Ref<GameCompleteButtonHandler>(this)](Reward_Type type, int coins) {
-    if (GameCompleteButtonHandler* h = self.get(); h && type == Reward_Type::Coins) h->coinsRewardEarned(coins);
+    if (GameCompleteButtonHandler* h = self.get(); h && type == Reward_Type::Coins)
+      h->coinsRewardEarned(coins);
   };
   ads->ShowRewarded(Reward_Type::Coins, coinsReward);
 }
@@ -113,7 +115,8 @@ void GameCompleteButtonHandler::coinsRewardEarned(int coins) {
   }
   if (engine::SceneObject* o = doubleCoinsButton.get()) o->setActive(false);
   screen::postLevelEvent(runtime(), GameEvent::RewardAdShowSuccess);
-  engine::Log::info("GameCompleteButtonHandler: the rewarded ad doubled the coins (+" + std::to_string(coins) + ")");
+  engine::Log::info("GameCompleteButtonHandler: the rewarded ad doubled the coins (+" +
+                    std::to_string(coins) + ")");
 }
 
 void GameCompleteButtonHandler::onDestroy() {

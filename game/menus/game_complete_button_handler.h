@@ -26,7 +26,7 @@ class GameCompleteButtonHandler : public engine::Behaviour {
   engine::Ref<engine::Text> starsText;     // optional: the stars the win earned, of three (scene)
   int coinsReward = 1000;                  // coins a win pays, as the gameplay scene sets it
   engine::Ref<engine::SceneObject> doubleCoinsButton;  // optional: the rewarded ad's button (scene)
-  engine::Ref<engine::Text> failedHintText;  // optional: says why the level was lost (scene)
+  engine::Ref<engine::Text> failedHintText;            // optional: says why the level was lost (scene)
 
   void NextLevelBtnClicked();
   void RestartBtnClicked();

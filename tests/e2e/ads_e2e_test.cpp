@@ -362,13 +362,12 @@ TEST(AdsOffline, NothingFillsSoNoAdCoversTheNoNetworkPanel) {
   engine::Store::open(data / "store.db")->setInt(engine::AdsSdk::kConsentKey, 1);
   std::ofstream(dir.path / "menu.txt") << "wait-scene MainMenu 20\nwait 3\nquit\n";
   const std::filesystem::path dump = dir.path / "dump.json";
-  e2e::Result r = e2e::runTractor("--headless --verbose --fixed-dt 0.0166 --frames 3000 --offline --data-dir " +
-                                  data.string() + " --script " + (dir.path / "menu.txt").string() +
-                                  " --dump-scene " + dump.string());
+  e2e::Result r = e2e::runTractor(
+      "--headless --verbose --fixed-dt 0.0166 --frames 3000 --offline --data-dir " + data.string() +
+      " --script " + (dir.path / "menu.txt").string() + " --dump-scene " + dump.string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(count(r.output, "ad opened"), 0) << r.output;
-  EXPECT_GT(count(r.output, "load failed code " + std::to_string(engine::kAdsErrorNoConnection)),
-            0)
+  EXPECT_GT(count(r.output, "load failed code " + std::to_string(engine::kAdsErrorNoConnection)), 0)
       << r.output;
   std::ifstream in(dump);
   const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);

@@ -128,8 +128,7 @@ expect-inactive "Canvas/Objective Screen"
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, PauseAndDialog,
-    ::testing::Values(
-        HoldSequence{"PauseEscapePNo", R"(
+    ::testing::Values(HoldSequence{"PauseEscapePNo", R"(
 key p
 expect-active "Canvas/Pause Screen" 1
 key escape
@@ -153,7 +152,7 @@ key p
 wait 0.2
 expect-timescale 1
 )"},
-        HoldSequence{"EscapePNo", R"(
+                      HoldSequence{"EscapePNo", R"(
 key escape
 expect-active "Exit Dialog" 1
 key p
@@ -165,9 +164,9 @@ expect-inactive "Exit Dialog"
 expect-inactive "Canvas/Pause Screen"
 expect-timescale 1
 )"},
-        // A phone's home button under the dialog: no pause screen behind it, but the game comes back
-        // paused once the dialog is answered, so play does not go on unwatched.
-        HoldSequence{"EscapeFocusLostNo", R"(
+                      // A phone's home button under the dialog: no pause screen behind it, but the game comes
+                      // back paused once the dialog is answered, so play does not go on unwatched.
+                      HoldSequence{"EscapeFocusLostNo", R"(
 key escape
 expect-active "Exit Dialog" 1
 focus-lost
@@ -183,7 +182,7 @@ wait 0.2
 expect-inactive "Canvas/Pause Screen"
 expect-timescale 1
 )"},
-        HoldSequence{"FocusLostThenEscapeTwice", R"(
+                      HoldSequence{"FocusLostThenEscapeTwice", R"(
 focus-lost
 expect-active "Canvas/Pause Screen" 1
 key escape

@@ -389,7 +389,8 @@ bool AdsSdk::pressClose() {
 void AdsSdk::pauseGame() {
   if (!autoPause_ || !runtime_ || runtime_->holds().held(pauseHold_)) return;
   // Over the ad, the game's own keys are off too: the pause key must not open a screen behind it.
-  pauseHold_ = runtime_->holds().take({.what = "full-screen ad", .timeScale = 0.f, .volume = 0.f, .modal = true});
+  pauseHold_ =
+      runtime_->holds().take({.what = "full-screen ad", .timeScale = 0.f, .volume = 0.f, .modal = true});
 }
 
 void AdsSdk::resumeGame() {

@@ -383,7 +383,7 @@ class AdsSdk : public System {
   Ref<SceneObject> consent_;
   Ref<SceneObject> consentAccept_;
   std::function<bool()> networkCheck_;  // empty: always reachable
-  Holds::Id pauseHold_ = 0;  // the game stopped and silent while a full-screen ad shows
+  Holds::Id pauseHold_ = 0;             // the game stopped and silent while a full-screen ad shows
 };
 
 }  // namespace engine

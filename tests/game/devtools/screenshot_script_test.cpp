@@ -130,7 +130,8 @@ TEST_F(Tool, ASequenceTakesPicturesAtItsRateUntilO) {
     EXPECT_EQ(first, 1) << "the release of I is the first picture";
     const int frames = static_cast<int>(std::lround(2.0 / c.frame));  // two seconds
     for (int i = 0; i < frames; ++i) run.frame(c.frame);
-    EXPECT_NEAR(run.tool->imageName - first, 2.f * c.fps, 1.f) << c.fps << " per second, frames of " << c.frame;
+    EXPECT_NEAR(run.tool->imageName - first, 2.f * c.fps, 1.f)
+        << c.fps << " per second, frames of " << c.frame;
     EXPECT_FLOAT_EQ(run.timeScale(), 1.f) << "recording does not stop the game";
     run.tap("o", c.frame);
     EXPECT_FALSE(run.tool->TakingScreenShots);

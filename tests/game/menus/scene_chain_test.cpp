@@ -222,7 +222,7 @@ TEST_F(PauseScreenAds, PauseShowsThePausePresetAndResumeTakesItOff) {
 // and a resume by P left them over play.
 struct PausePath {
   const char* name;
-  SDL_Event pause;   // what pauses (a key or a window event); an empty event clicks the button
+  SDL_Event pause;     // what pauses (a key or a window event); an empty event clicks the button
   SDL_Keycode resume;  // the key that resumes; SDLK_UNKNOWN clicks Resume
 };
 void PrintTo(const PausePath& p, std::ostream* os) { *os << p.name; }
@@ -317,8 +317,9 @@ TEST_P(RatingOverAds, TheNativeIsOffWhileTheRatingDialogIsUp) {
   EXPECT_TRUE(visible(c.multipleNativeAdView, 0)) << "the screen's native is back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, RatingOverAds, ::testing::Values("Rate", "Not Now"),
-                         [](const auto& info) { return std::string(info.param) == "Rate" ? "Rate" : "NotNow"; });
+INSTANTIATE_TEST_SUITE_P(Answers, RatingOverAds, ::testing::Values("Rate", "Not Now"), [](const auto& info) {
+  return std::string(info.param) == "Rate" ? "Rate" : "NotNow";
+});
 
 // The rewarded flow of the result screen: after a win the player may watch a rewarded ad for the
 // level's coins a second time. Watched to its end it pays once and the button goes; closed early it
@@ -413,9 +414,11 @@ TEST_P(ScreenLayout, NoFocusableControlLiesUnderABannerOrOverAnother) {
     for (const engine::UiRect& banner : banners)
       EXPECT_FALSE(overlap(rects[i].second, banner)) << rects[i].first << " lies under a banner";
     for (std::size_t j = i + 1; j < rects.size(); ++j)
-      EXPECT_FALSE(overlap(rects[i].second, rects[j].second)) << rects[i].first << " overlaps " << rects[j].first;
+      EXPECT_FALSE(overlap(rects[i].second, rects[j].second))
+          << rects[i].first << " overlaps " << rects[j].first;
     const engine::UiRect& r = rects[i].second;
-    EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= c.size.x + 0.5f && r.max.y <= c.size.y + 0.5f)
+    EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= c.size.x + 0.5f &&
+                r.max.y <= c.size.y + 0.5f)
         << rects[i].first << " is cut by the window's edge";
   }
 }
@@ -434,8 +437,9 @@ std::vector<LayoutCase> layoutCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenLayout, ::testing::ValuesIn(layoutCases()), [](const auto& info) {
-  return std::string(info.param.scene) + (info.param.pause ? "Paused" : "") + (info.param.options ? "Options" : "") + "_" +
-         std::to_string(static_cast<int>(info.param.size.x)) + "x" + std::to_string(static_cast<int>(info.param.size.y));
+  return std::string(info.param.scene) + (info.param.pause ? "Paused" : "") +
+         (info.param.options ? "Options" : "") + "_" + std::to_string(static_cast<int>(info.param.size.x)) +
+         "x" + std::to_string(static_cast<int>(info.param.size.y));
 });
 
 // The failed panel names the cause: once it said "Time ran out" after a fence loss too.
@@ -469,7 +473,8 @@ TEST_P(LossHint, TheFailedPanelSaysWhyTheLevelWasLost) {
 
 INSTANTIATE_TEST_SUITE_P(Causes, LossHint,
                          ::testing::Values(LossCase{"TimeUp", true, "Time ran out. Try again!"},
-                                           LossCase{"Fence", false, "Careful: you hit something. Try again!"}),
+                                           LossCase{"Fence", false,
+                                                    "Careful: you hit something. Try again!"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The options over the pause screen: they take the native off while open, keep the pause key from
