@@ -188,7 +188,7 @@ std::filesystem::path Log::filePath() { return state().filePath; }
 // A page has no backtrace(): the browser's own stack of the wasm functions, one frame a line, as
 // emscripten gives it (the first lines are the capture itself).
 std::string Log::captureStackTrace(int skipFrames) {
-  const int flags = EM_LOG_C_STACK | EM_LOG_FUNC_PARAMS;
+  const int flags = EM_LOG_JS_STACK;
   const int size = emscripten_get_callstack(flags, nullptr, 0);
   if (size <= 0) return {};
   std::string text(static_cast<std::size_t>(size), '\0');

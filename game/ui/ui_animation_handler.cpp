@@ -40,10 +40,9 @@ engine::Routine EffectControl::MoveAnchor(engine::Runtime& rt, engine::RectTrans
     elapsed += getElapsedTime(rt);
     const float t = duration > 0.f ? std::clamp(elapsed / duration, 0.f, 1.f) : 1.f;
     rect.anchoredPosition = from + (target - from) * t;
-    if (paused(rt))
-      co_await engine::waitReal(kPausedStep);
-    else
-      co_await engine::nextFrame();
+    // One suspension point with the wait chosen before it: clang 14's coroutine splitting (the web
+    // build's compiler) crashes on a co_await in each branch of this loop.
+    co_await (paused(rt) ? engine::waitReal(kPausedStep) : engine::nextFrame());
   }
 }
 
