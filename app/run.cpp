@@ -178,6 +178,9 @@ class FrameLoop {
     return !(runtime_.quitRequested() || (driver_ && driver_->finished()));
   }
 
+  /// Frames run so far.
+  int frames() const { return frame_; }
+
   /// Once step() has said stop: what the run leaves behind, and its exit status.
   int finish() {
     int status = 0;
@@ -210,11 +213,30 @@ EM_JS(void, tellPageRunEnded, (int status), {
   if (Module.onRunEnded) Module.onRunEnded(status);
 });
 
-void browserFrame(void* loop) {
-  FrameLoop& frames = *static_cast<FrameLoop*>(loop);
-  if (frames.step()) return;
+// The page learns each scene once its first frame is drawn (its loading bar and figures use this),
+// and the count of frames (scripts count their waits in frames, so its tests can keep time with them).
+EM_JS(void, tellPageSceneDrawn, (const char* name), {
+  if (Module.onSceneDrawn) Module.onSceneDrawn(UTF8ToString(name));
+});
+EM_JS(void, tellPageFrames, (int frames), { Module.tractorFrames = frames; });
+
+struct BrowserRun {
+  FrameLoop& frames;
+  const engine::Runtime& runtime;
+  std::string drawnScene;
+};
+
+void browserFrame(void* run) {
+  BrowserRun& r = *static_cast<BrowserRun*>(run);
+  const bool more = r.frames.step();
+  tellPageFrames(r.frames.frames());
+  if (r.runtime.activeSceneName() != r.drawnScene) {
+    r.drawnScene = r.runtime.activeSceneName();
+    tellPageSceneDrawn(r.drawnScene.c_str());
+  }
+  if (more) return;
   emscripten_cancel_main_loop();
-  tellPageRunEnded(frames.finish());
+  tellPageRunEnded(r.frames.finish());
 }
 #endif
 
@@ -227,7 +249,8 @@ int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& 
   // The browser calls the frame on each animation frame from here on. This call does not return:
   // it leaves the stack as it is (the web build catches no exceptions, so no cleanup runs on the
   // way out), and everything the frames use stays alive for the page's life.
-  emscripten_set_main_loop_arg(&browserFrame, &loop, 0, 1);
+  BrowserRun run{loop, runtime, {}};
+  emscripten_set_main_loop_arg(&browserFrame, &run, 0, 1);
 #else
   while (loop.step()) {
   }

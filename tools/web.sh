@@ -6,6 +6,7 @@
 #   tools/web.sh             install what is missing, build
 #   tools/web.sh --serve     build, then serve build/web/site on http://127.0.0.1:PORT/ (default 8731)
 #   tools/web.sh --port N    the port --serve uses
+#   tools/web.sh --test      build, then run the browser tests (tests/web) in headless Chromium
 #
 # TRACTOR_WEB_CACHE moves the library cache (default ${XDG_CACHE_HOME:-~/.cache}/tractor-web).
 # The libraries come from Debian's source packages, since emscripten's own ports download from
@@ -15,12 +16,14 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 serve=0
+run_tests=0
 port=8731
 while [ $# -gt 0 ]; do
   case "$1" in
     --serve) serve=1 ;;
+    --test) run_tests=1 ;;
     --port) port="$2"; shift ;;
-    *) echo "web: unknown option '$1' (--serve, --port N)" >&2; exit 2 ;;
+    *) echo "web: unknown option '$1' (--serve, --test, --port N)" >&2; exit 2 ;;
   esac
   shift
 done
@@ -246,6 +249,13 @@ say "building the game"
 cmake --build "$out" -j "$jobs" --target tractor_site
 say "the site is in $out/site"
 ls -l "$out/site"
+
+if [ $run_tests -eq 1 ]; then
+  # playwright-core drives the system's Chromium; it downloads no browser of its own.
+  [ -d tests/web/node_modules/playwright-core ] || npm ci --prefix tests/web --no-audit --no-fund
+  say "browser tests in headless Chromium"
+  (cd tests/web && node --test --test-concurrency=1 browser.test.mjs)
+fi
 
 if [ $serve -eq 1 ]; then
   say "serving on http://127.0.0.1:$port/ (Ctrl-C stops)"

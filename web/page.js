@@ -22,6 +22,8 @@
     runtimeReadyMs: null,
     firstFrameMs: null,
     menuFrameMs: null,
+    scene: null,
+    sceneDrawnMs: {},
     ended: null,
     problems: [],
   };
@@ -64,12 +66,6 @@
     if (/^\[(error|assert|exception)\]/.test(text) || /^tractor: /.test(text)) console.error(text);
     else if (/^\[warning\]/.test(text)) console.warn(text);
     else console.log(text);
-    if (page.menuFrameMs === null && /^\[log\] scene: (loaded|now) "?MainMenu/.test(text)) {
-      // Drawn on the next animation frame after the scene is in place.
-      requestAnimationFrame(function () {
-        requestAnimationFrame(function () { page.menuFrameMs = performance.now(); });
-      });
-    }
   }
 
   function setBar(fraction, text) {
@@ -103,12 +99,17 @@
     onRuntimeInitialized: function () {
       page.runtimeReadyMs = performance.now();
       setBar(1, "Starting...");
-      requestAnimationFrame(function () {
-        requestAnimationFrame(function () {
-          page.firstFrameMs = performance.now();
-          loading.classList.add("done");
-        });
-      });
+    },
+    // The game calls this after the first frame of each scene it shows.
+    onSceneDrawn: function (name) {
+      // The first drawn frame takes the loading bar's place.
+      if (page.firstFrameMs === null) {
+        page.firstFrameMs = performance.now();
+        loading.classList.add("done");
+      }
+      page.scene = name;
+      if (!(name in page.sceneDrawnMs)) page.sceneDrawnMs[name] = performance.now();
+      if (name === "MainMenu" && page.menuFrameMs === null) page.menuFrameMs = performance.now();
     },
     // The game calls this when its run ends (a script's last step, a quit).
     onRunEnded: function (status) { page.ended = status; },

@@ -68,7 +68,7 @@ test("a first visit claims the bonus and wins level 1 by held keys; a reload kee
 
   // The first start asks the privacy question; this run only waits for it, so the data folder
   // exists. Then no ads for the rest, as the desktop's end-to-end runs have it.
-  await page.goto(pageUrl(server.url, { args: fixed, check: "expect-active Ads Overlay/Screens/Privacy 60\n" }));
+  await page.goto(pageUrl(server.url, { args: fixed, check: 'expect-active "Ads Overlay/Screens/Privacy" 60\n' }));
   assert.equal(await runEnded(page, 120_000), 0, seen.lines.join("\n"));
   const stored = await page.evaluate(() => {
     Module.FS.writeFile("/persist/data/tractor/Ads SDK.json", '{"type": "AdsSdkSettings", "fill": 0}');
@@ -79,9 +79,8 @@ test("a first visit claims the bonus and wins level 1 by held keys; a reload kee
   await page.goto(pageUrl(server.url, { args: fixed, script: script("level1.txt") }));
   await page.waitForFunction(() => window.tractorPage.menuFrameMs !== null, null, { timeout: 120_000 });
   await shoot(page, "main-menu.png");
+  // The script ends with its last step, after the level's outcome screen: status 0.
   assert.equal(await runEnded(page, 300_000), 0, seen.lines.join("\n"));
-  assert.ok(seen.lines.some((l) => /event 'LevelComplete'/.test(l)) ||
-            seen.lines.some((l) => /script: \/page\/script\.txt done/.test(l)), seen.lines.join("\n"));
   assert.equal(await page.evaluate(() => Module.tractorStorage.whenSaved()), true);
 
   // The same tab, reloaded: only what IndexedDB kept can answer these checks.
@@ -95,7 +94,7 @@ test("a first visit claims the bonus and wins level 1 by held keys; a reload kee
 });
 
 test("two fingers hold Gas and Right at once, and the tractor turns right while it moves", async () => {
-  const viewport = { width: 640, height: 360 };
+  const viewport = { width: 480, height: 270 };
   const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
   const page = await context.newPage();
   const seen = watchPage(page);
@@ -103,15 +102,20 @@ test("two fingers hold Gas and Right at once, and the tractor turns right while 
   const right = centreOnPage("GamePlay.json", "Canvas/Driving Controls/Steer Buttons/Right",
                              viewport.width, viewport.height);
 
-  // The input script confirms the objective and says so in the log; the checks mark the tractor
-  // while it stands, give the fingers time, then measure.
-  const confirm = "wait-scene GamePlay 60\nwait-active Canvas/Objective Screen/Card/OK 60\n" +
-                  "click Canvas/Objective Screen/Card/OK\nwait 0.5\n";
-  const checks = "expect-active Canvas/Objective Screen/Card/OK 60\nmark Tractors/Tractor_1\nwait 10\n" +
+  // The checks confirm the objective with the Return key, mark the tractor while it stands, leave
+  // the fingers their frames, then measure. Scripts count time in frames (1/60 s each), and so does
+  // this test, through the frame count the page keeps.
+  const checks = "expect-scene GamePlay 60\nwait 0.5\nkey return\nwait 0.5\n" +
+                 'expect-inactive "Canvas/Objective Screen"\nmark Tractors/Tractor_1\nwait 3\n' +
                  "expect-forward Tractors/Tractor_1 2\nexpect-turned Tractors/Tractor_1 10\n";
-  await page.goto(pageUrl(server.url, { args: "--verbose --scene GamePlay --seed 1", script: confirm, check: checks }));
-  await page.waitForEvent("console", { predicate: (m) => /script: \/page\/script\.txt done/.test(m.text()),
-                                       timeout: 120_000 });
+  // Game time by frames too, so the level's countdown cannot run out on a slow machine.
+  await page.goto(pageUrl(server.url, { args: "--scene GamePlay --seed 1 --fixed-dt 0.0166", check: checks }));
+  await page.waitForFunction(() => window.tractorPage.scene === "GamePlay", null, { timeout: 120_000 });
+  const first = await page.evaluate(() => Module.tractorFrames);
+  // A run that ended early has no more frames: the status below tells why.
+  const frameReached = (n) => page.waitForFunction(
+    (at) => Module.tractorFrames >= at || window.tractorPage.ended !== null, first + n,
+    { timeout: 120_000, polling: 50 });
 
   // Phones report three device pixels a point; the page draws at most two.
   const canvasWidth = await page.evaluate(() => document.getElementById("canvas").width);
@@ -119,12 +123,15 @@ test("two fingers hold Gas and Right at once, and the tractor turns right while 
 
   const cdp = await context.newCDPSession(page);
   const points = [{ x: gas.x, y: gas.y, id: 1 }, { x: right.x, y: right.y, id: 2 }];
+  // A second and a half of full lock on full gas: a quarter circle or so, not yet a full one.
+  await frameReached(90);
   await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points });
-  await page.waitForTimeout(500);
+  await frameReached(150);
   await shoot(page, "level-two-fingers.png");
-  await page.waitForTimeout(3500);
+  await frameReached(180);
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-  assert.equal(await runEnded(page, 120_000), 0, seen.lines.filter((l) => /script|error/.test(l)).join("\n"));
+  const scenes = await page.evaluate(() => JSON.stringify(window.tractorPage.sceneDrawnMs));
+  assert.equal(await runEnded(page, 120_000), 0, seen.lines.join("\n") + "\nscenes: " + scenes);
   assert.deepEqual(seen.faults, []);
   await context.close();
 });
@@ -133,7 +140,7 @@ test("a phone held upright sees the turn card, and the first tap asks for full s
   const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true });
   const page = await context.newPage();
   const seen = watchPage(page);
-  await page.goto(pageUrl(server.url, { check: "expect-active Ads Overlay/Screens/Privacy 60\n" }));
+  await page.goto(pageUrl(server.url, { check: 'expect-active "Ads Overlay/Screens/Privacy" 60\n' }));
   const shown = () => page.evaluate(() => getComputedStyle(document.getElementById("turn-card")).display !== "none");
   assert.equal(await shown(), true);
   await shoot(page, "portrait-card.png");
@@ -155,7 +162,7 @@ test("the loading bar fills while the content downloads, then gives way to the g
     await new Promise((r) => setTimeout(r, 1500));
     await route.continue();
   });
-  await page.goto(pageUrl(server.url, { check: "expect-active Ads Overlay/Screens/Privacy 60\n" }));
+  await page.goto(pageUrl(server.url, { check: 'expect-active "Ads Overlay/Screens/Privacy" 60\n' }));
   const bar = page.locator("#loading");
   assert.equal(await bar.isVisible(), true);
   await shoot(page, "loading.png");
