@@ -12,8 +12,7 @@ import { gzipSync } from "node:zlib";
 import { execFileSync } from "node:child_process";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { chromium } from "playwright-core";
-import { root, site, serveSite, findChromium, pageUrl } from "../../tests/web/harness.mjs";
+import { chromium, root, site, serveSite, findChromium, pageUrl } from "../../tests/web/harness.mjs";
 
 const native = process.env.TRACTOR_NATIVE || path.join(root, "build/h/app/tractor");
 const frames = { short: 120, long: 480 };

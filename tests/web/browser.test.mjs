@@ -153,22 +153,47 @@ test("a phone held upright sees the turn card, and the first tap asks for full s
   await context.close();
 });
 
+test("a browser gone offline is told by its online events, and the no-internet panel covers the game", async () => {
+  const context = await browser.newContext({ viewport: { width: 480, height: 270 } });
+  const page = await context.newPage();
+  const seen = watchPage(page);
+  await page.goto(pageUrl(server.url, { check: 'expect-active "No Internet Panel" 120\n' }));
+  await page.waitForFunction(() => window.tractorPage.scene !== null, null, { timeout: 120_000 });
+  assert.equal(await page.evaluate(() => navigator.onLine), true);
+  await context.setOffline(true);
+  assert.equal(await runEnded(page, 120_000), 0, seen.lines.join("\n"));
+  await context.setOffline(false);
+  assert.deepEqual(seen.faults, []);
+  await context.close();
+});
+
 test("the loading bar fills while the content downloads, then gives way to the game", async () => {
   const context = await browser.newContext({ viewport: { width: 480, height: 270 } });
   const page = await context.newPage();
   const seen = watchPage(page);
-  // The content comes slowly here, so the bar can be seen part-way.
-  await page.route("**/tractor.data", async (route) => {
-    await new Promise((r) => setTimeout(r, 1500));
-    await route.continue();
+  // A slow line (about 2 MB/s), so the content takes a while and the bar can be seen part-way.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Network.enable");
+  await cdp.send("Network.emulateNetworkConditions",
+                 { offline: false, latency: 20, downloadThroughput: 2_000_000, uploadThroughput: 1_000_000 });
+  // Every value the bar shows, from the page's first moment.
+  await page.addInitScript(() => {
+    window.barValues = [];
+    document.addEventListener("DOMContentLoaded", () => {
+      const bar = document.getElementById("loading");
+      new MutationObserver(() => window.barValues.push(Number(bar.getAttribute("aria-valuenow"))))
+        .observe(bar, { attributes: true, attributeFilter: ["aria-valuenow"] });
+    });
   });
   await page.goto(pageUrl(server.url, { check: 'expect-active "Ads Overlay/Screens/Privacy" 60\n' }));
-  const bar = page.locator("#loading");
-  assert.equal(await bar.isVisible(), true);
+  await page.waitForFunction(() => window.barValues.some((v) => v > 10 && v < 90), null, { timeout: 60_000 });
+  assert.equal(await page.locator("#loading").isVisible(), true);
   await shoot(page, "loading.png");
   await page.waitForFunction(() => document.getElementById("loading").classList.contains("done"), null,
                              { timeout: 120_000 });
-  assert.equal(await page.getAttribute("#loading", "aria-valuenow"), "100");
+  const values = await page.evaluate(() => window.barValues);
+  assert.deepEqual(values, [...values].sort((a, b) => a - b), "the bar only fills");
+  assert.equal(values[values.length - 1], 100);
   assert.equal(await runEnded(page, 120_000), 0);
   assert.deepEqual(seen.faults, []);
   await context.close();

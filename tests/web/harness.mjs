@@ -8,6 +8,9 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
+// The figures in bench/web reach playwright-core through here (it is installed in tests/web).
+export { chromium };
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "../..");
 export const site = process.env.TRACTOR_WEB_SITE || path.join(root, "build/web/site");
