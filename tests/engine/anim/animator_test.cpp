@@ -72,12 +72,9 @@ constexpr float kStep = 0.02f;  // seconds per frame
 struct Gate : ::testing::Test {
   void SetUp() override {
     engine::Log::setEcho(false);
-    static bool registered = false;
-    if (!registered) {
-      engine::registerAnimTypes(registry);
-      registry.addBehaviour<Recorder>("Recorder");
-      registered = true;
-    }
+    // Each test has a registry of its own, so each registers the types it loads.
+    engine::registerAnimTypes(registry);
+    registry.addBehaviour<Recorder>("Recorder");
     heard().clear();
   }
 
