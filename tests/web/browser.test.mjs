@@ -167,6 +167,21 @@ test("a browser gone offline is told by its online events, and the no-internet p
   await context.close();
 });
 
+test("a browser that gives no IndexedDB gets the on-screen notice that progress cannot be saved", async () => {
+  const context = await browser.newContext({ viewport: { width: 480, height: 270 } });
+  await context.addInitScript(() => Object.defineProperty(window, "indexedDB", { value: undefined }));
+  const page = await context.newPage();
+  const seen = watchPage(page);
+  await page.goto(pageUrl(server.url, { args: "--verbose", check: 'expect-active "Ads Overlay/Screens/Privacy" 60\n' }));
+  assert.equal(await runEnded(page, 120_000), 0, seen.lines.join("\n"));
+  await shoot(page, "no-storage.png");
+  assert.equal(await page.evaluate(() => Module.tractorStorage.refused), true);
+  assert.ok(seen.lines.some((l) => /ui: notice on screen: Progress cannot be saved/.test(l)), seen.lines.join("\n"));
+  // Every console error here is one of the game's lines about the folder it could not make.
+  assert.deepEqual(seen.faults.filter((f) => !f.includes("/storage-refused/")), []);
+  await context.close();
+});
+
 test("the loading bar fills while the content downloads, then gives way to the game", async () => {
   const context = await browser.newContext({ viewport: { width: 480, height: 270 } });
   const page = await context.newPage();
