@@ -5,15 +5,36 @@
 #include <cstdlib>
 #include <filesystem>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "app/options.h"
 #include "app/run.h"
+
+namespace {
+
+// A page's program does not exit: the page learns the status of a run that ended before its frames
+// began (bad options, missing content), as it does of one that ran (app/run.cpp).
+int ended(int status) {
+#if defined(__EMSCRIPTEN__)
+  EM_ASM(
+      {
+        if (Module.onRunEnded) Module.onRunEnded($0);
+      },
+      status);
+#endif
+  return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string error;
   std::optional<Options> options = parseOptions(argc, argv, error);
   if (!options) {
     std::fprintf(stderr, "tractor: %s\nTry 'tractor --help' for the options.\n", error.c_str());
-    return 2;
+    return ended(2);
   }
   if (options->help) {
     std::fputs(usageText().c_str(), stdout);
@@ -23,7 +44,7 @@ int main(int argc, char** argv) {
     std::printf("tractor %s\n", TRACTOR_VERSION);
     return 0;
   }
-  int status = runGame(*options);
+  int status = ended(runGame(*options));
 #if defined(__SANITIZE_ADDRESS__)
   // Sanitizer builds end the ordinary way, so the leak check at exit runs.
   return status;

@@ -3,11 +3,16 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -187,41 +192,131 @@ void rememberWindow(Vantrel::PlayerOptions& player, const engine::Window& window
     player.save();
 }
 
-}  // namespace
+// The frame loop: events, input and audio on real time, then one runtime frame. A desktop calls
+// step() until it says stop; a browser calls it once per animation frame, since a page must give
+// the browser back its thread between frames.
+class FrameLoop {
+ public:
+  FrameLoop(const Options& options, engine::Runtime& runtime, engine::Window& window, engine::Input& input,
+            engine::Platform& platform, const AutoplayDriver* driver, Script* script,
+            std::function<int(int)> finish)
+      : options_(options),
+        runtime_(runtime),
+        window_(window),
+        input_(input),
+        platform_(platform),
+        driver_(driver),
+        script_(script),
+        finish_(std::move(finish)),
+        last_(SDL_GetPerformanceCounter()),
+        ticksPerSecond_(static_cast<double>(SDL_GetPerformanceFrequency())) {}
 
-// The frame loop: events, input and audio on real time, then one runtime frame.
-int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& window, engine::Input& input,
-              engine::Platform& platform, const AutoplayDriver* driver, Script* script) {
-  Uint64 last = SDL_GetPerformanceCounter();
-  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-  for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+  /// Runs one frame; false once the run is over (no frame was run then).
+  bool step() {
+    if (options_.frames >= 0 && frame_ >= options_.frames) return false;
+    ++frame_;
     // The script's keys and pad go into SDL's queue, so this frame's poll hands them to the input layer.
-    if (script) {
-      script->beforeFrame(runtime, options.fixedDt > 0.f ? options.fixedDt : 1.f / 60.f);
-      if (script->finished()) break;
+    if (script_) {
+      script_->beforeFrame(runtime_, options_.fixedDt > 0.f ? options_.fixedDt : 1.f / 60.f);
+      if (script_->finished()) return false;
     }
-    input.beginFrame();
-    if (!window.pollEvents()) break;
+    input_.beginFrame();
+    if (!window_.pollEvents()) return false;
     Uint64 now = SDL_GetPerformanceCounter();
-    float measured = static_cast<float>((now - last) / ticksPerSecond);
-    last = now;
-    float dt = options.fixedDt > 0.f ? options.fixedDt : measured;
-    glm::ivec2 size = window.drawableSize();
-    input.setScreenSize(size.x, size.y);
-    glm::ivec2 points = window.size();
-    if (points.x > 0 && points.y > 0) input.setPointScale(glm::vec2(size) / glm::vec2(points));
-    platform.setScreenSize(size);
-    input.update(dt);
-    runtime.tick(dt);
-    if (runtime.quitRequested() || (driver && driver->finished())) break;
+    float measured = static_cast<float>((now - last_) / ticksPerSecond_);
+    last_ = now;
+    float dt = options_.fixedDt > 0.f ? options_.fixedDt : measured;
+    glm::ivec2 size = window_.drawableSize();
+    input_.setScreenSize(size.x, size.y);
+    glm::ivec2 points = window_.size();
+    if (points.x > 0 && points.y > 0) input_.setPointScale(glm::vec2(size) / glm::vec2(points));
+    platform_.setScreenSize(size);
+    input_.update(dt);
+    runtime_.tick(dt);
+    return !(runtime_.quitRequested() || (driver_ && driver_->finished()));
   }
-  if (script && script->failed()) return 3;
-  if (script && !script->finished()) {
-    std::fprintf(stderr, "script: the run ended before the last step\n");
-    return 3;
+
+  /// Frames run so far.
+  int frames() const { return frame_; }
+
+  /// Once step() has said stop: what the run leaves behind, and its exit status.
+  int finish() {
+    int status = 0;
+    if (script_ && script_->failed()) {
+      status = 3;
+    } else if (script_ && !script_->finished()) {
+      std::fprintf(stderr, "script: the run ended before the last step\n");
+      status = 3;
+    }
+    return finish_ ? finish_(status) : status;
   }
-  return 0;
+
+ private:
+  const Options& options_;
+  engine::Runtime& runtime_;
+  engine::Window& window_;
+  engine::Input& input_;
+  engine::Platform& platform_;
+  const AutoplayDriver* driver_;
+  Script* script_;
+  std::function<int(int)> finish_;
+  int frame_ = 0;
+  Uint64 last_ = 0;
+  double ticksPerSecond_ = 1.0;
+};
+
+#if defined(__EMSCRIPTEN__)
+// The page learns how the run ended (its tests wait for this); the tab itself stays open.
+EM_JS(void, tellPageRunEnded, (int status), {
+  if (Module.onRunEnded) Module.onRunEnded(status);
+});
+
+// The page learns each scene once its first frame is drawn (its loading bar and figures use this),
+// and the count of frames (scripts count their waits in frames, so its tests can keep time with them).
+EM_JS(void, tellPageSceneDrawn, (const char* name), {
+  if (Module.onSceneDrawn) Module.onSceneDrawn(UTF8ToString(name));
+});
+EM_JS(void, tellPageFrames, (int frames), { Module.tractorFrames = frames; });
+
+struct BrowserRun {
+  FrameLoop& frames;
+  const engine::Runtime& runtime;
+  std::string drawnScene;
+};
+
+void browserFrame(void* run) {
+  BrowserRun& r = *static_cast<BrowserRun*>(run);
+  const bool more = r.frames.step();
+  tellPageFrames(r.frames.frames());
+  if (r.runtime.activeSceneName() != r.drawnScene) {
+    r.drawnScene = r.runtime.activeSceneName();
+    tellPageSceneDrawn(r.drawnScene.c_str());
+  }
+  if (more) return;
+  emscripten_cancel_main_loop();
+  tellPageRunEnded(r.frames.finish());
 }
+#endif
+
+// Runs the frames, then `finish` with the loop's status; the run's status is what finish returns.
+int runFrames(const Options& options, engine::Runtime& runtime, engine::Window& window, engine::Input& input,
+              engine::Platform& platform, const AutoplayDriver* driver, Script* script,
+              const std::function<int(int)>& finish) {
+  FrameLoop loop(options, runtime, window, input, platform, driver, script, finish);
+#if defined(__EMSCRIPTEN__)
+  // The browser calls the frame on each animation frame from here on. This call does not return:
+  // it leaves the stack as it is (the web build catches no exceptions, so no cleanup runs on the
+  // way out), and everything the frames use stays alive for the page's life.
+  BrowserRun run{loop, runtime, {}};
+  emscripten_set_main_loop_arg(&browserFrame, &run, 0, 1);
+#else
+  while (loop.step()) {
+  }
+#endif
+  return loop.finish();
+}
+
+}  // namespace
 
 // The folder of compiled translations, where an install puts them beside the program (the build tree
 // lays its own out the same way). Missing, the game speaks English.
@@ -445,30 +540,34 @@ int runGame(const Options& options) {
         player = &holder.addComponent<Vantrel::Utilities::InputScriptPlayer>();
         player->play(std::move(*script));
       }
-      status = runFrames(options, runtime, *window, input, platform, driver, checkScript.get());
-      // The virtual pad goes before the input layer closes the controller subsystem.
-      checkScript.reset();
-      // The window opens next time as the player left it.
-      rememberWindow(inForce, *window);
-      // Whatever the store still holds gets one last try before the game goes.
-      saved = store->flush();
-      if (!saved)
-        std::fprintf(stderr, "tractor: progress could not be saved to %s: %s\n",
-                     store->file().string().c_str(), store->writeProblem().c_str());
-      // A script cut short by --frames or a closed window did not do what it says.
-      if (player) player->cutShort();
-      if (player && player->failed()) status = 3;
-      if (!options.dumpScene.empty()) {
-        std::string dumpError;
-        if (!Vantrel::Utilities::writeSceneDump(runtime, options.dumpScene, dumpError)) {
-          std::fprintf(stderr, "tractor: %s\n", dumpError.c_str());
-          if (status == 0) status = 1;
+      auto finish = [&](int loopStatus) {
+        int runStatus = loopStatus;
+        // The virtual pad goes before the input layer closes the controller subsystem.
+        checkScript.reset();
+        // The window opens next time as the player left it.
+        rememberWindow(inForce, *window);
+        // Whatever the store still holds gets one last try before the game goes.
+        saved = store->flush();
+        if (!saved)
+          std::fprintf(stderr, "tractor: progress could not be saved to %s: %s\n",
+                       store->file().string().c_str(), store->writeProblem().c_str());
+        // A script cut short by --frames or a closed window did not do what it says.
+        if (player) player->cutShort();
+        if (player && player->failed()) runStatus = 3;
+        if (!options.dumpScene.empty()) {
+          std::string dumpError;
+          if (!Vantrel::Utilities::writeSceneDump(runtime, options.dumpScene, dumpError)) {
+            std::fprintf(stderr, "tractor: %s\n", dumpError.c_str());
+            if (runStatus == 0) runStatus = 1;
+          }
         }
-      }
-      if (!options.screenshot.empty() && !renderer->saveScreenshot(options.screenshot, 1)) {
-        std::fprintf(stderr, "tractor: could not write the screenshot %s\n", options.screenshot.c_str());
-        status = 1;
-      }
+        if (!options.screenshot.empty() && !renderer->saveScreenshot(options.screenshot, 1)) {
+          std::fprintf(stderr, "tractor: could not write the screenshot %s\n", options.screenshot.c_str());
+          runStatus = 1;
+        }
+        return runStatus;
+      };
+      status = runFrames(options, runtime, *window, input, platform, driver, checkScript.get(), finish);
     }
     platform.onQuit({});
     adsSdk.setNetworkCheck({});

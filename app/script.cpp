@@ -36,7 +36,18 @@ constexpr Shape kShapes[] = {
     {"expect-string", 2, 2},
     {"mark", 1, 1},
     {"expect-forward", 2, 2},
+    {"expect-turned", 2, 2},
 };
+
+// How far the heading turned from `before` to `after` about the world's up axis, seen from above:
+// positive to the right (clockwise), negative to the left; a pitch or roll counts for nothing.
+float degreesToTheRight(const glm::vec3& before, const glm::vec3& after) {
+  const glm::vec2 a(before.x, before.z);
+  const glm::vec2 b(after.x, after.z);
+  // The cross product's up part: positive when `after` lies counter-clockwise of `before`.
+  const float counterClockwise = a.y * b.x - a.x * b.y;
+  return -glm::degrees(std::atan2(counterClockwise, glm::dot(a, b)));
+}
 
 // The default wait of the expect steps that wait, in real seconds.
 constexpr float kDefaultTimeout = 10.f;
@@ -119,7 +130,8 @@ std::string checkStep(const Script::Step& s) {
   const auto needNumber = [&](std::size_t i) { return i < s.args.size() && !toFloat(s.args[i], number); };
   if ((s.command == "wait" || s.command == "expect-timescale") && needNumber(0))
     return "not a number: " + s.args[0];
-  if ((s.command == "pad-axis" || s.command == "expect-forward" || s.command == "expect-int") &&
+  if ((s.command == "pad-axis" || s.command == "expect-forward" || s.command == "expect-turned" ||
+       s.command == "expect-int") &&
       needNumber(1))
     return "not a number: " + s.args[1];
   if ((s.command == "expect-scene" || s.command == "expect-active") && needNumber(1))
@@ -310,7 +322,7 @@ bool Script::run(const Step& s, engine::Runtime& rt) {
     }
     return true;
   }
-  if (c == "mark" || c == "expect-forward") {
+  if (c == "mark" || c == "expect-forward" || c == "expect-turned") {
     const engine::SceneObject* o = rt.findByPath(s.args[0]);
     if (!o) {
       fail(s, "no object at " + s.args[0]);
@@ -320,8 +332,12 @@ bool Script::run(const Step& s, engine::Runtime& rt) {
     if (c == "mark") {
       markPosition_ = position;
       markForward_ = o->transform().forward();
-    } else if (const float moved = glm::dot(position - markPosition_, markForward_); moved < number(1)) {
-      fail(s, "moved " + std::to_string(moved) + " m forward");
+    } else if (c == "expect-forward") {
+      if (const float moved = glm::dot(position - markPosition_, markForward_); moved < number(1))
+        fail(s, "moved " + std::to_string(moved) + " m forward");
+    } else if (const float turned = degreesToTheRight(markForward_, o->transform().forward());
+               number(1) >= 0.f ? turned < number(1) : turned > number(1)) {
+      fail(s, "turned " + std::to_string(turned) + " degrees to the right");
     }
     return true;
   }

@@ -23,6 +23,8 @@
 //   expect-string KEY VALUE    the stored string now
 //   mark PATH                  remember where the object is and which way it faces
 //   expect-forward PATH METRES the object moved at least METRES along the way it faced at `mark`
+//   expect-turned PATH DEGREES its heading turned at least DEGREES to the right since `mark`
+//                              (a negative number: at least that far to the left)
 
 #include <SDL.h>
 

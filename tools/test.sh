@@ -2,16 +2,20 @@
 # Everything CI runs, on a budget a two-core machine finishes well inside the hour. Installs what is
 # missing first, then, stage by stage:
 #
-#   release   GCC Release build with the benchmarks (built, not run): every test, unit and end to end
+#   release   GCC Release build with the benchmarks (built, not run): every test, unit and end to end,
+#             and the Debian package made from it, installed into a scratch root and checked
 #   sanitize  clang, optimised, AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests and a
 #             few whole-game paths (a clang -O2 -Werror build, so clang's warnings and crashes show)
 #   fuzz      the libFuzzer harnesses, a bounded time each
+#   web       the WebAssembly build (its libraries are built once and kept in ~/.cache/tractor-web)
+#             and its tests in headless Chromium
 #
 # and prints the wall and CPU time of every stage at the end. For the loop after every change, build
 # the default preset and run `ctest --preset unit` instead.
 #
 #   TRACTOR_SKIP_SANITIZE=1  leave out the sanitizer stage
 #   TRACTOR_SKIP_FUZZ=1      leave out the fuzzers
+#   TRACTOR_SKIP_WEB=1       leave out the web build and its browser tests
 #   TRACTOR_FUZZ_SECONDS=N   seconds per fuzz harness (default 30)
 #   TRACTOR_JOBS=N           compile and test jobs (default: one per processor)
 set -euo pipefail
@@ -61,7 +65,8 @@ end
 begin release
 cmake --preset ci
 cmake --build --preset ci -j "${jobs}"
-ctest --preset ci -j "${jobs}"
+ctest --preset ci -j "${jobs}" -L 'unit|e2e'
+ctest --preset ci -L package
 end
 
 if [ "${TRACTOR_SKIP_SANITIZE:-0}" != "1" ]; then
@@ -78,5 +83,11 @@ fi
 if [ "${TRACTOR_SKIP_FUZZ:-0}" != "1" ]; then
   begin fuzz
   TRACTOR_FUZZ_SECONDS="${TRACTOR_FUZZ_SECONDS:-30}" TRACTOR_FUZZ_JOBS="${jobs}" bash tools/fuzz.sh
+  end
+fi
+
+if [ "${TRACTOR_SKIP_WEB:-0}" != "1" ]; then
+  begin web
+  bash tools/web.sh --test
   end
 fi

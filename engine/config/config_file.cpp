@@ -114,12 +114,22 @@ std::optional<toml::table> tryParse(std::string_view text, const std::string& or
     if (reason) *reason = "nested more than " + std::to_string(ConfigFile::kMaxDepth) + " deep";
     return std::nullopt;
   }
+#if TOML_EXCEPTIONS
   try {
     return toml::parse(text, origin);
   } catch (const toml::parse_error& e) {
     if (reason) *reason = std::string(e.description());
     return std::nullopt;
   }
+#else
+  // Built where exceptions are not caught (the web): the parser hands back its error instead.
+  toml::parse_result result = toml::parse(text, origin);
+  if (!result) {
+    if (reason) *reason = std::string(result.error().description());
+    return std::nullopt;
+  }
+  return std::move(result).table();
+#endif
 }
 
 }  // namespace

@@ -272,7 +272,9 @@ void Input::handleEvent(const SDL_Event& e) {
       }
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+      // Hidden: a browser tab put away (the page's visibilitychange) or a window hidden by the desktop.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+          e.window.event == SDL_WINDOWEVENT_HIDDEN) {
         releaseAll();
         pauseRequested_ = true;
       }

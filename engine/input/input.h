@@ -253,6 +253,8 @@ class Input {
   bool pointerHeld() const { return mouseHeld_ || primaryFinger_.has_value(); }
   /// Every finger on the screen, plus those that lifted this frame.
   const std::vector<Touch>& touches() const { return touches_; }
+  /// The finger that moves the pointer (the first one down), while it is down.
+  std::optional<std::int64_t> pointerFinger() const { return primaryFinger_; }
 
   // ---- tilt ----
 

@@ -1,5 +1,9 @@
 #include <cxxabi.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#else
 #include <execinfo.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -185,6 +189,31 @@ void LogOutput::closeFile() {
 
 std::filesystem::path LogOutput::filePath() { return state().filePath; }
 
+#if defined(__EMSCRIPTEN__)
+// A page has no backtrace(): the browser's own stack of the wasm functions, one frame a line, as
+// emscripten gives it (the first lines are the capture itself).
+std::string LogOutput::captureStackTrace(int skipFrames) {
+  const int flags = EM_LOG_JS_STACK;
+  const int size = emscripten_get_callstack(flags, nullptr, 0);
+  if (size <= 0) return {};
+  std::string text(static_cast<std::size_t>(size), '\0');
+  emscripten_get_callstack(flags, text.data(), size);
+  text.resize(std::char_traits<char>::length(text.c_str()));
+  std::string out;
+  int line = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string frame = text.substr(at, end - at);
+    at = end + 1;
+    if (line++ < skipFrames + 1 || frame.empty()) continue;
+    if (out.empty() && frame.find("engine::Log::") != std::string::npos) continue;
+    out += frame;
+    out += '\n';
+  }
+  return out;
+}
+#else
 std::string LogOutput::captureStackTrace(int skipFrames) {
   void* frames[32];
   int n = backtrace(frames, 32);
@@ -213,6 +242,7 @@ std::string LogOutput::captureStackTrace(int skipFrames) {
   }
   return out;
 }
+#endif
 
 LogCapture::LogCapture() {
   handle_ = LogOutput::subscribe([this](const LogEntry& e) { entries_.push_back(e); });

@@ -10,6 +10,7 @@
 // per `maxAge` (1 s), or sooner when the system's change notice (a netlink
 // socket subscribed to link and address changes, looked at every 0.1 s) says
 // that something changed. Where the notice cannot be had, the time alone counts.
+// In a browser the scan is navigator.onLine and the notice its online and offline events.
 
 #include <functional>
 
@@ -60,7 +61,7 @@ class NetworkStatus {
   long probes() const { return probes_; }
 
   /// The interface scan: reachable through a local network if an interface other than loopback is up
-  /// and running.
+  /// and running (in a browser: if navigator.onLine says so).
   static Reachability scanInterfaces();
 
  private:

@@ -1,8 +1,6 @@
 #include "engine/platform/platform.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -14,9 +12,8 @@
 #include "engine/core/context.h"
 #include "engine/log/log.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/detail/system.h"
 #include "engine/platform/network_status.h"
-
-extern char** environ;
 
 namespace engine {
 namespace {
@@ -58,41 +55,6 @@ std::string readStoredId(const std::filesystem::path& file, std::string& why) {
 
 // The store's web pages for apps; a market deep link's path and query follow it.
 constexpr std::string_view kStoreWebPages = "https://play.google.com/store/apps/";
-
-// Openers started and not yet ended: reaped on later opens, so none lingers as a zombie.
-std::vector<pid_t>& openers() {
-  static std::vector<pid_t> pids;
-  return pids;
-}
-
-void reapOpeners() {
-  auto& pids = openers();
-  for (auto it = pids.begin(); it != pids.end();) {
-    int status = 0;
-    pid_t done = waitpid(*it, &status, WNOHANG);
-    if (done == 0) {
-      ++it;
-      continue;
-    }
-    if (done == *it && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-      Log::error("platform: the link opener failed with status " + std::to_string(WEXITSTATUS(status)));
-    it = pids.erase(it);
-  }
-}
-
-bool spawnOpener(const std::string& url) {
-  reapOpeners();
-  // xdg-open takes the link as one argument; no shell ever sees it.
-  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
-  if (rc != 0) {
-    Log::error("platform: cannot start xdg-open to open a link");
-    return false;
-  }
-  openers().push_back(pid);
-  return true;
-}
 
 }  // namespace
 
@@ -203,7 +165,7 @@ bool Platform::openUrl(std::string_view url) {
     return false;
   }
   std::string link = desktopUrl(url);
-  return state().opener ? state().opener(link) : spawnOpener(link);
+  return state().opener ? state().opener(link) : detail::openLinkWithSystem(link);
 }
 
 void Platform::overrideUrlOpener(std::function<bool(const std::string&)> opener) {

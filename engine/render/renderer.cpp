@@ -119,15 +119,15 @@ render_detail::Sphere boundingSphere(const std::vector<glm::vec3>& points) {
   return sphere;
 }
 
+// An RGB texture reads back with an alpha of one by itself; no swizzle is set (WebGL 2 has none).
 struct PixelFormat {
   GLenum internal;
   GLenum format;
-  GLint swizzle[4];
 };
 
 PixelFormat pixelFormat(int channels) {
-  if (channels == 3) return {GL_RGB8, GL_RGB, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
-  return {GL_RGBA8, GL_RGBA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
+  if (channels == 3) return {GL_RGB8, GL_RGB};
+  return {GL_RGBA8, GL_RGBA};
 }
 
 // One- and two-channel pictures (coverage, grey with alpha) as white or grey RGBA. Software drivers
@@ -163,10 +163,6 @@ GLuint uploadTexture(int width, int height, int channels, const std::uint8_t* da
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format.internal), width, height, 0, format.format,
                GL_UNSIGNED_BYTE, data);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, format.swizzle[0]);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, format.swizzle[1]);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, format.swizzle[2]);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, format.swizzle[3]);
   GLint wrap = options.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

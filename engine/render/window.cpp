@@ -266,6 +266,11 @@ void Window::setWindowedSize(int width, int height) {
     Log::warning(line);
     return;
   }
+#if defined(__EMSCRIPTEN__)
+  // In a browser the page lays out the canvas and SDL follows it; a size from the options file would
+  // draw a desktop window's pixels into whatever the page gives.
+  return;
+#endif
   if (isFullscreen()) {
     pendingWindowedSize_ = {width, height};
     return;

@@ -174,7 +174,8 @@ void UiSystem::sceneUnloading(Runtime&) {
   textCache_.clear();
   pressed_.reset();
   dragging_.reset();
-  pressedButton_.reset();
+  pressedButtons_.clear();
+  fingerPresses_.clear();
   focused_.reset();
 }
 
@@ -289,7 +290,8 @@ void UiSystem::handlePointer(const Input& input) {
   if (guiWantsPointer()) {
     pressed_.reset();
     dragging_.reset();
-    setPressedButton(nullptr);
+    fingerPresses_.clear();
+    setPressedButtons({});
     return;
   }
   const glm::vec2 pointer = input.pointerPosition();
@@ -312,7 +314,39 @@ void UiSystem::handlePointer(const Input& input) {
     if (pressed && pressed == target) click(*pressed);
   }
   SceneObject* held = input.pointerHeld() ? pressed_.get() : nullptr;
-  setPressedButton(held && held == target ? enabledComponent<Button>(*held) : nullptr);
+  held_.clear();
+  handleOtherFingers(input, held_);
+  if (held && held == target)
+    if (Button* b = enabledComponent<Button>(*held)) held_.push_back(b);
+  setPressedButtons(held_);
+}
+
+// A pedal and a steer button are held at once: every finger besides the pointer's presses the
+// button it went down on while it stays over it, and clicks it when lifted there. Focus and slider
+// drags stay the pointer's.
+void UiSystem::handleOtherFingers(const Input& input, std::vector<Button*>& held) {
+  const std::optional<std::int64_t> pointerFinger = input.pointerFinger();
+  for (const Touch& t : input.touches()) {
+    if (t.phase != TouchPhase::Began || t.id == pointerFinger) continue;
+    const bool known = std::any_of(fingerPresses_.begin(), fingerPresses_.end(),
+                                   [&](const auto& f) { return f.first == t.id; });
+    if (!known) fingerPresses_.emplace_back(t.id, Ref<SceneObject>(eventTarget(hitTest(t.position))));
+  }
+  for (auto it = fingerPresses_.begin(); it != fingerPresses_.end();) {
+    const auto touch = std::find_if(input.touches().begin(), input.touches().end(),
+                                    [&](const Touch& t) { return t.id == it->first; });
+    SceneObject* pressed = it->second.get();
+    SceneObject* under = touch == input.touches().end() ? nullptr : eventTarget(hitTest(touch->position));
+    if (touch == input.touches().end() || touch->phase == TouchPhase::Ended) {
+      // Lifted where it went down: a click, as the pointer's.
+      if (pressed && pressed == under) click(*pressed);
+      it = fingerPresses_.erase(it);
+      continue;
+    }
+    if (pressed && pressed == under)
+      if (Button* b = enabledComponent<Button>(*pressed)) held.push_back(b);
+    ++it;
+  }
 }
 
 // ---- keyboard and pad focus --------------------------------------------------------------------
@@ -405,12 +439,14 @@ void UiSystem::dragSlider(Slider& slider, glm::vec2 pointer) {
   slider.setValue(slider.minValue + (slider.maxValue - slider.minValue) * t);
 }
 
-void UiSystem::setPressedButton(Button* button) {
-  Button* old = pressedButton_.get();
-  if (old == button) return;
-  if (old) old->pressed = false;
-  if (button) button->pressed = true;
-  pressedButton_ = Ref<Button>(button);
+void UiSystem::setPressedButtons(const std::vector<Button*>& buttons) {
+  for (const Ref<Button>& old : pressedButtons_)
+    if (Button* b = old.get()) b->pressed = false;
+  pressedButtons_.clear();
+  for (Button* b : buttons) {
+    b->pressed = true;
+    pressedButtons_.emplace_back(b);
+  }
 }
 
 // ---- drawing -----------------------------------------------------------------------------------

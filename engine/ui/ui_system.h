@@ -184,7 +184,9 @@ class UiSystem : public System {
   SceneObject* eventTarget(SceneObject* hit) const;
   void click(SceneObject& target);
   void dragSlider(Slider& slider, glm::vec2 pointer);
-  void setPressedButton(Button* button);
+  void setPressedButtons(const std::vector<Button*>& buttons);
+  // The fingers beyond the pointer's: each holds the button it went down on.
+  void handleOtherFingers(const Input& input, std::vector<Button*>& held);
   void syncSliders();
   void buildQuads();
   void appendBand(const std::string& text, bool bottom, glm::vec4 color);
@@ -231,7 +233,10 @@ class UiSystem : public System {
   // The pointer's press: the element that took it, and the slider it drags.
   Ref<SceneObject> pressed_;
   Ref<Slider> dragging_;
-  Ref<Button> pressedButton_;
+  std::vector<Ref<Button>> pressedButtons_;
+  // Each finger other than the pointer's, with the element it went down on.
+  std::vector<std::pair<std::int64_t, Ref<SceneObject>>> fingerPresses_;
+  std::vector<Button*> held_;
   // The keyboard and pad focus, and whether the stick has moved it and not yet come back.
   Ref<Button> focused_;
   bool focusHeld_ = false;

@@ -1,7 +1,10 @@
 #include "game/devtools/input_script.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "engine/core/context.h"
@@ -34,10 +37,17 @@ std::string join(const std::vector<std::string>& w, std::size_t from, std::size_
   return out;
 }
 
+// A plain decimal number ("2", "-0.5", "1e3"). strtof, not from_chars: the web build's C++ library
+// reads no floats with from_chars. What strtof takes beyond from_chars (a leading space or '+', hex)
+// is refused here, so both builds read the same scripts the same way.
 bool toNumber(std::string_view s, float& out) {
-  float v = 0.f;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
+  if (s.empty() || s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front())) ||
+      s.find_first_of("xX") != std::string_view::npos)
+    return false;
+  const std::string text(s);
+  char* end = nullptr;
+  const float v = std::strtof(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
   out = v;
   return true;
 }

@@ -41,7 +41,8 @@ engine::Routine EffectControl::MoveAnchor(engine::Runtime& rt, engine::RectTrans
     elapsed += getElapsedTime(rt);
     const float t = duration > 0.f ? std::clamp(elapsed / duration, 0.f, 1.f) : 1.f;
     rect.anchoredPosition = from + (target - from) * t;
-    // One suspension point per pass: a paused game steps on real time, a running one on frames.
+    // One suspension point with the wait chosen before it: clang 14's coroutine splitting (the web
+    // build's compiler) crashes on a co_await in each branch of this loop.
     co_await (paused(rt) ? engine::waitReal(kPausedStep) : engine::nextFrame());
   }
 }

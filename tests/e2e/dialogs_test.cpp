@@ -312,6 +312,34 @@ wait 0.2
       << r.output;
 }
 
+// The turn check reads the heading as a player sees it from above: the stick to the right turns the
+// tractor to the right, and a check that asks for the other way fails naming how far it did turn.
+TEST(Dialogs, TheStickTurnsTheTractorAndTheTurnCheckTellsWhichWay) {
+  struct Case {
+    const char* stick;
+    const char* check;
+    int status;
+  };
+  for (const Case& c : {Case{"1", "20", 0}, Case{"-1", "-20", 0}, Case{"1", "-20", 3}}) {
+    ScriptedRun run("tractor-turn");
+    e2e::Result r = run.play("GamePlay", std::string(R"(
+pad-attach
+wait 0.5
+pad-button a
+wait 0.3
+mark Tractors/Tractor_1
+pad-axis righttrigger 1
+pad-axis leftx )") + c.stick + R"(
+wait 3
+expect-turned Tractors/Tractor_1 )" + c.check +
+                                             "\n");
+    EXPECT_EQ(r.status, c.status) << c.stick << " " << c.check << r.output;
+    if (c.status == 3) {
+      EXPECT_NE(r.output.find("degrees to the right"), std::string::npos) << r.output;
+    }
+  }
+}
+
 TEST(Dialogs, AFailedCheckEndsTheRunWithStatusThreeNamingTheLine) {
   ScriptedRun run("tractor-script-fail");
   e2e::Result r = run.play("GameComplete", "wait 0.1\nexpect-scene Garage 0.5\n");
@@ -323,7 +351,8 @@ TEST(Dialogs, AFailedCheckEndsTheRunWithStatusThreeNamingTheLine) {
 
 TEST(Dialogs, ABadScriptIsBadUsage) {
   ScriptedRun run("tractor-script-bad");
-  for (const char* steps : {"jump 3\n", "key no-such-key\n", "wait soon\n", "expect-active \"Canvas\n"}) {
+  for (const char* steps : {"jump 3\n", "key no-such-key\n", "wait soon\n", "expect-active \"Canvas\n",
+                            "expect-turned Tractors/Tractor_1 far\n"}) {
     e2e::Result r = run.play("GameComplete", steps);
     EXPECT_EQ(r.status, 2) << steps << r.output;
     EXPECT_NE(r.output.find("steps.txt:1:"), std::string::npos) << steps << r.output;

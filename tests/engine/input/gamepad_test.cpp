@@ -137,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     Events, PauseRequest,
     ::testing::Values(PauseCase{"FocusLost", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, true},
                       PauseCase{"Minimised", SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, true},
+                      PauseCase{"PageOrWindowHidden", SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN, true},
+                      PauseCase{"Shown", SDL_WINDOWEVENT, SDL_WINDOWEVENT_SHOWN, false},
                       PauseCase{"AppWillGoToTheBackground", SDL_APP_WILLENTERBACKGROUND, 0, true},
                       PauseCase{"AppWentToTheBackground", SDL_APP_DIDENTERBACKGROUND, 0, true},
                       PauseCase{"FocusGained", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, false},

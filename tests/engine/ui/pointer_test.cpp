@@ -331,5 +331,56 @@ TEST_F(PointerTest, InactiveElementsAreNeitherLaidOutNorHit) {
   EXPECT_EQ(clicks_["Play"], 1);
 }
 
+// Fingers as SDL reports them from a touch screen, through the input layer.
+SDL_Event finger(Uint32 type, SDL_FingerID id, glm::vec2 at) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = at.x / kScreen.x;
+  e.tfinger.y = at.y / kScreen.y;
+  return e;
+}
+
+// Gas held by one finger and a steer button by another: both read as pressed for as long as each
+// finger stays, whichever lifts first, and a finger that slides off lets its button go.
+TEST_F(PointerTest, EveryFingerHoldsTheButtonItWentDownOn) {
+  Button& gas = button("Gas", {1700, 900});
+  Button& right = button("Right", {300, 900});
+  Button& pause = button("Pause", {960, 100});
+  input_.setScreenSize(static_cast<int>(kScreen.x), static_cast<int>(kScreen.y));
+  auto frameWith = [&](std::initializer_list<SDL_Event> events) {
+    input_.beginFrame();
+    for (const SDL_Event& e : events) input_.handleEvent(e);
+    runtime_.tick(1.f / 60.f);
+  };
+  frameWith({finger(SDL_FINGERDOWN, 7, {1700, 900})});
+  frameWith({finger(SDL_FINGERDOWN, 8, {300, 900})});
+  EXPECT_TRUE(gas.pressed);
+  EXPECT_TRUE(right.pressed) << "the second finger holds its button too";
+  EXPECT_FALSE(pause.pressed);
+  frameWith({});
+  EXPECT_TRUE(gas.pressed && right.pressed) << "held fingers stay pressed";
+
+  // The pointer's finger lifts first; the other keeps its button, and its lift clicks it.
+  frameWith({finger(SDL_FINGERUP, 7, {1700, 900})});
+  EXPECT_FALSE(gas.pressed);
+  EXPECT_TRUE(right.pressed);
+  EXPECT_EQ(clicks_["Gas"], 1);
+  frameWith({finger(SDL_FINGERUP, 8, {300, 900})});
+  EXPECT_FALSE(right.pressed);
+  EXPECT_EQ(clicks_["Right"], 1) << "lifted where it went down";
+
+  // A second finger that slides off its button lets it go and clicks nothing.
+  frameWith({finger(SDL_FINGERDOWN, 9, {1700, 900}), finger(SDL_FINGERDOWN, 10, {300, 900})});
+  frameWith({finger(SDL_FINGERMOTION, 10, {960, 600})});
+  EXPECT_TRUE(gas.pressed);
+  EXPECT_FALSE(right.pressed);
+  frameWith({finger(SDL_FINGERUP, 10, {960, 600}), finger(SDL_FINGERUP, 9, {1700, 900})});
+  EXPECT_EQ(clicks_["Right"], 1);
+  EXPECT_EQ(clicks_["Gas"], 2);
+  EXPECT_FALSE(gas.pressed || right.pressed || pause.pressed);
+}
+
 }  // namespace
 }  // namespace engine

@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     Triggers, PauseBy,
     ::testing::Values(PauseTrigger{"FocusLost", windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
                       PauseTrigger{"Minimised", windowEvent(SDL_WINDOWEVENT_MINIMIZED)},
+                      PauseTrigger{"PageHidden", windowEvent(SDL_WINDOWEVENT_HIDDEN)},
                       PauseTrigger{"AppToTheBackground", appEvent(SDL_APP_WILLENTERBACKGROUND)},
                       PauseTrigger{"KeyP", Menus::keyEvent(SDLK_p, true)},
                       PauseTrigger{"PadStart", Menus::padEvent(SDL_CONTROLLER_BUTTON_START, true)}),

@@ -1,0 +1,13 @@
+import { serveSite, launchBrowser, watchPage, pageUrl } from "./harness.mjs";
+const server = await serveSite();
+const browser = await launchBrowser();
+const page = await (await browser.newContext({ viewport: { width: 480, height: 270 } })).newPage();
+const seen = watchPage(page);
+const opts = JSON.parse(process.argv[2] || "{}");
+await page.goto(pageUrl(server.url, opts));
+await page.waitForTimeout(Number(process.argv[3] || 15000));
+await page.screenshot({ path: "/tmp/peek.png" });
+console.log(seen.lines.filter((l) => !/analytics: event|load failed/.test(l)).slice(-40).join("\n"));
+console.log("FAULTS", seen.faults);
+console.log(await page.evaluate(() => JSON.stringify(window.tractorPage)));
+await browser.close(); await server.close();
