@@ -27,15 +27,11 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1
 # scripted play, hostile data folders and the dialogs.
 sanitize_e2e='^(Validate|HeadlessRun|DataFolder|StoredValues|Script|Dialogs)\.|^Autoplay\.WinsTheFirstLevel'
 
-# Children's CPU seconds so far (user + system), from the shell's own accounting.
-child_cpu() {
-  local line
-  line=$(times | tail -n 1)
-  awk -v t="$line" 'BEGIN {
-    n = split(t, f, " "); s = 0
-    for (i = 1; i <= n; i++) { split(f[i], p, "m"); sub("s", "", p[2]); s += p[1] * 60 + p[2] }
-    printf "%.0f", s }'
-}
+# CPU seconds of every command this script has run and waited for (user + system): the kernel adds a
+# child's time, and its own children's, to the parent's count when it ends. Read from /proc, as `times`
+# would report the subshell it runs in.
+ticks=$(getconf CLK_TCK)
+child_cpu() { awk -v hz="${ticks}" '{ printf "%.0f", ($16 + $17) / hz }' "/proc/$$/stat"; }
 
 minutes() { awk -v s="$1" 'BEGIN { printf "%.1f", s / 60 }'; }
 

@@ -229,6 +229,17 @@ EOF
   touch "$prefix/.headers"
 fi
 
+if [ ! -e "$prefix/.stb" ]; then
+  # stb's image, font and packing code, compiled once from the system's headers as Debian's libstb is.
+  printf '#define STB_IMAGE_IMPLEMENTATION\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#define STB_RECT_PACK_IMPLEMENTATION\n#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb/stb_image.h>\n#include <stb/stb_image_write.h>\n#include <stb/stb_rect_pack.h>\n#include <stb/stb_truetype.h>\n' \
+    >"$work/stb.c"
+  emcc $lib_flags -I"$prefix/include" -c "$work/stb.c" -o "$work/stb.o"
+  emar rcs "$prefix/lib/libstb.a" "$work/stb.o"
+  printf 'Name: stb\nDescription: stb image, font and packing code\nVersion: 0.0\nLibs: -L%s/lib -lstb\nCflags: -I%s/include\n' \
+    "$prefix" "$prefix" >"$prefix/lib/pkgconfig/stb.pc"
+  touch "$prefix/.stb"
+fi
+
 # --- The game ----------------------------------------------------------------------------------------
 cd "$root"
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig"

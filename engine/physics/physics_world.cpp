@@ -100,24 +100,24 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& c) {
   return nullptr;
 }
 
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-  RayCallback(const btVector3& from, const btVector3& to, const RayOptions& options, const void* ignore)
-      : ClosestRayResultCallback(from, to), hitTriggers(options.hitTriggers), ignoreBody(ignore) {
-    // The default convex ray test loses centimetres against large boxes.
-    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
+// What both queries skip: triggers unless asked for, and the body the caller asks from. Compounds
+// report the child they hit as the "triangle index".
+template <typename Closest>
+struct FilteredCallback : Closest {
+  FilteredCallback(const btVector3& from, const btVector3& to, const RayOptions& options, const void* ignore)
+      : Closest(from, to), hitTriggers(options.hitTriggers), ignoreBody(ignore) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    if (!Closest::needsCollision(proxy)) return false;
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!hitTriggers && !object->hasContactResponse()) return false;
     return ignoreBody == nullptr || object->getUserPointer() != ignoreBody;
   }
 
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-    // Compounds report the child they hit as the "triangle index".
+  template <typename Result>
+  btScalar addResult(Result& result, bool normalInWorldSpace) {
     child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
-    return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    return Closest::addSingleResult(result, normalInWorldSpace);
   }
 
   bool hitTriggers = false;
@@ -125,25 +125,22 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   int child = 0;
 };
 
-struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-  SweepCallback(const btVector3& from, const btVector3& to, const RayOptions& options, const void* ignore)
-      : ClosestConvexResultCallback(from, to), hitTriggers(options.hitTriggers), ignoreBody(ignore) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!hitTriggers && !object->hasContactResponse()) return false;
-    return ignoreBody == nullptr || object->getUserPointer() != ignoreBody;
+struct RayCallback : FilteredCallback<btCollisionWorld::ClosestRayResultCallback> {
+  RayCallback(const btVector3& from, const btVector3& to, const RayOptions& options, const void* ignore)
+      : FilteredCallback(from, to, options, ignore) {
+    // The default convex ray test loses centimetres against large boxes.
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+    return addResult(result, normalInWorldSpace);
+  }
+};
 
+struct SweepCallback : FilteredCallback<btCollisionWorld::ClosestConvexResultCallback> {
+  using FilteredCallback::FilteredCallback;
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-    child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
-    return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    return addResult(result, normalInWorldSpace);
   }
-
-  bool hitTriggers = false;
-  const void* ignoreBody = nullptr;
-  int child = 0;
 };
 
 }  // namespace
