@@ -250,7 +250,7 @@ if [ ! -e "$out/build.ninja" ]; then
   say "configuring the game for the web"
   cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DTRACTOR_BUILD_TESTS=OFF -DTRACTOR_BUILD_BENCH=OFF -DTRACTOR_CONTENT_DIR=/content \
+    -DTRACTOR_BUILD_TESTS=OFF -DTRACTOR_BUILD_BENCH=OFF \
     -DTRACTOR_WEB_PREFIX="$prefix" -DSQLite3_INCLUDE_DIR="$prefix/include" \
     -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.a" -Dnlohmann_json_DIR="$prefix/lib/cmake/nlohmann_json" \
     -Dglm_DIR="$prefix/lib/cmake/glm" -DSDL2_DIR="$prefix/lib/cmake/SDL2" >"$out.log" \
