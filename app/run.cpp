@@ -391,11 +391,12 @@ int runGame(const Options& options) {
   // Test hook for the kill tests: KEY or KEY@N stops the game dead right after the (Nth) commit that
   // carries KEY, as a player's kill at that moment would.
   if (const char* hook = std::getenv("TRACTOR_TEST_KILL_AFTER_COMMIT_OF"); hook != nullptr && *hook != '\0') {
-    const std::string_view spec = hook;
-    const std::size_t at = spec.rfind('@');
+    const std::string_view target = hook;
+    const std::size_t at = target.rfind('@');
     int nth = 1;
-    if (at != std::string_view::npos) nth = std::max(1, std::atoi(std::string(spec.substr(at + 1)).c_str()));
-    store->killAfterCommitOf(std::string(spec.substr(0, at)), nth);
+    if (at != std::string_view::npos)
+      nth = std::max(1, std::atoi(std::string(target.substr(at + 1)).c_str()));
+    store->killAfterCommitOf(std::string(target.substr(0, at)), nth);
   }
   engine::AnalyticsSdk analytics;
   analytics.setLogFile(data / "analytics-events.jsonl");

@@ -143,6 +143,22 @@ struct SweepCallback : FilteredCallback<btCollisionWorld::ClosestConvexResultCal
   }
 };
 
+// What a ray or a sweep reports of the object it met: none if the object is not one of ours.
+std::optional<RayHit> hitOf(const btCollisionObject* object, int child, const btVector3& point,
+                            const btVector3& normal, float distance) {
+  if (object == nullptr) return std::nullopt;
+  const detail::ColliderRec* collider = detail::resolveCollider(object, child);
+  const auto* body = static_cast<const BodyRec*>(object->getUserPointer());
+  if (collider == nullptr || body == nullptr) return std::nullopt;
+  RayHit hit;
+  hit.point = toGlm(point);
+  hit.normal = toGlm(normal.normalized());
+  hit.userKey = collider->userKey;
+  hit.body = body->id;
+  hit.distance = distance;
+  return hit;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -597,16 +613,8 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 from, glm::vec3 to, const 
   RayCallback callback(start, end, options, ignore);
   impl_->world.rayTest(start, end, callback);
   if (!callback.hasHit()) return std::nullopt;
-  const detail::ColliderRec* collider = detail::resolveCollider(callback.m_collisionObject, callback.child);
-  const auto* body = static_cast<const BodyRec*>(callback.m_collisionObject->getUserPointer());
-  if (collider == nullptr || body == nullptr) return std::nullopt;
-  RayHit hit;
-  hit.point = toGlm(callback.m_hitPointWorld);
-  hit.normal = toGlm(callback.m_hitNormalWorld.normalized());
-  hit.userKey = collider->userKey;
-  hit.body = body->id;
-  hit.distance = (end - start).length() * callback.m_closestHitFraction;
-  return hit;
+  return hitOf(callback.m_collisionObject, callback.child, callback.m_hitPointWorld,
+               callback.m_hitNormalWorld, (end - start).length() * callback.m_closestHitFraction);
 }
 
 std::optional<RayHit> PhysicsWorld::sphereCast(glm::vec3 from, glm::vec3 to, float radius,
@@ -626,18 +634,9 @@ std::optional<RayHit> PhysicsWorld::sphereCast(glm::vec3 from, glm::vec3 to, flo
   b.setIdentity();
   b.setOrigin(end);
   impl_->world.convexSweepTest(&ball, a, b, callback);
-  if (!callback.hasHit() || callback.m_hitCollisionObject == nullptr) return std::nullopt;
-  const detail::ColliderRec* collider =
-      detail::resolveCollider(callback.m_hitCollisionObject, callback.child);
-  const auto* body = static_cast<const BodyRec*>(callback.m_hitCollisionObject->getUserPointer());
-  if (collider == nullptr || body == nullptr) return std::nullopt;
-  RayHit hit;
-  hit.point = toGlm(callback.m_hitPointWorld);
-  hit.normal = toGlm(callback.m_hitNormalWorld.normalized());
-  hit.userKey = collider->userKey;
-  hit.body = body->id;
-  hit.distance = (end - start).length() * callback.m_closestHitFraction;
-  return hit;
+  if (!callback.hasHit()) return std::nullopt;
+  return hitOf(callback.m_hitCollisionObject, callback.child, callback.m_hitPointWorld,
+               callback.m_hitNormalWorld, (end - start).length() * callback.m_closestHitFraction);
 }
 
 std::size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
